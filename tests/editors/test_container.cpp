@@ -1,0 +1,603 @@
+// Rows in their container, offscreen: storing on leaving a row, refused stores, Esc, Enter on the
+// number cell, keyboard selection, the menu's keys against the cells and the window, the clipboard
+// keys, the commands' effects on the list, the dialogs, drags and drops, and a live language switch.
+
+#include "editors/MRDrag.h"
+#include "editors/ModuleMenu.h"
+#include "editors/SpecFuncForm.h"
+#include "model/UcstmExp.h"
+#include "tests/editors/PanelTestSupport.h"
+#include "ui/Speedbutton_m.h"
+#include "ui/button_m.h"
+
+#include <QTabWidget>
+
+#include <QAction>
+#include <QDrag>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace paneltest;
+using kdstest::MScriptedMessages;
+using Shown = MScriptedMessages::Shown;
+
+namespace {
+
+// Replaces the text of a cell as typing it would.
+void Retype(MNumEdit* Cell, const QString& Text) {
+    Cell->selectAll();
+    Cell->del();
+    celltest::Type(Cell, Text);
+}
+
+// A window with a list of 1..Count (values number mod 10), shown, its module menu attached.
+struct Fixture {
+    explicit Fixture(int Count, MLanguagePack* Pack = nullptr) : Win(Pack) {
+        Win.List.FillRange(1, Count);
+        Menu = MakeModulePopupMenu(&Win, false);
+        Win.Container->SetPopupMenu(Menu);
+        Win.Show();
+        Win.Container->SetVisibleRows(8);
+    }
+    MRSampleContainer& C() { return *Win.Container; }
+    MRSamplePanel* Row(int Slot) { return Win.Row(Slot); }
+    PanelWindow Win;
+    MPopupMenu* Menu;
+};
+
+} // namespace
+
+TEST(Container, AFixedPoolOfRowsScrollsOverALongList) {
+    Fixture f(2000);
+    EXPECT_EQ(f.C().Rows().size(), 8u);
+    f.C().SetVisibleRows(f.C().RowsThatFit(28 * 5 + 10));
+    EXPECT_EQ(f.Win.Shown(), (std::vector<int>{1, 2, 3, 4, 5, -1, -1, -1}));
+    EXPECT_FALSE(f.C().ScrollBar()->isHidden());
+    EXPECT_EQ(f.C().ScrollBar()->maximum(), 1995);
+    // The window snaps to whole rows.
+    const QSize size = f.C().size();
+    EXPECT_EQ(size.height(), 28 * 5 + 2);
+    EXPECT_EQ(f.Win.size(), QSize(size.width() + 1, size.height() + 1));
+    f.C().ScrollBar()->setValue(1000);
+    EXPECT_EQ(f.Win.Shown(), (std::vector<int>{1001, 1002, 1003, 1004, 1005, -1, -1, -1}));
+    f.C().GotoItem(3);
+    EXPECT_EQ(f.C().TopRow(), 0);
+    EXPECT_TRUE(f.Row(2)->NumberCell->hasFocus());
+    f.C().GotoItem(1800);
+    EXPECT_EQ(f.C().TopRow(), 1795) << "a number below the view becomes the last visible row";
+    EXPECT_TRUE(f.Row(4)->NumberCell->hasFocus());
+
+    // Two columns pair odd and even numbers: 2000 entries still make two display rows of two rows.
+    PanelWindow z(nullptr, ContainerLayoutOf(wiZ));
+    z.List.DisplayMode = dmZPairs;
+    z.List.Fill({1, 2, 3, 5, 6});
+    z.Show();
+    z.Container->SetVisibleRows(2);
+    EXPECT_EQ(z.Container->Rows().size(), 4u);
+    EXPECT_EQ(z.Shown(), (std::vector<int>{1, 2, 3, -1}));
+    z.Container->GotoItem(6);
+    EXPECT_EQ(z.Shown(), (std::vector<int>{3, -1, 5, 6}));
+    EXPECT_TRUE(z.Container->Row(3)->NumberCell->hasFocus());
+}
+
+TEST(Container, TypedEditsAreStoredWhenTheRowIsLeft) {
+    Fixture f(5);
+    MScriptedMessages messages;
+    PanelWindow::Focus(f.Row(0)->ValueCell);
+    EXPECT_TRUE(f.Row(0)->IsEditing());
+    Retype(f.Row(0)->ValueCell, QStringLiteral("7"));
+    EXPECT_EQ(f.Win.List.Get(1).Value, 1) << "the list is not touched while editing";
+    PanelWindow::Focus(f.Win.Outside);
+    EXPECT_EQ(f.Win.List.Get(1).Value, 7);
+    EXPECT_TRUE(f.Win.List.Modified);
+    EXPECT_FALSE(f.Row(0)->IsEditing());
+
+    // Leaving for another row stores as well; Esc gives a row back its stored entry.
+    PanelWindow::Focus(f.Row(1)->ValueCell);
+    Retype(f.Row(1)->ValueCell, QStringLiteral("8"));
+    KeyClick(f.Row(1)->ValueCell, Qt::Key_Escape);
+    EXPECT_EQ(f.Row(1)->ValueCell->text(), QStringLiteral("2"));
+    PanelWindow::Focus(f.Row(2)->ValueCell);
+    EXPECT_EQ(f.Win.List.Get(2).Value, 2);
+    EXPECT_TRUE(messages.Coded.empty());
+}
+
+TEST(Container, ShowingAndLeavingARowWritesNothingOfItsOwn) {
+    PanelWindow win;
+    {
+        // A module read from a file with a value no cell can show and no check allows.
+        MSwitchGuard off(ListsAutoValidate, false);
+        win.List.Put(1, 123456);
+        win.List.Put(2, 2);
+        win.List.Modified = false;
+    }
+    win.Show();
+    MScriptedMessages messages;
+    EXPECT_EQ(win.Row(0)->ValueCell->text(), QStringLiteral("9999"));
+    EXPECT_EQ(win.Row(0)->Sample().Value, 123456);
+    PanelWindow::Focus(win.Row(0)->ValueCell);
+    PanelWindow::Focus(win.Row(1)->ValueCell);
+    EXPECT_EQ(win.List.Get(1).Value, 123456);
+    EXPECT_FALSE(win.List.Modified);
+    EXPECT_TRUE(messages.Coded.empty());
+
+    // A Locked row never stores and ends editing.
+    win.Row(1)->Locked = true;
+    Retype(win.Row(1)->ValueCell, QStringLiteral("5"));
+    PanelWindow::Focus(win.Outside);
+    EXPECT_EQ(win.List.Get(2).Value, 2);
+    EXPECT_FALSE(win.Row(1)->IsEditing());
+}
+
+TEST(Container, ARefusedStoreKeepsTheEditsAndTheRow) {
+    Fixture f(20);
+    MScriptedMessages messages(mbCancel);
+    // Renumbering 1 to 3 asks before it overwrites 3; Cancel refuses without a message.
+    PanelWindow::Focus(f.Row(0)->NumberCell);
+    Retype(f.Row(0)->NumberCell, QStringLiteral("3"));
+    PanelWindow::Focus(f.Win.Outside);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.Coded, (std::vector<Shown>{{11, 1101, QString(), mbOK | mbCancel}}));
+    EXPECT_EQ(f.Win.List.Numbers().size(), 20u);
+    EXPECT_EQ(f.Win.List.Get(3).Value, 3);
+    EXPECT_FALSE(f.C().ScrollBar()->isEnabled());
+    EXPECT_TRUE(f.Row(0)->NumberCell->hasFocus());
+    EXPECT_TRUE(f.Row(0)->IsEditing());
+    EXPECT_EQ(f.Row(0)->NumberCell->text(), QStringLiteral("3")) << "the edit stays";
+    // The bar takes no click; moved from code it goes back, the row is refused again.
+    QTest::mouseClick(f.C().ScrollBar(), Qt::LeftButton, {}, QPoint(5, f.C().ScrollBar()->height() - 5));
+    EXPECT_EQ(f.C().TopRow(), 0);
+    f.C().ScrollBar()->setValue(4);
+    EXPECT_EQ(f.C().TopRow(), 0);
+    EXPECT_EQ(f.C().ScrollBar()->value(), 0);
+    EXPECT_EQ(f.Win.Shown()[0], 1);
+
+    // A validation error is shown and keeps editing; a valid edit then stores and frees the bar.
+    messages.Coded.clear();
+    Retype(f.Row(0)->NumberCell, QStringLiteral("1"));
+    Retype(f.Row(0)->ValueCell, QStringLiteral("12"));
+    PanelWindow::Focus(f.Win.Outside);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.Coded, (std::vector<Shown>{{5015, 2, QStringLiteral("1"), mbOK}}));
+    EXPECT_TRUE(f.Row(0)->IsEditing());
+    EXPECT_TRUE(f.Row(0)->ValueCell->hasFocus() || f.Row(0)->NumberCell->hasFocus());
+    Retype(f.Row(0)->ValueCell, QStringLiteral("4"));
+    PanelWindow::Focus(f.Win.Outside);
+    EXPECT_EQ(f.Win.List.Get(1).Value, 4);
+    EXPECT_TRUE(f.C().ScrollBar()->isEnabled());
+    EXPECT_FALSE(f.Row(0)->IsEditing());
+}
+
+TEST(Container, EnterInTheNumberCellGoesToTheTypedNumber) {
+    Fixture f(30);
+    PanelWindow::Focus(f.Row(0)->NumberCell);
+    Retype(f.Row(0)->NumberCell, QStringLiteral("99"));
+    KeyClick(f.Row(0)->NumberCell, Qt::Key_Return);
+    EXPECT_EQ(f.Row(0)->NumberCell->text(), QStringLiteral("1")) << "the row takes its number back";
+    EXPECT_EQ(f.C().TopRow(), 0);
+    EXPECT_TRUE(f.Row(0)->NumberCell->hasFocus());
+    Retype(f.Row(0)->NumberCell, QStringLiteral("20"));
+    KeyClick(f.Row(0)->NumberCell, Qt::Key_Return);
+    EXPECT_EQ(f.C().TopRow(), 12);
+    EXPECT_EQ(f.Row(7)->EntryNumber, 20);
+    EXPECT_TRUE(f.Row(7)->NumberCell->hasFocus());
+    EXPECT_EQ(f.Win.List.Numbers().size(), 30u) << "Enter never renumbers";
+}
+
+TEST(Container, KeyboardSelection) {
+    Fixture f(30);
+    // Shift+Down toggles the row and moves down: three presses select three entries.
+    PanelWindow::Focus(f.Row(0)->ValueCell);
+    for (int i = 0; i < 3; ++i)
+        KeyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(f.Win.List.SelectedNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(f.Row(3)->ValueCell->hasFocus());
+    EXPECT_TRUE(f.Row(2)->Selected());
+    // Down past the last visible row scrolls by one.
+    PanelWindow::Focus(f.Row(7)->ValueCell);
+    KeyClick(f.Row(7)->ValueCell, Qt::Key_Down);
+    EXPECT_EQ(f.C().TopRow(), 1);
+    EXPECT_TRUE(f.Row(7)->ValueCell->hasFocus());
+    EXPECT_EQ(f.Row(7)->EntryNumber, 9);
+
+    // Shift+PgDn from display row 2 flips the entries from there to the one before the new row.
+    f.C().DeselectAll();
+    f.C().GotoItem(1);
+    PanelWindow::Focus(f.Row(2)->ValueCell);
+    KeyClick(f.Row(2)->ValueCell, Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_EQ(f.C().TopRow(), 8);
+    EXPECT_TRUE(f.Row(2)->ValueCell->hasFocus());
+    EXPECT_EQ(f.Win.List.SelectedNumbers(), (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10}));
+    // End goes to the last row of the list; Shift+Home flips back up to the top.
+    KeyClick(f.Row(2)->ValueCell, Qt::Key_End);
+    EXPECT_EQ(f.C().TopRow(), 22);
+    EXPECT_TRUE(f.Row(7)->ValueCell->hasFocus());
+    KeyClick(f.Row(7)->ValueCell, Qt::Key_PageDown);
+    EXPECT_TRUE(f.Row(7)->ValueCell->hasFocus()) << "PgDn at the end stays on the last row";
+
+    // Shift-releasing a select button selects the entries above up to the first selected one.
+    f.C().DeselectAll();
+    f.C().GotoItem(1);
+    f.Row(1)->SetSelected(true);
+    QTest::mouseClick(f.Row(5)->SelectButton, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(f.Win.List.SelectedNumbers(), (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_TRUE(f.Row(3)->Selected());
+}
+
+TEST(Container, TheMenuKeysBeatTheCellsAndTheWindow) {
+    Fixture f(10);
+    MScriptedMessages messages;
+    int windowActions = 0;
+    auto* action = new QAction(&f.Win);
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    f.Win.addAction(action);
+    QObject::connect(action, &QAction::triggered, [&] { ++windowActions; });
+
+    // Ctrl+A: the container's Select all runs, the cell does not select its text, the window's
+    // action does not fire.
+    PanelWindow::Focus(f.Row(4)->ValueCell);
+    KeyClick(f.Row(4)->ValueCell, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.Win.List.SelectedNumbers().size(), 10u);
+    EXPECT_TRUE(f.Row(4)->ValueCell->selectedText().isEmpty());
+    EXPECT_EQ(windowActions, 0);
+    // Outside the container the window's action has its key.
+    auto* plain = new QWidget(&f.Win);
+    plain->setFocusPolicy(Qt::StrongFocus);
+    plain->show();
+    PanelWindow::Focus(plain);
+    KeyClick(plain, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(windowActions, 1);
+
+    // Ctrl+Del is the menu's Delete of the selection, not the row's own entry.
+    f.C().DeselectAll();
+    f.Win.List.SetSelected(3, true);
+    PanelWindow::Focus(f.Row(4)->ValueCell);
+    KeyClick(f.Row(4)->ValueCell, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.Win.List.Numbers(), (std::vector<int>{1, 2, 4, 5, 6, 7, 8, 9, 10}));
+    // Ins makes a new entry after the editing row's once, not twice.
+    PanelWindow::Focus(f.Row(0)->ValueCell);
+    KeyClick(f.Row(0)->ValueCell, Qt::Key_Insert);
+    EXPECT_EQ(f.Win.List.Numbers(), (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(f.Win.List.Get(2).Value, 0);
+    EXPECT_TRUE(f.Row(1)->NumberCell->hasFocus());
+    EXPECT_TRUE(messages.Coded.empty());
+}
+
+TEST(Container, ClipboardKeysAndAPasteOfAnotherKind) {
+    Fixture f(10);
+    MScriptedMessages messages;
+    // Modules of another kind in the clipboard: Ctrl+V (the menu's Insert) is silent, Shift+Ins
+    // (the row's key) shows 1020; nothing is pasted.
+    f.Win.Clipboard.SetKind(wiS);
+    f.Win.Clipboard.Buffer.Append(f.Win.List.ItemAt(0).Clone());
+    PanelWindow::Focus(f.Row(2)->ValueCell);
+    KeyClick(f.Row(2)->ValueCell, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(messages.Coded.empty());
+    KeyClick(f.Row(2)->ValueCell, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(messages.Coded, (std::vector<Shown>{{1020, 0, QString(), mbOK}}));
+    EXPECT_EQ(f.Win.List.Count(), 10);
+
+    // Ctrl+Ins copies the row's entry; Shift+Ins pastes it with room made at the row.
+    messages.Coded.clear();
+    KeyClick(f.Row(2)->ValueCell, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(f.Win.Clipboard.Kind, wiR);
+    PanelWindow::Focus(f.Row(5)->ValueCell);
+    KeyClick(f.Row(5)->ValueCell, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(f.Win.List.Count(), 11);
+    EXPECT_EQ(f.Win.List.Get(6).Value, 3);
+    EXPECT_EQ(f.Win.List.Get(7).Value, 6);
+    EXPECT_TRUE(messages.Coded.empty());
+}
+
+TEST(Container, CommandsOnTheList) {
+    MScriptedMessages messages;
+    // New Item on 5 of 1..10 makes a default 6 and moves the old 6..10 up; on 10 it appends 11.
+    {
+        Fixture f(10);
+        f.C().PopupNumber = 5;
+        f.C().InsertNewItem();
+        EXPECT_EQ(f.Win.List.Numbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        EXPECT_EQ(f.Win.List.Get(6).Value, 0);
+        EXPECT_EQ(f.Win.List.Get(7).Value, 6);
+        EXPECT_EQ(f.C().PopupNumber, -1);
+        f.C().PopupNumber = 11;
+        f.C().InsertNewItem();
+        EXPECT_EQ(f.Win.List.MaxNumber(), 12);
+    }
+    // An empty list without an editing row starts at 1.
+    {
+        Fixture f(0);
+        f.C().InsertNewItem();
+        EXPECT_EQ(f.Win.List.Numbers(), (std::vector<int>{1}));
+        EXPECT_EQ(f.Win.Shown()[0], 1);
+    }
+    EXPECT_TRUE(messages.Coded.empty());
+    // Past the kind's largest number (63), or pushing one past it: refused and shown.
+    {
+        Fixture f(63);
+        f.C().PopupNumber = 63;
+        f.C().InsertNewItem();
+        f.C().PopupNumber = 5;
+        f.C().InsertNewItem();
+        EXPECT_EQ(f.Win.List.Count(), 63);
+        EXPECT_EQ(f.Win.List.Get(6).Value, 6);
+        EXPECT_EQ(messages.Coded, (std::vector<Shown>{{5015, 1, QStringLiteral("64"), mbOK},
+                                                      {5015, 1, QStringLiteral("64"), mbOK}}));
+    }
+    messages.Coded.clear();
+    // Delete: the selection, or the row under the popup when nothing is selected.
+    {
+        Fixture f(6);
+        f.C().PopupRecordRow(f.Row(3)->mapToGlobal(QPoint(30, 10)));
+        EXPECT_EQ(f.C().PopupNumber, 4);
+        f.C().DeleteSelected();
+        EXPECT_EQ(f.Win.List.Numbers(), (std::vector<int>{1, 2, 3, 5, 6}));
+        f.Win.List.SetSelected(1, true);
+        f.C().PopupNumber = 5;
+        f.C().DeleteSelected();
+        EXPECT_EQ(f.Win.List.Numbers(), (std::vector<int>{2, 3, 5, 6}));
+        // Delete Contents resets the entry, keeping its number.
+        f.C().PopupNumber = 3;
+        f.C().DeleteContents();
+        EXPECT_EQ(f.Win.List.Get(3).Value, 0);
+    }
+    // Select all with an edit in a row stores it first; a refused edit stops it.
+    {
+        Fixture f(5);
+        PanelWindow::Focus(f.Row(0)->ValueCell);
+        Retype(f.Row(0)->ValueCell, QStringLiteral("7"));
+        f.C().SelectAll();
+        EXPECT_EQ(f.Win.List.Get(1).Value, 7);
+        EXPECT_EQ(f.Win.List.SelectedNumbers().size(), 5u);
+        f.C().DeselectAll();
+        Retype(f.Row(0)->ValueCell, QStringLiteral("12"));
+        f.C().SelectAll();
+        EXPECT_TRUE(f.Win.List.SelectedNumbers().empty());
+        EXPECT_EQ(f.Row(0)->ValueCell->text(), QStringLiteral("12"));
+        EXPECT_EQ(messages.Coded, (std::vector<Shown>{{5015, 2, QStringLiteral("1"), mbOK}}));
+        Retype(f.Row(0)->ValueCell, QStringLiteral("1"));
+    }
+    messages.Coded.clear();
+    // Insert shows the paste's own refusal: a shift past the largest number.
+    {
+        Fixture f(63);
+        f.Win.Clipboard.Copy(f.Win.List, 2);
+        f.Win.Clipboard.SetKind(wiR);
+        f.C().PopupNumber = 10;
+        f.C().InsertFromClipboard();
+        EXPECT_EQ(f.Win.List.Count(), 63);
+        ASSERT_EQ(messages.Coded.size(), 1u);
+        EXPECT_EQ(messages.Coded[0].Code, 5015);
+    }
+}
+
+TEST(Container, TheDialogs) {
+    MScriptedMessages messages;
+    Fixture f(30);
+    struct HookGuard {
+        ~HookGuard() { MModalForm::ModalHook = nullptr; }
+    } guard;
+
+    // Go to: an empty edit shows 1042 and the dialog stays; a missing number 1041; a present one goes.
+    int rounds = 0;
+    MModalForm::ModalHook = [&](MModalForm& Form) {
+        auto& g = dynamic_cast<TGoToForm&>(Form);
+        ++rounds;
+        g.MButton2Click();
+        EXPECT_EQ(g.ModalResult(), mrNone);
+        g.IDEdit->setText(rounds == 1 ? QStringLiteral("99") : QStringLiteral("25"));
+        g.MButton2Click();
+    };
+    f.C().GotoItemDialog();
+    EXPECT_EQ(messages.Coded,
+              (std::vector<Shown>{{11, 1042, QString(), mbOK}, {11, 1041, QStringLiteral("99"), mbOK}}));
+    f.C().GotoItemDialog();
+    EXPECT_EQ(f.C().TopRow(), 17);
+    EXPECT_TRUE(f.Row(7)->NumberCell->hasFocus());
+
+    // Special Functions: a refused range keeps the dialog open; an accepted copy runs, and the
+    // request is kept for the next time.
+    messages.Coded.clear();
+    MModalForm::ModalHook = [&](MModalForm& Form) {
+        auto& s = dynamic_cast<TSpecialFuncForm&>(Form);
+        EXPECT_FALSE(s.CopyByY->isVisibleTo(&s)) << "line options only in two-column windows";
+        s.SpecFuncPage->setCurrentIndex(sfCopy);
+        s.CopyFrom->setText(QStringLiteral("3"));
+        s.CopyTo->setText(QStringLiteral("1"));
+        s.CopyIN->setText(QStringLiteral("62"));
+        s.OkBtnClick();
+        EXPECT_EQ(s.ModalResult(), mrNone);
+        s.CopyIN->setText(QStringLiteral("40"));
+        s.OkBtnClick();
+    };
+    f.C().SpecialFunctions();
+    EXPECT_EQ(messages.Coded, (std::vector<Shown>{{11, 1037, QStringLiteral("63"), mbOK}}));
+    EXPECT_EQ(f.Win.List.Get(40).Value, 1);
+    EXPECT_EQ(f.Win.List.Get(42).Value, 3);
+    EXPECT_EQ(f.C().SpecialParams.From, 1);
+    EXPECT_EQ(f.C().SpecialParams.To, 3);
+    EXPECT_EQ(f.Win.List.Count(), 33);
+    MModalForm::ModalHook = [&](MModalForm& Form) {
+        auto& s = dynamic_cast<TSpecialFuncForm&>(Form);
+        EXPECT_EQ(s.SpecFuncPage->currentIndex(), sfCopy);
+        EXPECT_EQ(s.CopyFrom->text(), QStringLiteral("1"));
+        EXPECT_EQ(s.CopyIN->text(), QStringLiteral("40"));
+        EXPECT_TRUE(s.CopyByY->text().isEmpty());
+        EXPECT_TRUE(s.DeleteFrom->text().isEmpty());
+        s.CancelBtn->click();
+    };
+    f.C().SpecialFunctions();
+    EXPECT_EQ(f.Win.List.Count(), 33);
+}
+
+namespace {
+// Two windows of the kind; drags run through the seam, which records the data and ends at once.
+struct DragFixture {
+    DragFixture() {
+        A.List.FillRange(1, 6);
+        B.List.FillRange(1, 20);
+        A.Show();
+        B.Show();
+        A.Container->SetVisibleRows(8);
+        B.Container->SetVisibleRows(4);
+        Old = DragExec;
+        DragExec = [this](QDrag& Drag) {
+            Formats = Drag.mimeData()->formats();
+            Source = DragContext().Container.data();
+            Cell = DragContext().Cell.data();
+            return Qt::CopyAction;
+        };
+    }
+    ~DragFixture() {
+        DragExec = Old;
+        DragContext().Clear();
+    }
+    // Hands a drag event to the widget under the pointer as its window does during a drag (the
+    // application delivers drag events only while a drag runs).
+    static void Deliver(QWidget* Target, QEvent& Event) { static_cast<QObject*>(Target)->event(&Event); }
+    // A drag move and a drop of Data onto Target at Pos; true when the drop was taken.
+    static bool Drop(QWidget* Target, QPoint Pos, const QMimeData& Data) {
+        QDragMoveEvent move(Pos, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        Deliver(Target, move);
+        QDropEvent drop(QPointF(Pos), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        Deliver(Target, drop);
+        return drop.isAccepted();
+    }
+    static void Move(QWidget* W, QPoint Local, Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(Local), QPointF(W->mapToGlobal(Local)), Qt::NoButton,
+                      Buttons, Modifiers);
+        QApplication::sendEvent(W, &e);
+    }
+    PanelWindow A, B;
+    std::function<Qt::DropAction(QDrag&)> Old;
+    QStringList Formats;
+    MRContainerPanel* Source = nullptr;
+    QWidget* Cell = nullptr;
+};
+} // namespace
+
+TEST(Container, DragsStartWhenThePointerLeavesTheCell) {
+    DragFixture f;
+    MNumEdit* cell = f.A.Row(2)->ValueCell;
+    f.A.Row(2)->SetSelected(true);
+    f.A.Row(3)->SetSelected(true);
+    QTest::mousePress(cell, Qt::LeftButton);
+    f.Move(cell, QPoint(5, 5), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(f.Formats.isEmpty()) << "inside the cell nothing starts";
+    f.Move(cell, QPoint(5, -3), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(f.Formats, QStringList{QString::fromLatin1(RowsMimeType)});
+    EXPECT_EQ(f.Source, f.A.Container);
+    EXPECT_EQ(f.A.Container->DragNumber, 3);
+    EXPECT_TRUE(f.A.Container->DragSelected);
+    EXPECT_EQ(f.A.Container->DragFirstNumber(), 3);
+    EXPECT_EQ(f.A.Container->DragLastNumber(), 4);
+    EXPECT_FALSE(f.A.Container->DragMirror);
+    EXPECT_EQ(f.A.List.SelectedNumbers(), (std::vector<int>{3, 4})) << "a drag changes no selection";
+    EXPECT_TRUE(DragContext().Container.isNull()) << "the context ends with the drag";
+
+    // Shift mirrors (window managers take Alt); Ctrl drags the cell itself.
+    f.Formats.clear();
+    QTest::mousePress(cell, Qt::LeftButton);
+    f.Move(cell, QPoint(-4, 5), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(f.A.Container->DragMirror);
+    QTest::mousePress(cell, Qt::LeftButton);
+    f.Move(cell, QPoint(5, 40), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(f.Formats, QStringList{QString::fromLatin1(CellMimeType)});
+    EXPECT_EQ(f.Cell, cell);
+}
+
+TEST(Container, DropsReadTheirSourceFromTheDragContext) {
+    DragFixture f;
+    MScriptedMessages messages;
+    QMimeData rows;
+    rows.setData(QLatin1String(RowsMimeType), "1");
+    // Entry 2 of A dropped on B's row of 3: copied to 3, the rest moved up.
+    f.A.Container->BeginRowDrag(1, false);
+    DragContext().Container = f.A.Container;
+    EXPECT_TRUE(f.Drop(f.B.Row(2), QPoint(80, 10), rows));
+    EXPECT_EQ(f.B.Row(2)->Drops, 1);
+    EXPECT_EQ(f.B.List.Count(), 21);
+    EXPECT_EQ(f.B.List.Get(3).Value, 2);
+    EXPECT_EQ(f.B.List.Get(4).Value, 3);
+    // On B's free surface: appended after its largest number.
+    const QPoint free(f.B.Container->width() - f.B.Container->ScrollBar()->width() - 4, 5);
+    EXPECT_TRUE(f.Drop(f.B.Container, free, rows));
+    EXPECT_EQ(f.B.List.MaxNumber(), 22);
+    EXPECT_EQ(f.B.List.Get(22).Value, 2);
+    // A's own rows on its own surface: refused.
+    EXPECT_FALSE(f.Drop(f.A.Container, QPoint(5, f.A.Container->height() - 1), rows));
+    // Within A, onto another row: pasted over it through the second buffer.
+    f.A.Clipboard.Buffer.Append(f.A.List.ItemAt(5).Clone());
+    EXPECT_TRUE(f.Drop(f.A.Row(4), QPoint(80, 10), rows));
+    EXPECT_EQ(f.A.List.Get(5).Value, 2);
+    EXPECT_EQ(f.A.Clipboard.Buffer.Count(), 1) << "the main clipboard keeps what it held";
+
+    // A source whose window closed, and foreign data, are refused without a message.
+    DragContext().Container = nullptr;
+    EXPECT_FALSE(f.Drop(f.B.Row(0), QPoint(80, 10), rows));
+    QMimeData text;
+    text.setText(QStringLiteral("7"));
+    DragContext().Container = f.A.Container;
+    EXPECT_FALSE(f.Drop(f.B.Row(0), QPoint(80, 10), text));
+    EXPECT_EQ(f.B.List.Count(), 22);
+    EXPECT_TRUE(messages.Coded.empty());
+
+    // Over the lower third of B's scroll bar a drag from A scrolls B down one row per move.
+    QScrollBar* bar = f.B.Container->ScrollBar();
+    QDragEnterEvent enter(QPoint(3, bar->height() - 3), Qt::CopyAction, &rows, Qt::LeftButton,
+                          Qt::NoModifier);
+    f.Deliver(bar, enter);
+    for (int i = 0; i < 2; ++i) {
+        QDragMoveEvent move(QPoint(3, bar->height() - 3), Qt::CopyAction, &rows, Qt::LeftButton,
+                            Qt::NoModifier);
+        f.Deliver(bar, move);
+        EXPECT_FALSE(move.isAccepted());
+    }
+    EXPECT_EQ(f.B.Container->TopRow(), 2);
+}
+
+namespace {
+// A component that counts the language messages it gets.
+class MessageLog : public QObject, public MLanguageControl {
+public:
+    explicit MessageLog(QObject* Owner) { SetComponentOwner(this, Owner); }
+    void LanguageMessage(int Msg, std::intptr_t, std::intptr_t) override { ++Count[Msg]; }
+    std::map<int, int> Count;
+};
+} // namespace
+
+TEST(Container, ALiveLanguageSwitchKeepsTheRows) {
+    TDMLanguagePack pack;
+    pack.OLanguagePack->SetLanguageNumber(LanguageEnglish);
+    Fixture f(10, pack.OLanguagePack);
+    f.C().SetVisibleRows(4);
+    auto* log = new MessageLog(f.Row(1));
+    f.Row(1)->ValueCell->SetHint(QStringLiteral("Value"));
+    auto geometry = [&] {
+        std::vector<QRect> g{f.C().geometry()};
+        for (MRBasePanel* r : f.C().Rows()) {
+            g.push_back(r->geometry());
+            for (QObject* o : r->Components())
+                if (auto* w = qobject_cast<QWidget*>(o))
+                    g.push_back(w->geometry());
+        }
+        return g;
+    };
+    const std::vector<QRect> before = geometry();
+    pack.OLanguagePack->SetLanguageNumber(LanguageArabic);
+    EXPECT_EQ(geometry(), before);
+    EXPECT_EQ(log->Count[LM_CHANGE_LANGUAGEID], 1);
+    EXPECT_EQ(f.Row(1)->LanguageIndex(), LanguageArabic);
+    EXPECT_EQ(f.Row(1)->ValueCell->layoutDirection(), Qt::LeftToRight);
+    EXPECT_TRUE(f.Menu->Arabic());
+    EXPECT_EQ(f.Menu->actions()[0]->text(), QStringLiteral("عنصر جديد"));
+    pack.OLanguagePack->SetLanguageNumber(LanguageEnglish);
+    EXPECT_EQ(geometry(), before);
+    EXPECT_EQ(log->Count[LM_CHANGE_LANGUAGEID], 2);
+    EXPECT_FALSE(f.Menu->Arabic());
+    EXPECT_EQ(f.Menu->actions()[9]->text(), QStringLiteral("Deslect all  "));
+    EXPECT_EQ(f.Menu->actions()[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+}
