@@ -20,6 +20,20 @@ void CheckRowLength(std::int64_t Count) {
     if (Count > NeedleRowLimit)
         throw ERangeError(QStringLiteral("A needle row of %1 needles is too long").arg(Count));
 }
+
+// Count entries of one colour.
+void WriteRun(ByteWriter& Stream, TColor Colour, std::int64_t Count) {
+    if (Count <= 0)
+        return;
+    const std::array<std::uint8_t, NeedleEntrySize> entry{std::uint8_t(Colour >> 16),
+                                                          std::uint8_t(Colour >> 8), std::uint8_t(Colour)};
+    if (entry == std::array<std::uint8_t, NeedleEntrySize>{}) {
+        Stream.WriteZeros(std::size_t(Count) * NeedleEntrySize);
+        return;
+    }
+    for (std::int64_t i = 0; i < Count; ++i)
+        Stream.WriteBytes(entry.data(), entry.size());
+}
 } // namespace
 
 std::int64_t NeedleRowCount(std::int64_t First, std::int64_t Offset) {
@@ -27,17 +41,9 @@ std::int64_t NeedleRowCount(std::int64_t First, std::int64_t Offset) {
     return (c.A > c.B ? c.A - c.B : c.B - c.A) + 1;
 }
 
-void MRasterPattern::WriteFiller(ByteWriter& Stream, std::int64_t Count) const {
-    if (Count <= 0)
-        return;
-    const std::array<std::uint8_t, NeedleEntrySize> entry{
-        std::uint8_t(FillerColor >> 16), std::uint8_t(FillerColor >> 8), std::uint8_t(FillerColor)};
-    if (entry == std::array<std::uint8_t, NeedleEntrySize>{}) {
-        Stream.WriteZeros(std::size_t(Count) * NeedleEntrySize);
-        return;
-    }
-    for (std::int64_t i = 0; i < Count; ++i)
-        Stream.WriteBytes(entry.data(), entry.size());
+void WriteColorRun(ByteWriter& Stream, TColor Colour, int N) {
+    CheckRowLength(N);
+    WriteRun(Stream, Colour, N);
 }
 
 int MRasterPattern::ReadNeedleRow(ByteWriter& Stream, int Line, int First, int Offset) {
@@ -47,7 +53,7 @@ int MRasterPattern::ReadNeedleRow(ByteWriter& Stream, int Line, int First, int O
     const std::int64_t width = ImageWidth();
     const std::int64_t height = ImageHeight();
     if (Line < 1 || Line > height || (c.A >= width && c.B >= width)) {
-        WriteFiller(Stream, n);
+        WriteRun(Stream, FillerColor, n);
         return int(n);
     }
     const std::uint8_t* row = FView.Row(int(height - Line));
@@ -55,10 +61,10 @@ int MRasterPattern::ReadNeedleRow(ByteWriter& Stream, int Line, int First, int O
         // Left to right: the picture's part of the run is one block of bytes.
         const std::int64_t last = std::min(c.B, width - 1);
         Stream.WriteBytes(row + c.A * NeedleEntrySize, std::size_t(last - c.A + 1) * NeedleEntrySize);
-        WriteFiller(Stream, c.B - width + 1);
+        WriteRun(Stream, FillerColor, c.B - width + 1);
     } else {
         // Right to left: filler for the needles right of the picture, then the cells one by one.
-        WriteFiller(Stream, c.A - width + 1);
+        WriteRun(Stream, FillerColor, c.A - width + 1);
         for (std::int64_t x = std::min(c.A, width - 1); x >= c.B; --x)
             Stream.WriteBytes(row + x * NeedleEntrySize, NeedleEntrySize);
     }
@@ -86,4 +92,19 @@ void MRasterPattern::RepeatNeedleRow(ByteWriter& Stream, int Period, int Total) 
         std::copy_n(data, bytes, data + end);
         end += bytes;
     }
+}
+
+void MRasterPattern::WriteNeedleRow(const ByteWriter& Stream, int Line, int First, int Count) {
+    const std::int64_t width = ImageWidth();
+    const std::int64_t height = ImageHeight();
+    if (Line < 1 || Line > height || First < 1 || First > width || Count < 1)
+        return;
+    // Never more entries than fit in the row from First on, nor more than the stream holds.
+    const std::int64_t held = std::int64_t(Stream.Size() / NeedleEntrySize);
+    const std::int64_t n = std::min({std::int64_t(Count), width - First + 1, held});
+    if (n <= 0)
+        return;
+    std::uint8_t* row = FView.Row(int(height - Line));
+    std::copy_n(Stream.Buffer().data(), std::size_t(n) * NeedleEntrySize,
+                row + (First - 1) * NeedleEntrySize);
 }
