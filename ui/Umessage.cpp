@@ -11,8 +11,158 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+constexpr char16_t LeftToRightIsolate = 0x2066, RightToLeftIsolate = 0x2067, FirstStrongIsolate = 0x2068,
+                   PopIsolate = 0x2069;
+
+bool OpensIsolate(QChar C) {
+    return C.unicode() >= LeftToRightIsolate && C.unicode() <= FirstStrongIsolate;
+}
+
+// The direction an isolate opened at At takes: a first-strong isolate reads as its first strong letter
+// outside the isolates it holds (left to right when there is none).
+QChar IsolateDirection(const QString& Text, qsizetype At) {
+    if (Text[At].unicode() != FirstStrongIsolate)
+        return Text[At];
+    int depth = 0;
+    for (qsizetype i = At + 1; i < Text.size(); ++i) {
+        char32_t c = Text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(Text[i], Text[i + 1]);
+            ++i;
+        }
+        if (c >= LeftToRightIsolate && c <= FirstStrongIsolate) {
+            ++depth;
+        } else if (c == PopIsolate) {
+            if (depth-- == 0)
+                break;
+        } else if (depth == 0) {
+            const QChar::Direction d = QChar::direction(c);
+            if (d == QChar::DirL)
+                break;
+            if (d == QChar::DirR || d == QChar::DirAL)
+                return QChar(RightToLeftIsolate);
+        }
+    }
+    return QChar(LeftToRightIsolate);
+}
+
+// The isolates open before Text[Upto], the outermost first, each as the direction it took.
+QString OpenIsolates(const QString& Text, qsizetype Upto) {
+    QString open;
+    for (qsizetype i = 0; i < Upto; ++i) {
+        if (OpensIsolate(Text[i]))
+            open += IsolateDirection(Text, i);
+        else if (Text[i].unicode() == PopIsolate && !open.isEmpty())
+            open.chop(1);
+    }
+    return open;
+}
+
+// The width Text takes on one line of a right-to-left paragraph.
+qreal LineWidth(const QString& Text, const QFont& Font) {
+    QTextLayout layout(Text, Font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.naturalTextWidth() : 0;
+}
+
+// The words of a paragraph: split at the blanks that stand outside every isolate, so that an argument
+// with the punctuation written against it ("(" and ")." around a path) is one word.
+QStringList ParagraphWords(const QString& Paragraph) {
+    QStringList words(QString{});
+    int depth = 0;
+    for (QChar c : Paragraph) {
+        if (OpensIsolate(c))
+            ++depth;
+        else if (c.unicode() == PopIsolate && depth > 0)
+            --depth;
+        if (c == QLatin1Char(' ') && depth == 0)
+            words.append(QString());
+        else
+            words.last() += c;
+    }
+    return words;
+}
+
+// A word wider than a line cut into lines at the places the text engine would break it (after a "/",
+// at a blank, else anywhere); every line closes the isolates it leaves open and the next one opens them
+// again in the direction they took, so that each line reads by itself and as the whole would.
+QStringList CutWord(const QString& Word, const QFont& Font, qreal Width) {
+    QTextLayout layout(Word, Font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(Width);
+    layout.endLayout();
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        QString piece = Word.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && piece.back().isSpace())
+            piece.chop(1);
+        // A first-strong isolate keeps the direction the whole argument gave it, whatever letter the
+        // piece starts with.
+        for (qsizetype k = 0; k < piece.size(); ++k)
+            if (piece[k].unicode() == FirstStrongIsolate)
+                piece[k] = IsolateDirection(Word, line.textStart() + k);
+        const QString before = OpenIsolates(Word, line.textStart());
+        const QString open = OpenIsolates(Word, line.textStart() + piece.size());
+        if (!piece.isEmpty())
+            lines.append(before + piece + QString(open.size(), QChar(PopIsolate)));
+    }
+    return lines;
+}
+
+// One paragraph broken into lines no wider than Width.
+QStringList ParagraphLines(const QString& Paragraph, const QFont& Font, qreal Width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : ParagraphWords(Paragraph)) {
+        if (line.isEmpty() && word.isEmpty())
+            continue;
+        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (LineWidth(joined, Font) <= Width) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines.append(std::exchange(line, QString()));
+        if (word.isEmpty())
+            continue;
+        if (LineWidth(word, Font) <= Width)
+            line = word;
+        else
+            lines += CutWord(word, Font, Width); // lines of its own: the next word starts a new one
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines.append(line);
+    return lines;
+}
+} // namespace
+
+QString ArrangeMessageLines(const QString& Text, const QFont& Font, qreal Width) {
+    // A little less than the label's width, so that no line the box makes is broken again by the label.
+    const qreal width = std::max<qreal>(Width - 2, 1);
+    QStringList paragraphs = Text.split(QLatin1Char('\n'));
+    for (QString& paragraph : paragraphs)
+        if (std::any_of(paragraph.begin(), paragraph.end(), OpensIsolate))
+            paragraph = ParagraphLines(paragraph, Font, width).join(QLatin1Char('\n'));
+    return paragraphs.join(QLatin1Char('\n'));
+}
 
 TMessageBox::TMessageBox(const QString& FileName, QObject* AOwner, MLanguagePack* Pack)
     : MForm(qobject_cast<QWidget*>(AOwner), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -121,7 +271,12 @@ void TMessageBox::PrepareMessage(int Code, int SubCode, const QString& Args, int
     QString text, caption;
     LookupMessage(Code, SubCode, Args, text, caption);
     SetCaption(caption);
-    LabelMessage->SetCaption(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    text = LabelText(text);
+    // An Arabic text is broken into lines by the box, so that no argument is split and read out of order.
+    if (LookupLanguage() == MMessageCatalog::ArabicLanguage)
+        text = ArrangeMessageLines(text, LabelMessage->font(),
+                                   LabelMessage->contentsRect().width() - 2 * LabelMessage->margin());
+    LabelMessage->SetCaption(text);
 
     // A set without any button the box knows would leave the window without a way out: OK then.
     if ((Buttons & AllButtons) == 0)

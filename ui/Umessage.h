@@ -19,6 +19,7 @@ class MLabel;
 class MButton;
 class MImage;
 class QEventLoop;
+class QFont;
 
 class TMessageBox : public MForm, public MMessageService {
     Q_OBJECT
@@ -116,6 +117,13 @@ private:
     QEventLoop* FLoop = nullptr;
     QList<MButton*> FShown; // the buttons of the message shown, in the row's order
 };
+
+// The text of a right-to-left message as the box shows it in a label Width pixels wide in Font: every
+// paragraph that holds an argument (a directional isolate) is broken into lines by the box itself. An
+// argument that fits on a line is never split; one longer than a line stands on lines of its own, each
+// line closing the isolates it leaves open and the next one opening them again, so that every line
+// reads by itself. Paragraphs without an argument are left to the label.
+QString ArrangeMessageLines(const QString& Text, const QFont& Font, qreal Width);
 
 // The shared message box when the one installed as MessageBox is a TMessageBox, else null.
 TMessageBox* SharedMessageBox();

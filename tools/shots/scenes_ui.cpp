@@ -18,3 +18,22 @@ KDS_SHOT_SCENE("message-box-path", "The numbered message box naming a project fi
                         QStringLiteral("/home/designer/knit 2/abc_740e7.JXW;No such file or directory"), 1);
     return box;
 }
+
+KDS_SHOT_SCENE("message-box-damaged",
+               "The numbered message box after Open Project on a damaged machine file: "
+               "a path over more than one line and an English reason") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(
+        11, 3602,
+        QStringLiteral("/home/designer/projects/winter collection 2026/samples for the fair/"
+                       "abc_740e7.LST;The machine file is too short to hold its table directory"),
+        1);
+    return box;
+}
+
+KDS_SHOT_SCENE("message-box-save-path", "The numbered message box asking whether a changed project is saved, "
+                                        "naming it by its path") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(11, 3601, QStringLiteral("/home/designer/knit 2/abc_740e7"), 2 | 4 | 16);
+    return box;
+}

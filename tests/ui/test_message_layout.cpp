@@ -1,0 +1,270 @@
+// What the message box draws: every argument of a message (a path, a file name, an English reason, a
+// number) reads whole and in its own order, in an Arabic sentence as in an English one, also when the
+// text runs over several lines.
+#include "tests/support/TestSupport.h"
+#include "tests/ui/LangTestSupport.h"
+#include "ui/Umessage.h"
+#include "ui/UmessageCatalog.h"
+#include "ui/label_m.h"
+
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+// Where a character of the label's text stands on the screen.
+struct Drawn {
+    int Line = 0;
+    qreal Left = 0;
+    qreal Right = 0;
+};
+
+// The label's text laid out as the label draws it: one layout over the whole text (a line break of the
+// text becomes a line separator), the label's font and width, lines broken at words, the direction of
+// the text's first strong letter.
+class LabelLayout {
+public:
+    explicit LabelLayout(const QLabel& Label) : FText(Label.text()), FLayout() {
+        FText.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+        FLayout.setText(FText);
+        FLayout.setFont(Label.font());
+        QTextOption option;
+        option.setTextDirection(FText.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(QTextOption::WordWrap);
+        FLayout.setTextOption(option);
+        FWidth = Label.contentsRect().width() - 2 * Label.margin();
+        FLayout.beginLayout();
+        for (QTextLine line = FLayout.createLine(); line.isValid(); line = FLayout.createLine())
+            line.setLineWidth(FWidth);
+        FLayout.endLayout();
+    }
+
+    const QString& Text() const { return FText; }
+    qreal Width() const { return FWidth; }
+    int LineCount() const { return FLayout.lineCount(); }
+    int LineOf(int Index) const { return FLayout.lineForTextPosition(Index).lineNumber(); }
+
+    // The glyphs of one character; none for a blank, a line break or a directional control. A
+    // ligature stands for each of its characters.
+    std::optional<Drawn> At(int Index) const {
+        const QTextLine line = FLayout.lineForTextPosition(Index);
+        if (!line.isValid())
+            return std::nullopt;
+        std::optional<Drawn> drawn;
+        for (const QGlyphRun& run : line.glyphRuns(Index, 1)) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(glyphs);
+            for (qsizetype k = 0; k < glyphs.size(); ++k) {
+                if (advances[k].x() <= 0 || FText[Index].isSpace())
+                    continue;
+                const qreal left = positions[k].x(), right = left + advances[k].x();
+                if (!drawn)
+                    drawn = Drawn{line.lineNumber(), left, right};
+                drawn->Left = std::min(drawn->Left, left);
+                drawn->Right = std::max(drawn->Right, right);
+            }
+        }
+        return drawn;
+    }
+
+private:
+    QString FText;
+    QTextLayout FLayout;
+    qreal FWidth = 0;
+};
+
+bool IsDirectionalControl(QChar C) {
+    const char16_t u = C.unicode();
+    return (u >= 0x2066 && u <= 0x2069) || (u >= 0x202A && u <= 0x202E) || u == 0x200E || u == 0x200F;
+}
+
+// The places of an argument's characters in the shown text, in the argument's order; a blank of the
+// argument may have become a line break, and a line may break after one of its characters. Empty
+// when the text does not hold the argument.
+QList<int> ArgumentPlaces(const QString& Text, const QString& Argument) {
+    for (int start = 0; start < Text.size(); ++start) {
+        QList<int> places;
+        int i = start;
+        for (QChar c : Argument) {
+            while (i < Text.size() && (IsDirectionalControl(Text[i]) ||
+                                       (Text[i] == QChar(QChar::LineSeparator) && c != QLatin1Char(' '))))
+                ++i;
+            if (i >= Text.size())
+                break;
+            const bool brokenBlank = c == QLatin1Char(' ') && Text[i] == QChar(QChar::LineSeparator);
+            if (Text[i] != c && !brokenBlank)
+                break;
+            places.append(i++);
+        }
+        if (places.size() == Argument.size())
+            return places;
+    }
+    return {};
+}
+
+// Why the argument does not read whole and left to right as drawn; empty when it does.
+QString ArgumentFault(const LabelLayout& Layout, const QString& Argument) {
+    const QList<int> places = ArgumentPlaces(Layout.Text(), Argument);
+    if (places.isEmpty())
+        return QStringLiteral("not in the text");
+    const QString& text = Layout.Text();
+    std::optional<Drawn> last;
+    QMap<int, QPair<qreal, qreal>> span; // per line: the argument's leftmost and rightmost edge
+    for (int index : places) {
+        const std::optional<Drawn> d = Layout.At(index);
+        if (!d)
+            continue;
+        if (last && d->Line == last->Line && d->Left < last->Left - 0.5)
+            return QStringLiteral("'%1' stands left of the letter before it").arg(text[index]);
+        if (last && d->Line != last->Line && d->Line != last->Line + 1)
+            return QStringLiteral("'%1' skips a line").arg(text[index]);
+        auto it = span.find(d->Line);
+        if (it == span.end())
+            span.insert(d->Line, {d->Left, d->Right});
+        else
+            *it = {std::min(it->first, d->Left), std::max(it->second, d->Right)};
+        last = d;
+    }
+    const int first = span.firstKey(), lastLine = span.lastKey();
+    for (int i = 0; i < text.size(); ++i) {
+        if (places.contains(i))
+            continue;
+        const std::optional<Drawn> d = Layout.At(i);
+        if (!d || !span.contains(d->Line))
+            continue;
+        const auto [left, right] = span[d->Line];
+        // Nothing of the other text stands among the argument's letters.
+        if (d->Left > left + 0.5 && d->Right < right - 0.5)
+            return QStringLiteral("'%1' of the other text stands inside the argument").arg(text[i]);
+        // Going on to the next line, the argument leaves its line at the right and starts the next one at
+        // the left, as left-to-right text wraps: no letter or digit of the other text stands beyond it.
+        if (text[i].isLetterOrNumber()) {
+            if (d->Line != lastLine && d->Left >= right - 0.5)
+                return QStringLiteral(
+                           "'%1' stands right of the argument's part on line %2, which goes on below")
+                    .arg(text[i])
+                    .arg(d->Line);
+            if (d->Line != first && d->Right <= left + 0.5)
+                return QStringLiteral("'%1' stands left of the argument's part on line %2, which began above")
+                    .arg(text[i])
+                    .arg(d->Line);
+        }
+    }
+    return {};
+}
+
+// Lays Text out with a font and width like the box's and checks each argument.
+QString FaultsOfTextIn(MLabel& Label, const QStringList& Arguments) {
+    const LabelLayout layout(Label);
+    QString faults;
+    for (const QString& argument : Arguments)
+        if (const QString fault = ArgumentFault(layout, argument); !fault.isEmpty())
+            faults += QStringLiteral("[%1: %2] ").arg(argument, fault);
+    return faults;
+}
+
+struct MessageCase {
+    int SubCode;
+    QStringList Arguments;
+};
+
+// Messages of the station's own catalogue with paths, file names, English reasons and numbers, short
+// and longer than a line.
+const QString LongFolder =
+    QStringLiteral("/home/designer/projects/winter collection 2026/samples for the fair");
+const MessageCase Cases[] = {
+    // Open Project on a damaged machine file.
+    {3602,
+     {QStringLiteral("/tmp/kds-home/designer/knit 2/abc_740e7.LST"),
+      QStringLiteral("The machine file is too short to hold its table directory")}},
+    {3602, {QStringLiteral("/home/d/abc_740e7.LST"), QStringLiteral("No such file or directory")}},
+    {3602,
+     {LongFolder + QStringLiteral("/abc_740e7.LST"),
+      QStringLiteral("The machine file is damaged: S 12 names offset table 3")}},
+    // The save question with a path.
+    {3601, {QStringLiteral("/tmp/kds/designer/abc_740e7")}},
+    {3601, {LongFolder + QStringLiteral("/abc_740e7")}},
+    // A reason that names a path itself.
+    {3603,
+     {QStringLiteral("/home/designer/knit 2/abc_740e7.JXW"),
+      QStringLiteral("Cannot write /home/designer/knit 2/abc_740e7.JXW: Permission denied")}},
+    {4901, {QStringLiteral("/home/designer/knit 2/abc_740e7.JXW"), QStringLiteral("/home/designer/knit 2")}},
+    // Numbers and a module's name.
+    {3404, {QStringLiteral("120 x 8100")}},
+    {1041, {QStringLiteral("Z1204")}},
+    {2101, {QStringLiteral("abc_740e7.BMP")}},
+};
+
+struct LayoutFixture {
+    LayoutFixture() {
+        box = std::make_unique<TMessageBox>(kdstest::SourcePath(QStringLiteral("resources/Dta/sysmsg.dta")),
+                                            nullptr, &pf.Pack());
+    }
+    langtest::PackFixture pf;
+    std::unique_ptr<TMessageBox> box;
+};
+
+} // namespace
+
+// Open Project on a damaged machine file, the save question and their kin, each in both languages: laid
+// out as the box's label draws them, every argument's letters stand together and left to right, on one
+// line when it fits one, and a longer one on lines of its own that read on from the left.
+TEST(MessageLayout, EveryArgumentReadsWholeAndInOrderAsDrawn) {
+    LayoutFixture fx;
+    for (const int language : {LanguageArabic, LanguageEnglish}) {
+        fx.pf.Pack().SetLanguageNumber(language);
+        for (const MessageCase& c : Cases) {
+            const QString args = c.Arguments.join(QLatin1Char(';'));
+            fx.box->PrepareMessage(11, c.SubCode, args, mbOK);
+            MLabel& label = *fx.box->LabelMessage;
+            EXPECT_EQ(FaultsOfTextIn(label, c.Arguments).toStdString(), "")
+                << "language " << language << ", 11/" << c.SubCode << ": " << label.text().toStdString();
+            // Every line is in view: the label is as tall as its text.
+            EXPECT_GE(label.height(), label.heightForWidth(label.width())) << c.SubCode;
+            if (language == LanguageEnglish) {
+                // The English texts are as the catalogue fills them.
+                QString text, caption;
+                fx.box->Catalog().LookupMessage(language, 11, c.SubCode, args, text, caption);
+                EXPECT_EQ(label.text(), LabelText(text)) << c.SubCode;
+            }
+        }
+    }
+}
+
+// The lines the box makes are the lines drawn: the label breaks none of them again, and an argument
+// longer than a line is cut only at its own blanks and "/", each line reading by itself.
+TEST(MessageLayout, TheBoxBreaksAnArabicTextItselfAndTheLabelKeepsItsLines) {
+    LayoutFixture fx;
+    fx.pf.Pack().SetLanguageNumber(LanguageArabic);
+    const QString path = LongFolder + QStringLiteral("/abc_740e7.LST");
+    fx.box->PrepareMessage(11, 3602, path + QStringLiteral(";No such file or directory"), mbOK);
+    const LabelLayout layout(*fx.box->LabelMessage);
+    const QStringList lines = fx.box->LabelMessage->text().split(QLatin1Char('\n'));
+    EXPECT_EQ(layout.LineCount(), lines.size());
+    const QChar pdi(0x2069);
+    for (const QString& line : lines) {
+        int open = 0;
+        for (QChar c : line) {
+            if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068)
+                ++open;
+            else if (c == pdi)
+                --open;
+            EXPECT_GE(open, 0) << line.toStdString();
+        }
+        EXPECT_EQ(open, 0) << line.toStdString();
+    }
+    // The path is cut, and its folder names stay whole.
+    QString shown = fx.box->LabelMessage->text();
+    for (QChar c : {QChar(0x2066), QChar(0x2068), pdi})
+        shown.remove(c);
+    EXPECT_FALSE(shown.contains(path));
+    for (const QString& name : {QStringLiteral("designer/"), QStringLiteral("projects/"),
+                                QStringLiteral("collection"), QStringLiteral("abc_740e7.LST")})
+        EXPECT_TRUE(shown.contains(name)) << name.toStdString();
+}
