@@ -126,7 +126,13 @@ void MMessageCatalog::LookupMessage(int Language, int Code, int SubCode, const Q
         Caption.clear();
         Text = MissingMessageText(Code, SubCode);
     }
-    Text = BreakLines(FillArguments(Text, Args, IsolateArguments && Language == ArabicLanguage));
+    // An "@" of an argument (a folder named "a@b") is a letter of the argument, not a line break of the
+    // text: it is held as a private character while the text's own "@" become line breaks.
+    constexpr char16_t heldAt = 0xE000;
+    QString args = Args;
+    args.replace(QLatin1Char('@'), QChar(heldAt));
+    Text = BreakLines(FillArguments(Text, args, IsolateArguments && Language == ArabicLanguage))
+               .replace(QChar(heldAt), QLatin1Char('@'));
 }
 
 QString MMessageCatalog::MissingMessageText(int Code, int SubCode) {

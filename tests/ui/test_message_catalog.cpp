@@ -161,6 +161,20 @@ TEST(MessageCatalog, LineBreaks) {
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(MMessageCatalog::BreakLines(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+
+    // An "@" of an argument is part of it: a path with one stays whole, in both languages.
+    const MMessageCatalog c =
+        CatalogOf(QStringLiteral("1;11;3602;Open;The file (%) cannot be read (%).@Nothing.\n"
+                                 "0;11;3602;فتح;تعذّرت قراءة الملف (%) (%).@لم يُفتح شيء."));
+    QString text, caption;
+    c.LookupMessage(1, 11, 3602, QStringLiteral("/home/ali@knit/a.LST;no such file"), text, caption, true);
+    EXPECT_EQ(text,
+              QStringLiteral("The file (/home/ali@knit/a.LST) cannot be read (no such file).\r\nNothing."));
+    c.LookupMessage(0, 11, 3602, QStringLiteral("/home/ali@knit/a.LST;x"), text, caption, true);
+    EXPECT_EQ(text, QStringLiteral("تعذّرت قراءة الملف (") + QChar(0x2066) +
+                        QStringLiteral("/home/ali@knit/a.LST") + QChar(0x2069) + QStringLiteral(") (") +
+                        QChar(0x2068) + QStringLiteral("x") + QChar(0x2069) +
+                        QStringLiteral(").\r\nلم يُفتح شيء."));
 }
 
 TEST(MessageCatalog, LookupByLanguageCodeAndSubcode) {
