@@ -9,6 +9,7 @@
 
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -267,4 +268,35 @@ TEST(MessageLayout, TheBoxBreaksAnArabicTextItselfAndTheLabelKeepsItsLines) {
     for (const QString& name : {QStringLiteral("designer/"), QStringLiteral("projects/"),
                                 QStringLiteral("collection"), QStringLiteral("abc_740e7.LST")})
         EXPECT_TRUE(shown.contains(name)) << name.toStdString();
+}
+
+// An Arabic argument longer than a line (a reason naming Latin files one after the other) keeps its
+// right-to-left order on every line it is cut into, also on a line that starts with a Latin name.
+TEST(MessageLayout, AnArabicArgumentCutOverLinesReadsRightToLeftOnEachLine) {
+    LayoutFixture fx;
+    fx.pf.Pack().SetLanguageNumber(LanguageArabic);
+    QString reason = QStringLiteral("الملفات");
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names.append(QStringLiteral("f%1").arg(i));
+    // Each name with an Arabic letter written against it: every cut line starts with a Latin name.
+    reason += QLatin1Char(' ') + names.join(QStringLiteral("و "));
+    fx.box->PrepareMessage(11, 3604, reason, mbOK);
+    const LabelLayout layout(*fx.box->LabelMessage);
+    const QString& text = layout.Text();
+    std::optional<Drawn> last;
+    int lines = 0;
+    for (const QString& name : names) {
+        const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("\\b%1(?![0-9])").arg(name)));
+        ASSERT_GE(at, 0) << name.toStdString();
+        const std::optional<Drawn> d = layout.At(int(at));
+        ASSERT_TRUE(d) << name.toStdString();
+        if (last && d->Line == last->Line) {
+            EXPECT_LT(d->Right, last->Left + 0.5)
+                << name.toStdString() << " stands right of the name before it";
+        }
+        lines = std::max(lines, d->Line);
+        last = d;
+    }
+    EXPECT_GT(lines, 1) << "the reason is cut over lines";
 }
