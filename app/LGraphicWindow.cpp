@@ -19,6 +19,9 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -102,9 +105,12 @@ bool PenOn(int PenStyle, int I) {
 }
 
 // Whether a brush of a style covers pixel (X, Y): solid everywhere, hollow nowhere, the hatchings
-// every eighth row, column or diagonal.
+// every eighth row, column or diagonal, each the way its picture in the brush menu shows it: the
+// forward diagonal runs from the upper left down to the lower right (\), the backward one from the
+// lower left up to the upper right (/).
 bool BrushOn(int BrushStyle, int X, int Y) {
     const int u = ((X % 8) + 8) % 8, v = ((Y % 8) + 8) % 8;
+    const bool forward = (u - v + 8) % 8 == 0, backward = (u + v) % 8 == 0;
     switch (BrushStyle) {
     case 0:
         return true;
@@ -113,36 +119,15 @@ bool BrushOn(int BrushStyle, int X, int Y) {
     case 3:
         return u == 0;
     case 4:
-        return (u + v) % 8 == 0;
+        return forward;
     case 5:
-        return (u - v + 8) % 8 == 0;
+        return backward;
     case 6:
         return u == 0 || v == 0;
     case 7:
-        return (u + v) % 8 == 0 || (u - v + 8) % 8 == 0;
+        return forward || backward;
     default:
         return false;
-    }
-}
-
-Qt::BrushStyle QtBrushStyle(int BrushStyle) {
-    switch (BrushStyle) {
-    case 0:
-        return Qt::SolidPattern;
-    case 2:
-        return Qt::HorPattern;
-    case 3:
-        return Qt::VerPattern;
-    case 4:
-        return Qt::FDiagPattern;
-    case 5:
-        return Qt::BDiagPattern;
-    case 6:
-        return Qt::CrossPattern;
-    case 7:
-        return Qt::DiagCrossPattern;
-    default:
-        return Qt::NoBrush;
     }
 }
 
@@ -163,38 +148,188 @@ std::array<QPoint, 9> RhombusPoints(int X1, int Y1, int X2, int Y2) {
             QPoint(cx, Y2), QPoint(X1, cy + dy), QPoint(X1, cy), QPoint(cx, Y1)};
 }
 
-QPen QtPen(TColor Colour, int Width, int PenStyle) {
-    QPen pen(toQColor(Colour), Width);
-    // Dash and dot pens apply to width 1; wider pens draw solid.
-    pen.setStyle(Width == 1 && PenStyle == 1   ? Qt::DashLine
-                 : Width == 1 && PenStyle == 2 ? Qt::DotLine
-                                               : Qt::SolidLine);
-    pen.setCapStyle(Qt::SquareCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
+// A line Width cells thick: every cell of the one-cell line carries Width cells across it (a column
+// of them when the line runs more across than down, a row otherwise), and each end a Width x Width
+// square, so a horizontal line is Width rows high, a vertical one Width columns wide and a diagonal
+// one Width cells across in every row and column. An even width lies one more cell up and left.
+template <typename Plot>
+void WalkThickLine(int X1, int Y1, int X2, int Y2, int Width, Plot plot) {
+    const int before = Width / 2, after = (Width - 1) / 2;
+    const bool across = std::abs(X2 - X1) >= std::abs(Y2 - Y1);
+    WalkLine(X1, Y1, X2, Y2, true, [&](int x, int y) {
+        for (int k = -before; k <= after; ++k)
+            across ? plot(x, y + k) : plot(x + k, y);
+    });
+    for (const auto& [x, y] : {std::pair{X1, Y1}, std::pair{X2, Y2}})
+        for (int j = -before; j <= after; ++j)
+            for (int k = -before; k <= after; ++k)
+                plot(x + k, y + j);
 }
 
-// The hot pixels of a hatched or solid fill through QPainter, the gaps left as they were.
-void PainterFill(QPainter& P, int BrushStyle, TColor BrushColour) {
-    if (BrushStyle == 1) {
-        P.setBrush(Qt::NoBrush);
+// ---- Closed shapes as regions of cells.
+
+// The cells a closed shape covers on a canvas, one flag per pixel, rows top-down.
+struct MRegion {
+    int W = 0, H = 0;
+    std::vector<std::uint8_t> In;
+    MRegion(int Width, int Height) : W(Width), H(Height), In(std::size_t(Width) * std::size_t(Height), 0) {}
+    bool At(int X, int Y) const {
+        return X >= 0 && Y >= 0 && X < W && Y < H && In[std::size_t(Y) * std::size_t(W) + std::size_t(X)];
+    }
+    // The cells A .. Z of row Y, cut to the canvas.
+    void Span(int Y, int A, int Z) {
+        if (Y < 0 || Y >= H)
+            return;
+        for (int x = std::max(A, 0); x <= std::min(Z, W - 1); ++x)
+            In[std::size_t(Y) * std::size_t(W) + std::size_t(x)] = 1;
+    }
+};
+
+// The first and last cell of each row of the ellipse in a box of W x H cells (both at least 1): its
+// outline is walked with integer error terms one quarter at a time and each step is mirrored into the
+// other three quarters, so the ellipse touches all four sides of its box at any size, odd or even, and
+// is mirror-symmetric both ways.
+std::vector<std::pair<int, int>> EllipseRows(int W, int H) {
+    std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(H), {W, -1});
+    auto plot = [&](std::int64_t x, std::int64_t y) {
+        if (y < 0 || y >= H || x < 0 || x >= W)
+            return;
+        auto& [first, last] = rows[std::size_t(y)];
+        first = std::min(first, int(x));
+        last = std::max(last, int(x));
+    };
+    std::int64_t x0 = 0, x1 = W - 1, y0 = 0, y1 = H - 1;
+    std::int64_t a = x1 - x0, b = y1 - y0, odd = b & 1;
+    std::int64_t dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a;
+    std::int64_t err = dx + dy + odd * a * a;
+    y0 += (b + 1) / 2;
+    y1 = y0 - odd;
+    const std::int64_t stepY = 8 * a * a, stepX = 8 * b * b;
+    do {
+        plot(x1, y0);
+        plot(x0, y0);
+        plot(x0, y1);
+        plot(x1, y1);
+        const std::int64_t e2 = 2 * err;
+        if (e2 <= dy) {
+            ++y0;
+            --y1;
+            dy += stepY;
+            err += dy;
+        }
+        if (e2 >= dx || 2 * err > dy) {
+            ++x0;
+            --x1;
+            dx += stepX;
+            err += dx;
+        }
+    } while (x0 <= x1);
+    // A flat ellipse stops short of its tips: they are finished upwards and downwards.
+    while (y0 - y1 < b) {
+        plot(x0 - 1, y0);
+        plot(x1 + 1, y0++);
+        plot(x0 - 1, y1);
+        plot(x1 + 1, y1--);
+    }
+    // Each row runs from its outline's leftmost cell to its mirror image.
+    for (auto& [first, last] : rows) {
+        first = std::min(first, (W - 1) / 2);
+        last = W - 1 - first;
+    }
+    return rows;
+}
+
+// The rounded rectangle of a box of W x H cells whose corners are the quarters of an ellipse of
+// EW x EH cells (the ellipse itself when EW = W and EH = H), put into R at (X0, Y0): the ellipse's
+// halves are pulled apart and its middle row and column repeated to fill the box.
+void AddRoundedBox(MRegion& R, int X0, int Y0, int W, int H, int EW, int EH) {
+    if (W < 1 || H < 1)
+        return;
+    EW = std::clamp(EW, 1, W);
+    EH = std::clamp(EH, 1, H);
+    const std::vector<std::pair<int, int>> rows = EllipseRows(EW, EH);
+    for (int y = 0; y < H; ++y) {
+        const int ye = y < EH / 2 ? y : y >= H - EH / 2 ? y - (H - EH) : EH / 2;
+        const auto [a, z] = rows[std::size_t(ye)];
+        R.Span(Y0 + y, X0 + a, X0 + z + (W - EW));
+    }
+}
+
+// The rhombus of the box (X1, Y1) .. (X2, Y2), right and bottom edges excluded: each row between the
+// leftmost and the rightmost pixel of its outline.
+void AddRhombus(MRegion& R, int X1, int Y1, int X2, int Y2) {
+    const std::array<QPoint, 9> pts = RhombusPoints(X1, Y1, X2, Y2);
+    std::vector<std::pair<int, int>> rows(std::size_t(R.H), {INT_MAX, INT_MIN});
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+        WalkLine(pts[k].x(), pts[k].y(), pts[k + 1].x(), pts[k + 1].y(), true, [&](int x, int y) {
+            if (y >= 0 && y < R.H) {
+                auto& [a, z] = rows[std::size_t(y)];
+                a = std::min(a, x);
+                z = std::max(z, x);
+            }
+        });
+    for (int y = 0; y < R.H; ++y)
+        if (rows[std::size_t(y)].first <= rows[std::size_t(y)].second)
+            R.Span(y, rows[std::size_t(y)].first, rows[std::size_t(y)].second);
+}
+
+// The outline of a region Width cells thick: its cells that lie within Width steps of a cell outside
+// it, counting steps to the left, right, up and down only. Every cell left inside has its four
+// neighbours in the region, so a fill that starts inside the outline stops at it.
+MRegion OutlineOf(const MRegion& R, int Width) {
+    // Steps to the nearest cell outside (the canvas's surroundings are outside), two passes.
+    std::vector<int> d(R.In.size(), 0);
+    const int far = R.W + R.H + 2;
+    auto at = [&](int x, int y) -> int& { return d[std::size_t(y) * std::size_t(R.W) + std::size_t(x)]; };
+    for (int y = 0; y < R.H; ++y)
+        for (int x = 0; x < R.W; ++x)
+            if (R.At(x, y))
+                at(x, y) = std::min({far, x > 0 ? at(x - 1, y) + 1 : 1, y > 0 ? at(x, y - 1) + 1 : 1});
+    for (int y = R.H - 1; y >= 0; --y)
+        for (int x = R.W - 1; x >= 0; --x)
+            if (R.At(x, y))
+                at(x, y) = std::min(
+                    {at(x, y), x + 1 < R.W ? at(x + 1, y) + 1 : 1, y + 1 < R.H ? at(x, y + 1) + 1 : 1});
+    MRegion out(R.W, R.H);
+    for (std::size_t i = 0; i < d.size(); ++i)
+        out.In[i] = R.In[i] && d[i] <= Width;
+    return out;
+}
+
+// Sets the outline's pixels in Colour. The outline belongs to the box (BX1, BY1) .. (BX2, BY2), both
+// corners inclusive, and is mirror-symmetric in it; a dashed or dotted pen counts its pixels around
+// the upper left quarter, from the middle of the left side up to the middle of the top, and the
+// other three quarters repeat that quarter mirrored, so the dashes keep the symmetry too.
+void PaintOutline(QImage& Canvas, const MRegion& Outline, int BX1, int BY1, int BX2, int BY2, int PenStyle,
+                  TColor Colour) {
+    if (PenStyle != 1 && PenStyle != 2) {
+        for (int y = 0; y < Outline.H; ++y)
+            for (int x = 0; x < Outline.W; ++x)
+                if (Outline.At(x, y))
+                    SetPixelOf(Canvas, x, y, Colour);
         return;
     }
-    P.setBrush(QBrush(toQColor(BrushColour), QtBrushStyle(BrushStyle)));
-}
-
-// Copies every pixel left of the vertical axis X = SumX / 2 onto its mirror image, then every row
-// above the horizontal axis Y = SumY / 2 onto its own.
-void MirrorUpperLeft(QImage& C, int SumX, int SumY) {
-    for (int y = 0; y < C.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(C.scanLine(y));
-        for (int x = 0; 2 * x < SumX; ++x)
-            if (SumX - x < C.width())
-                row[SumX - x] = row[x];
+    // The quarter's pixels in order of their angle about the box's middle (in half cells).
+    struct Pixel {
+        int X, Y;
+        double Angle;
+    };
+    std::vector<Pixel> quarter;
+    for (int y = BY1; 2 * y <= BY1 + BY2; ++y)
+        for (int x = BX1; 2 * x <= BX1 + BX2; ++x)
+            if (Outline.At(x, y))
+                quarter.push_back({x, y, std::atan2(double(BY1 + BY2 - 2 * y), double(BX1 + BX2 - 2 * x))});
+    std::stable_sort(quarter.begin(), quarter.end(),
+                     [](const Pixel& A, const Pixel& B) { return A.Angle < B.Angle; });
+    for (std::size_t i = 0; i < quarter.size(); ++i) {
+        if (!PenOn(PenStyle, int(i)))
+            continue;
+        const int x = quarter[i].X, y = quarter[i].Y;
+        for (const auto& [px, py] : {std::pair{x, y}, std::pair{BX1 + BX2 - x, y},
+                                     std::pair{x, BY1 + BY2 - y}, std::pair{BX1 + BX2 - x, BY1 + BY2 - y}})
+            if (Outline.At(px, py))
+                SetPixelOf(Canvas, px, py, Colour);
     }
-    for (int y = 0; 2 * y < SumY; ++y)
-        if (SumY - y < C.height())
-            std::memcpy(C.scanLine(SumY - y), C.constScanLine(y), std::size_t(C.bytesPerLine()));
 }
 
 } // namespace
@@ -223,6 +358,9 @@ void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int W
         Kind = 1;
     }
     Width = std::max(Width, 1);
+    // Dashed and dotted pens apply to width 1; wider pens draw solid.
+    if (Width > 1)
+        PenStyle = 0;
     if (X1 == X2 && Y1 == Y2 && Width == 1) {
         SetPixelOf(Canvas, X1, Y1, point);
         return;
@@ -233,14 +371,8 @@ void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int W
                 SetPixelOf(Canvas, x, y, pen);
         });
     };
-    QPainter p;
-    auto painter = [&]() -> QPainter& {
-        if (!p.isActive()) {
-            p.begin(&Canvas);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setBackgroundMode(Qt::TransparentMode);
-        }
-        return p;
+    auto plotThick = [&](int ax, int ay, int bx, int by) {
+        WalkThickLine(ax, ay, bx, by, Width, [&](int x, int y) { SetPixelOf(Canvas, x, y, pen); });
     };
     switch (Kind) {
     case 1:
@@ -249,92 +381,69 @@ void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int W
             int i = 0;
             plotLine(X1, Y1, X2, Y2, i);
         } else {
-            painter().setPen(QtPen(pen, Width, PenStyle));
-            p.drawLine(X1, Y1, X2, Y2);
+            plotThick(X1, Y1, X2, Y2);
         }
-        if (p.isActive())
-            p.end();
         SetPixelOf(Canvas, X2, Y2, point);
         return;
-    case 4:
-    case 5: {
-        // The cells X1 .. X2 - 1 and Y1 .. Y2 - 1.
-        const int r = std::max(X1, X2 - 1), b = std::max(Y1, Y2 - 1);
-        if (Kind == 5 && BrushStyle != 1)
-            for (int y = Y1; y <= b; ++y)
-                for (int x = X1; x <= r; ++x)
-                    if (BrushOn(BrushStyle, x, y))
-                        SetPixelOf(Canvas, x, y, brush);
-        if (Width == 1) {
-            int i = 0;
-            plotLine(X1, Y1, r, Y1, i);
-            plotLine(r, Y1, r, b, i);
-            plotLine(r, b, X1, b, i);
-            plotLine(X1, b, X1, Y1, i);
-        } else {
-            painter().setPen(QtPen(pen, Width, PenStyle));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(QRect(X1, Y1, r - X1, b - Y1));
-        }
-        return;
-    }
-    case 2:
-    case 3:
-    case 6:
-    case 7: {
-        QPainter& q = painter();
-        q.setPen(QtPen(pen, Width, PenStyle));
-        if (Kind == 3 || Kind == 7)
-            PainterFill(q, BrushStyle, brush);
-        else
-            q.setBrush(Qt::NoBrush);
-        // Outlined through the cells X1 .. X2 - 1, Y1 .. Y2 - 1.
-        const QRect box(X1, Y1, std::max(X2 - X1 - 1, 0), std::max(Y2 - Y1 - 1, 0));
-        if (Kind <= 3)
-            q.drawEllipse(box);
-        else
-            q.drawRoundedRect(box, double((X2 - X1 + 1) / 2) / 2.0, double((Y2 - Y1 + 1) / 2) / 2.0,
-                              Qt::AbsoluteSize);
-        q.end();
-        // The painter's pixel grid leans half a pixel to one side; the upper left quarter, mirrored
-        // about the box's middle, makes the shape symmetric both ways.
-        MirrorUpperLeft(Canvas, X1 + X2 - 1, Y1 + Y2 - 1);
-        return;
-    }
     case 11:
-    case 12: {
-        const std::array<QPoint, 9> pts = RhombusPoints(X1, Y1, X2, Y2);
-        if (Kind == 12 && BrushStyle != 1) {
-            // Our own polygon rule: each row between the leftmost and rightmost outline pixel.
-            QImage mark(Canvas.size(), QImage::Format_Grayscale8);
-            mark.fill(0);
-            for (std::size_t k = 0; k + 1 < pts.size(); ++k)
-                WalkLine(pts[k].x(), pts[k].y(), pts[k + 1].x(), pts[k + 1].y(), true, [&](int x, int y) {
-                    if (x >= 0 && y >= 0 && x < mark.width() && y < mark.height())
-                        mark.scanLine(y)[x] = 1;
-                });
-            for (int y = 0; y < mark.height(); ++y) {
-                const uchar* row = mark.constScanLine(y);
-                int a = -1, z = -1;
-                for (int x = 0; x < mark.width(); ++x)
-                    if (row[x]) {
-                        if (a < 0)
-                            a = x;
-                        z = x;
-                    }
-                for (int x = a; a >= 0 && x <= z; ++x)
-                    if (BrushOn(BrushStyle, x, y))
-                        SetPixelOf(Canvas, x, y, brush);
-            }
-        }
+    case 12:
         if (Width == 1) {
+            // The outline is the rhombus's own nine points joined, over the brush.
+            if (Kind == 12 && BrushStyle != 1) {
+                MRegion area(Canvas.width(), Canvas.height());
+                AddRhombus(area, X1, Y1, X2, Y2);
+                for (int y = 0; y < area.H; ++y)
+                    for (int x = 0; x < area.W; ++x)
+                        if (area.At(x, y) && BrushOn(BrushStyle, x, y))
+                            SetPixelOf(Canvas, x, y, brush);
+            }
+            const std::array<QPoint, 9> pts = RhombusPoints(X1, Y1, X2, Y2);
             int i = 0;
             for (std::size_t k = 0; k + 1 < pts.size(); ++k)
                 plotLine(pts[k].x(), pts[k].y(), pts[k + 1].x(), pts[k + 1].y(), i);
-        } else {
-            painter().setPen(QtPen(pen, Width, PenStyle));
-            p.drawPolyline(pts.data(), int(pts.size()));
+            return;
         }
+        [[fallthrough]];
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: {
+        // The shape spans the cells X1 .. X2 - 1 and Y1 .. Y2 - 1; a wider pen lies across that
+        // outline, half of it outside (the larger half inside for an odd width).
+        const int w = std::max(X2 - X1, 1), h = std::max(Y2 - Y1, 1);
+        const int grow = Width > 1 ? Width / 2 : 0;
+        const int bx = X1 - grow, by = Y1 - grow, bw = w + 2 * grow, bh = h + 2 * grow;
+        MRegion area(Canvas.width(), Canvas.height());
+        if (Kind == 2 || Kind == 3)
+            AddRoundedBox(area, bx, by, bw, bh, bw, bh);
+        else if (Kind == 6 || Kind == 7)
+            AddRoundedBox(area, bx, by, bw, bh, (w + 1) / 2 + 2 * grow, (h + 1) / 2 + 2 * grow);
+        else if (Kind == 4 || Kind == 5)
+            AddRoundedBox(area, bx, by, bw, bh, 1, 1);
+        else
+            AddRhombus(area, bx, by, bx + bw, by + bh);
+        const bool filled = Kind == 3 || Kind == 5 || Kind == 7 || Kind == 12;
+        if (filled && BrushStyle != 1)
+            for (int y = 0; y < area.H; ++y)
+                for (int x = 0; x < area.W; ++x)
+                    if (area.At(x, y) && BrushOn(BrushStyle, x, y))
+                        SetPixelOf(Canvas, x, y, brush);
+        const MRegion outline = OutlineOf(area, Width);
+        if (Kind == 4 || Kind == 5) {
+            // A rectangle's dashes run along its four sides from the top left corner.
+            if (PenStyle == 1 || PenStyle == 2) {
+                const int r = bx + bw - 1, b = by + bh - 1;
+                int i = 0;
+                plotLine(bx, by, r, by, i);
+                plotLine(r, by, r, b, i);
+                plotLine(r, b, bx, b, i);
+                plotLine(bx, b, bx, by, i);
+                return;
+            }
+        }
+        PaintOutline(Canvas, outline, bx, by, bx + bw - 1, by + bh - 1, PenStyle, pen);
         return;
     }
     default:

@@ -206,9 +206,9 @@ void Rotate90(MmapRect& B);
 // through its left, right, upper and lower neighbours, never through a corner). One byte per cell,
 // rows top-down; empty when (X, Y) lies outside the picture.
 std::vector<std::uint8_t> FloodMask(const TBitmap& Picture, int X, int Y);
-// Draws one shape on a canvas of one pixel per cell (kinds 1..12; see DrawShape). Lines, points,
-// rectangles and rhombuses of pen width 1 are set pixel by pixel; ellipses, rounded rectangles,
-// wider pens and hatched brushes go through QPainter with antialiasing off.
+// Draws one shape on a canvas of one pixel per cell (kinds 1..12; see DrawShape), pixel by pixel: a
+// line is as many cells thick as its pen in every direction, and the outline of a closed shape
+// encloses its inside at every size, so a fill started inside stops at it.
 void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int Width, int PenStyle,
                  int BrushStyle, TColor PenColour, TColor BrushColour);
 // The nearest-neighbour stretch of Source onto Target's size: every target pixel is a source pixel,

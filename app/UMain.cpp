@@ -550,7 +550,7 @@ MBusProject* TFormMain::OpenProjectFile(const QString& FileName) {
 
 MBusDrawing* TFormMain::OpenImageFile(const QString& FileName, int FileType) {
     CheckOpenable(FileName);
-    MBusDrawing* d = NewKnitWindow(true, false);
+    MBusDrawing* d = NewKnitWindow();
     QPointer<QWidget> w = d->BusWidget();
     try {
         d->LoadPicture(FileName, FileType);
@@ -685,13 +685,13 @@ bool TFormMain::CloseChild(QWidget* Window) {
     return Window->close();
 }
 
-MBusDrawing* TFormMain::NewKnitWindow(bool StandAlone, bool AutoFit) {
+MBusDrawing* TFormMain::NewKnitWindow(bool StandAlone) {
     MBusFactory* factory = BusFactory();
     if (!factory)
         throw EInvalidOperation(QStringLiteral("No drawing windows can be created"));
     MBusDrawing* d = factory->CreateDrawing(*this);
     d->StandAlone = StandAlone;
-    d->AutoFit = AutoFit;
+    d->AutoFit = true;
     ApplyToolsToWindow(*d);
     d->WindowNumber = FNextWindow;
     Register(d->BusWidget(), d, nullptr);

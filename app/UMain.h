@@ -138,7 +138,8 @@ public:
     void FileTelephoneTransferClick();
 
     // ---- The registry and the command bus.
-    MBusDrawing* NewKnitWindow(bool StandAlone = true, bool AutoFit = false);
+    // A drawing window of the main window: it may grow with the zoom up to the free work area.
+    MBusDrawing* NewKnitWindow(bool StandAlone = true);
     MBusProject* NewPrjContainer();
     int SendCommand(int Group, int Command, int Param = 0, int Param2 = 0);
     int ExecCommand(int Group, int Command, int Param = 0, int Param2 = 0);

@@ -311,7 +311,8 @@ struct TMainToolbars::Private : QObject {
         return true;
     }
     TMainToolbars& FOwner;
-    TColor GridColor = 0;
+    // The colour Grid Color offers first: the drawings' own light grey until another is chosen.
+    TColor GridColor = 0xD3D3D3;
 };
 
 TMainToolbars::TMainToolbars(MForm* Frame, MMainToolsHost& Host, TDockArea* DockUp, TDockArea* DockRight)

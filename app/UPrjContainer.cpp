@@ -722,7 +722,7 @@ void TPrjContainer::MakeDrawing(TBitmap&& Picture) {
         FLoosePicture = std::move(Picture);
         return;
     }
-    MBusDrawing* d = FMain->NewKnitWindow(false, false);
+    MBusDrawing* d = FMain->NewKnitWindow(false);
     QPointer<QWidget> w = d->BusWidget();
     try {
         if (TBoardFormats* board = dynamic_cast<TBoardFormats*>(d)) {

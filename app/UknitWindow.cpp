@@ -16,6 +16,8 @@ TknitWindow::TknitWindow(TFormMain* Main, QWidget* Parent)
     setObjectName(QStringLiteral("knitWindow"));
     setWindowTitle(NoName);
     Host = this;
+    // The bus's grid colour is the sheet's own until Grid Color changes it.
+    MBusDrawing::GridColor = TBoardSheet::GridColor;
     // A drawing of the main window keeps the reserved colour out of its picture.
     SetOwnedByMain(Main != nullptr);
     TextDialog = [this](TTextRequest& Request) {

@@ -27,6 +27,8 @@ public:
     // The colour the dialog gives; none: the dialog is cancelled.
     std::optional<TColor> DialogColor;
     int DialogsShown = 0;
+    // The colour the last dialog was opened with.
+    TColor Offered = 0;
     QLabel X, Y;
 
     int SendBusMessage(int Group, int Command, int Param, int Param2) override {
@@ -35,6 +37,7 @@ public:
     }
     bool ExecuteColorDialog(TColor& Color) override {
         ++DialogsShown;
+        Offered = Color;
         if (!DialogColor)
             return false;
         Color = *DialogColor;

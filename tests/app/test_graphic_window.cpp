@@ -6,8 +6,10 @@
 
 #include "app/BusCodes.h"
 #include "app/LGraphicWindow.h"
+#include "app/UMainTools.h"
 #include "imaging/ImgCursors.h"
 #include "platform/ColorQt.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -256,6 +258,204 @@ TEST(GraphicWindow, EllipsesAndRoundedRectanglesKeepToTheirBoxAndColours) {
             const bool filled = tool == bus::ToolFillEllipse || tool == bus::ToolFillRoundRect;
             EXPECT_EQ(b.Cell(12, 9), filled ? Green : White) << tool;
         }
+}
+
+// Every outlined closed shape encloses its inside, at every size and pen width: a fill started
+// outside its outline reaches no cell the filled shape paints with the brush, and a fill started
+// inside reaches nothing outside. Ellipses, rounded rectangles and rectangles stay mirror-symmetric
+// both ways, and with a pen one cell wide they touch all four sides of their box.
+TEST(GraphicWindow, EveryOutlinedShapeIsClosedAtEverySize) {
+    constexpr int Side = 48, At0 = 8;
+    Board b(
+        Side, Side, [](int, int) { return White; }, 1);
+    b.W->PenColor = Red;
+    b.W->BrushColor = Green;
+    auto draw = [&](int Kind, int W, int H) {
+        b.W->SetRaster(Picture(Side, Side, [](int, int) { return White; }));
+        b.W->DrawShape({At0, At0}, {At0 + W - 1, At0 + H - 1}, Kind);
+        return b.W->Raster();
+    };
+    struct Shape {
+        int Outlined, Filled;
+        bool Symmetric;
+    };
+    const Shape shapes[] = {{2, 3, true}, {6, 7, true}, {4, 5, true}, {11, 12, false}};
+    // Widths x heights, odd and even, down to one cell across; (12, 6) is the box (12, 22)-(23, 27).
+    const std::pair<int, int> sizes[] = {{1, 2},  {1, 7},   {7, 1},   {2, 2},   {2, 9},   {9, 2},  {3, 3},
+                                         {3, 10}, {4, 4},   {5, 8},   {12, 6},  {6, 12},  {7, 10}, {11, 11},
+                                         {16, 9}, {13, 20}, {25, 14}, {24, 24}, {30, 17}, {31, 31}};
+    for (const Shape& s : shapes)
+        for (int pen : {1, 2, 3, 5})
+            for (auto [w, h] : sizes) {
+                b.W->PenWidth = pen;
+                const TBitmap outlined = draw(s.Outlined, w, h);
+                const TBitmap filled = draw(s.Filled, w, h);
+                const std::vector<std::uint8_t> outside = FloodMask(outlined, 0, 0);
+                ASSERT_EQ(outside.size(), std::size_t(Side * Side));
+                int inner = -1;
+                for (int y = 0; y < Side; ++y)
+                    for (int x = 0; x < Side; ++x) {
+                        const bool brush = CellOf(filled, x, y) == Green;
+                        EXPECT_FALSE(brush && outside[std::size_t(y * Side + x)])
+                            << "kind " << s.Outlined << " pen " << pen << " " << w << "x" << h << " leaks at "
+                            << x << "," << y;
+                        if (brush)
+                            inner = y * Side + x;
+                        // The outline and the filled shape's edge are the same cells.
+                        EXPECT_EQ(CellOf(outlined, x, y) == Red, CellOf(filled, x, y) == Red)
+                            << "kind " << s.Outlined << " pen " << pen << " " << w << "x" << h << " at " << x
+                            << "," << y;
+                    }
+                // A fill from inside stays inside the outline.
+                if (inner >= 0) {
+                    const std::vector<std::uint8_t> in = FloodMask(outlined, inner % Side, inner / Side);
+                    for (int i = 0; i < Side * Side; ++i)
+                        EXPECT_FALSE(in[std::size_t(i)] && CellOf(filled, i % Side, i / Side) != Green)
+                            << "kind " << s.Outlined << " pen " << pen << " " << w << "x" << h;
+                }
+                int minX = Side, maxX = -1, minY = Side, maxY = -1;
+                for (int y = 0; y < Side; ++y)
+                    for (int x = 0; x < Side; ++x) {
+                        if (CellOf(outlined, x, y) != Red)
+                            continue;
+                        minX = std::min(minX, x);
+                        maxX = std::max(maxX, x);
+                        minY = std::min(minY, y);
+                        maxY = std::max(maxY, y);
+                        if (s.Symmetric) {
+                            EXPECT_EQ(CellOf(outlined, 2 * At0 + w - 1 - x, y), Red)
+                                << "kind " << s.Outlined << " pen " << pen << " " << w << "x" << h << " at "
+                                << x << "," << y;
+                            EXPECT_EQ(CellOf(outlined, x, 2 * At0 + h - 1 - y), Red)
+                                << "kind " << s.Outlined << " pen " << pen << " " << w << "x" << h << " at "
+                                << x << "," << y;
+                        }
+                    }
+                if (pen == 1) {
+                    EXPECT_EQ((TBoardRect{minX, minY, maxX, maxY}),
+                              (TBoardRect{At0, At0, At0 + w - 1, At0 + h - 1}))
+                        << "kind " << s.Outlined << " " << w << "x" << h;
+                }
+            }
+}
+
+// A drawn ellipse leaks no fill: the fill tool inside the outline of (12, 22)-(23, 27) paints the
+// inside only.
+TEST(GraphicWindow, AFillInsideADrawnEllipseStaysInside) {
+    Board b(
+        40, 34, [](int, int) { return White; }, 2);
+    b.W->PenColor = Red;
+    b.Tool(bus::ToolEllipse);
+    b.Drag(12, 22, 23, 27);
+    const TBitmap outline = b.W->Raster();
+    b.W->PenColor = Green;
+    b.Tool(bus::ToolFill);
+    b.Press(17, 24);
+    b.Release(17, 24);
+    for (auto [x, y] : b.Changed(outline)) {
+        EXPECT_TRUE(x > 12 && x < 23 && y > 22 && y < 27) << x << "," << y;
+    }
+    EXPECT_EQ(b.Cell(17, 24), Green);
+    EXPECT_EQ(b.Cell(0, 0), White);
+}
+
+// A line is as many cells thick as its pen in every direction: across a line that runs more across
+// than down each column holds pen-width cells in one run, across a steeper one each row; a
+// horizontal or vertical line is a full band, its ends squared off half a pen beyond the end cells.
+TEST(GraphicWindow, ALineIsAsThickAsItsPenInEveryDirection) {
+    constexpr int Side = 48;
+    Board b(
+        Side, Side, [](int, int) { return White; }, 1);
+    b.W->PenColor = Red;
+    struct Direction {
+        const char* Name;
+        TBoardPoint From, To;
+    };
+    const Direction directions[] = {
+        {"right", {12, 24}, {34, 24}},       {"left", {34, 20}, {12, 20}},
+        {"down", {24, 12}, {24, 34}},        {"up", {20, 34}, {20, 12}},
+        {"diagonal \\", {12, 12}, {34, 34}}, {"diagonal /", {12, 34}, {34, 12}},
+        {"flat", {12, 20}, {34, 28}},        {"steep", {20, 12}, {28, 34}},
+    };
+    for (int pen = 1; pen <= 8; ++pen)
+        for (const Direction& d : directions) {
+            b.W->SetRaster(Picture(Side, Side, [](int, int) { return White; }));
+            b.W->PenWidth = pen;
+            b.W->DrawShape(d.From, d.To, 1);
+            auto red = [&](int x, int y) { return b.Cell(x, y) == Red; };
+            const bool across = std::abs(d.To.X - d.From.X) >= std::abs(d.To.Y - d.From.Y);
+            const int lo = std::min(across ? d.From.X : d.From.Y, across ? d.To.X : d.To.Y) + pen;
+            const int hi = std::max(across ? d.From.X : d.From.Y, across ? d.To.X : d.To.Y) - pen;
+            // Away from the ends, every column (or row) across the line holds one run of pen cells.
+            for (int k = lo; k <= hi; ++k) {
+                int first = -1, last = -1, cells = 0;
+                for (int j = 0; j < Side; ++j)
+                    if (across ? red(k, j) : red(j, k)) {
+                        if (first < 0)
+                            first = j;
+                        last = j;
+                        ++cells;
+                    }
+                EXPECT_EQ(cells, pen) << d.Name << " pen " << pen << " at " << k;
+                EXPECT_EQ(last - first + 1, pen) << d.Name << " pen " << pen << " at " << k;
+            }
+            if (d.From.X == d.To.X || d.From.Y == d.To.Y) {
+                const int before = pen / 2, after = (pen - 1) / 2;
+                const TBoardRect band{std::min(d.From.X, d.To.X) - before,
+                                      std::min(d.From.Y, d.To.Y) - before, std::max(d.From.X, d.To.X) + after,
+                                      std::max(d.From.Y, d.To.Y) + after};
+                for (int y = 0; y < Side; ++y)
+                    for (int x = 0; x < Side; ++x)
+                        EXPECT_EQ(red(x, y),
+                                  x >= band.Left && x <= band.Right && y >= band.Top && y <= band.Bottom)
+                            << d.Name << " pen " << pen << " at " << x << "," << y;
+            }
+        }
+}
+
+// The hatched brushes paint what their pictures in the brush menu show: the directions in which
+// the painted cells run on (three in a row) are those in which the dark pixels of the brush's
+// picture run on, for every filled shape and for the flood fill.
+TEST(GraphicWindow, EachBrushPaintsTheWayItsPictureShows) {
+    using Directions = std::set<std::pair<int, int>>;
+    auto directionsOf = [](const std::function<bool(int, int)>& On, int W, int H) {
+        Directions out;
+        for (const std::pair<int, int>& d :
+             {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}, std::pair{1, -1}})
+            for (int y = 1; y + 1 < H; ++y)
+                for (int x = 1; x + 1 < W; ++x)
+                    if (On(x, y) && On(x - d.first, y - d.second) && On(x + d.first, y + d.second))
+                        out.insert(d);
+        return out;
+    };
+    for (int entry = 0; entry < BrushGlyphCount; ++entry) {
+        const QString name = QString::fromLatin1(GlyphFileNames[std::size_t(BrushGlyphFirst + entry)]);
+        const QImage glyph(kdstest::SourcePath(QStringLiteral("resources/Bitmaps/Toolbars/") + name));
+        ASSERT_FALSE(glyph.isNull()) << name.toStdString();
+        // The picture's frame row and column are left out.
+        const Directions shown =
+            directionsOf([&](int x, int y) { return x > 0 && y > 0 && qGray(glyph.pixel(x, y)) < 128; },
+                         glyph.width() - 1, glyph.height() - 1);
+        ASSERT_FALSE(shown.empty()) << name.toStdString();
+        const int style = BrushStyleOfEntry[std::size_t(entry)];
+        for (int tool : {bus::ToolFillRect, bus::ToolFillEllipse, bus::ToolFillRoundRect,
+                         bus::ToolFillDiamond, bus::ToolFill}) {
+            Board b(
+                40, 40, [](int, int) { return White; }, 1);
+            b.W->PenColor = Red;
+            b.W->BrushColor = Green;
+            b.W->BrushStyle = style;
+            TColor paint = Green;
+            if (tool == bus::ToolFill) {
+                b.W->FloodFillAt(5, 5);
+                paint = Red;
+            } else {
+                b.W->DrawShape({2, 2}, {37, 37}, tool);
+            }
+            EXPECT_EQ(directionsOf([&](int x, int y) { return b.Cell(x, y) == paint; }, 40, 40), shown)
+                << name.toStdString() << " tool " << tool;
+        }
+    }
 }
 
 TEST(GraphicWindow, TheColourEraserTakesOnlyThePenColour) {

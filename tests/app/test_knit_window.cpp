@@ -5,9 +5,14 @@
 
 #include "tests/app/AppTestSupport.h"
 
+#include "app/UMainMenu.h"
+#include "app/UPictureDialogs.h"
 #include "app/UStation.h"
 #include "app/UknitWindow.h"
+#include "editors/NumEdit_m.h"
+#include "platform/ColorQt.h"
 #include "tests/model/NeedleEntries.h"
+#include "ui/button_m.h"
 #include <QLabel>
 
 #include <QMdiArea>
@@ -410,6 +415,119 @@ TEST(KnitWindow, ALargePictureOpensInAWindowInsideTheWorkAreaAndTheNextOneIsNotM
         EXPECT_TRUE(smaller.contains(d->Frame()->geometry()));
     EXPECT_TRUE(first->ScrollBarH->isVisible());
     SetBusFactory(old);
+}
+
+// Plays the person's part in the next modal showings.
+struct ModalScript {
+    explicit ModalScript(std::function<void(MModalForm&)> Play) { MModalForm::ModalHook = std::move(Play); }
+    ~ModalScript() { MModalForm::ModalHook = nullptr; }
+};
+
+// A drawing the main window opens, makes new or scans grows with the magnifier to show the whole
+// picture as long as it fits in the work area, and stops at the work area's edge.
+TEST(KnitWindow, TheMagnifierGrowsEveryNewDrawingUpToTheWorkArea) {
+    QTemporaryDir dir;
+    const QString name = dir.path() + QStringLiteral("/motif.bmp");
+    {
+        TknitWindow maker(nullptr);
+        maker.NewImage(40, 30);
+        maker.WritePicture(name, 1);
+    }
+    StationFixture fx;
+    MBusFactory* old = BusFactory();
+    SetBusFactory(&StationFactory());
+    TFormMain& m = fx.Main();
+    m.showNormal();
+    m.resize(900, 640);
+    QCoreApplication::processEvents();
+    const QRect work = m.Client()->viewport()->rect();
+    ModalScript script([](MModalForm& F) {
+        auto& form = static_cast<TOFormNew&>(F);
+        form.MEditWidth->setText(QStringLiteral("40"));
+        form.MEditLength->setText(QStringLiteral("30"));
+        form.MBtnOK->click();
+    });
+    fx.Scan = [](TImageIO& IO) {
+        *IO.AttachedBitmap() = TBitmap(40, 30, pf24bit);
+        return true;
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Open Image", [&] { m.OpenImageFile(name, 1); }},
+        {"New Image", [&] { m.MainMenu().Trigger(m.MainMenu().FileNewImage); }},
+        {"scanning", [&] { m.MainMenu().Trigger(m.MainMenu().FileAcquire); }},
+    };
+    for (const auto& [way, open] : ways) {
+        open();
+        QCoreApplication::processEvents();
+        auto* d = dynamic_cast<TknitWindow*>(m.Drawings().back());
+        ASSERT_NE(d, nullptr) << way;
+        ASSERT_EQ(d->ImageWidth(), 40) << way;
+        m.SendCommand(bus::GroupView, bus::CmdMagnifier);
+        const QSize opening = d->Frame()->size();
+        for (int step = 0; step < 24; ++step) {
+            Click(*d, 20, 15);
+            QCoreApplication::processEvents();
+            const QRect frame = d->Frame()->geometry();
+            const QSize room = d->FreeClientArea();
+            EXPECT_TRUE(work.contains(frame)) << way << " zoom " << d->PAmpFac();
+            EXPECT_LE(frame.right() + 1, room.width()) << way << " zoom " << d->PAmpFac();
+            EXPECT_LE(frame.bottom() + 1, room.height()) << way << " zoom " << d->PAmpFac();
+            // While the whole picture fits in the room, the window shows it all without scroll bars.
+            const QSize needed =
+                QSize(40, 30) * d->CellSize() + d->Frame()->size() - d->size() + QSize(20, 20);
+            if (frame.x() + needed.width() <= room.width() && frame.y() + needed.height() <= room.height()) {
+                EXPECT_EQ(d->VisibleCells(), (TBoardRect{0, 0, 39, 29})) << way << " zoom " << d->PAmpFac();
+                EXPECT_FALSE(d->ScrollBarH->isVisible()) << way << " zoom " << d->PAmpFac();
+            }
+        }
+        // At the largest zoom the picture no longer fits: the window fills the room where it overflows.
+        EXPECT_EQ(d->PAmpFac(), 20) << way;
+        const QRect frame = d->Frame()->geometry();
+        const QSize room = d->FreeClientArea();
+        EXPECT_GT(frame.height(), opening.height()) << way;
+        EXPECT_TRUE(frame.right() + 1 == room.width() || frame.bottom() + 1 == room.height())
+            << way << ": " << frame.width() << "x" << frame.height() << " in " << room.width() << "x"
+            << room.height();
+        d->Frame()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    SetBusFactory(old);
+}
+
+// The grid is drawn light grey until Grid Color chooses another colour, whatever else the main window
+// sends the drawing meanwhile.
+TEST(KnitWindow, TheGridIsLightGreyUntilGridColorChangesIt) {
+    KnitStation fx;
+    TknitWindow* d = fx.NewDrawing(true);
+    TFormMain& m = fx.Main();
+    m.SetCurrentWindow(d->WindowNumber);
+    m.SendCommand(bus::GroupView, bus::CmdGrid);
+    ASSERT_TRUE(d->PGrid());
+    ASSERT_GE(d->CellSize(), 3);
+    // The top pixel row of a cell is its grid line; the pixel below it is the cell's colour.
+    auto gridAt = [d](int X, int Y) {
+        const TBoardPoint p = d->CellToPixel(X, Y);
+        const QImage shot = d->grab().toImage();
+        EXPECT_EQ(fromQRgb(shot.pixel(p.X + 1, p.Y + 1)), d->GetCell(X, Y));
+        return fromQRgb(shot.pixel(p.X, p.Y));
+    };
+    EXPECT_EQ(gridAt(3, 2), 0xD3D3D3u);
+    m.SendCommand(bus::GroupColor, bus::CmdPenColor, 0x0000FF);
+    m.SendCommand(bus::GroupTool, bus::FamilyLine, bus::ToolPen);
+    Click(*d, 1, 1);
+    m.SendCommand(bus::GroupView, bus::CmdGrid);
+    m.SendCommand(bus::GroupView, bus::CmdGrid);
+    EXPECT_EQ(gridAt(3, 2), 0xD3D3D3u);
+    m.SendCommand(bus::GroupView, bus::CmdGridColor, 0x00FF00);
+    EXPECT_EQ(gridAt(3, 2), 0x00FF00u);
+    Click(*d, 2, 1);
+    EXPECT_EQ(gridAt(3, 2), 0x00FF00u);
+    // A drawing made afterwards starts light grey again.
+    TknitWindow* next = fx.NewDrawing(true);
+    m.SendCommand(bus::GroupView, bus::CmdGrid);
+    ASSERT_TRUE(next->PGrid());
+    const TBoardPoint p = next->CellToPixel(3, 2);
+    EXPECT_EQ(fromQRgb(next->grab().toImage().pixel(p.X, p.Y)), 0xD3D3D3u);
 }
 
 } // namespace

@@ -180,12 +180,15 @@ TEST_F(MainToolbars, ButtonsSendTheirMessagesAndPasteSwitchesToTheSelection) {
     EXPECT_TRUE(t.BtnSelect->Down());
     EXPECT_FALSE(t.BtnPen->Down());
 
-    // The grid colour keeps its colour as it is chosen; a cancelled dialog sends nothing.
+    // The grid colour keeps its colour as it is chosen; a cancelled dialog sends nothing. The dialog
+    // first offers the drawings' own light grey, then the colour chosen last.
     Host.Sent.clear();
     Host.DialogColor = 0xFF0000;
     QTest::mouseClick(t.BtnGridClr, Qt::LeftButton);
+    EXPECT_EQ(Host.Offered, 0xD3D3D3u);
     Host.DialogColor.reset();
     QTest::mouseClick(t.BtnGridClr, Qt::LeftButton);
+    EXPECT_EQ(Host.Offered, 0xFF0000u);
     EXPECT_EQ(Host.Sent, (std::vector<Message>{{101, 105, 0xFF0000, 0}}));
 
     // The seams of the selection dialogs: nothing is shown and nothing sent until they exist.

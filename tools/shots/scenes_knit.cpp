@@ -112,3 +112,41 @@ KDS_SHOT_SCENE("yc-colors", "The carrier-colour dialog of the graphic test: the 
     d->btnOppositeStitch->SetFaceColor(0x8080FF);
     return d;
 }
+
+KDS_SHOT_SCENE("knit-tools", "The drawing tools cell by cell at zoom 6 with the light grey grid: an "
+                             "outlined ellipse filled inside, lines of a pen five cells wide across, down "
+                             "and diagonally, and fills with the forward and the backward diagonal brush") {
+    auto w = std::make_unique<TknitWindow>(nullptr);
+    w->resize(480, 330);
+    TBitmap picture(64, 40, pf24bit);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            PutCellColor(picture.ScanLine(y) + 3 * x, Cream);
+    w->SetRaster(std::move(picture));
+    w->SetFileName(QStringLiteral("TOOLS.bmp"));
+    w->MBusDrawing::Grid = true;
+    TknitWindow* window = w.get();
+    auto draw = [window](int Tool, int Pen, int Brush, TColor Colour, TBoardPoint From, TBoardPoint To) {
+        window->Tools.Tool = Tool;
+        window->Tools.PenWidth = Pen;
+        window->Tools.BrushStyle = Brush;
+        window->Tools.PenColor = Colour;
+        window->Tools.BrushColor = Fir;
+        window->SetTool(Tool);
+        if (Tool == bus::ToolFill)
+            window->FloodFillAt(From.X, From.Y);
+        else
+            window->DrawShape(From, To, Tool);
+    };
+    draw(bus::ToolEllipse, 1, 0, Navy, {12, 22}, {23, 27});
+    draw(bus::ToolFill, 1, 0, Red, {17, 24}, {17, 24});
+    draw(bus::ToolLine, 5, 0, Red, {4, 4}, {30, 4});
+    draw(bus::ToolLine, 5, 0, Red, {38, 3}, {38, 17});
+    draw(bus::ToolLine, 5, 0, Red, {4, 10}, {12, 18});
+    draw(bus::ToolFillRect, 1, 4, Navy, {44, 3}, {61, 17});
+    draw(bus::ToolFillEllipse, 1, 5, Navy, {30, 21}, {61, 37});
+    w->SetPAmpFac(6);
+    w->HomePosition();
+    ctx.Grab = [window](QWidget*) { return shots::FramedWindow(window); };
+    return w;
+}
