@@ -15,7 +15,9 @@
 #include <algorithm>
 
 TMessageBox::TMessageBox(const QString& FileName, QObject* AOwner, MLanguagePack* Pack)
-    : MForm(qobject_cast<QWidget*>(AOwner), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // The frame of a dialog: a title bar without minimise and maximise buttons, the window closed by
+    // its own buttons; its size is the message's (PrepareMessage), so it has no sizing grips either.
+    : MForm(qobject_cast<QWidget*>(AOwner), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       FFileName(FileName) {
     // The form: built in English, mirrored by the pack's language when it is shown.
     resize(FormClientWidth, FormInitialClientHeight);
@@ -162,7 +164,7 @@ void TMessageBox::PrepareMessage(int Code, int SubCode, const QString& Args, int
         x += b->width() + 10;
         b->setVisible(true);
     }
-    resize(width(), y + BtnOk->height() + 10);
+    setFixedSize(width(), y + BtnOk->height() + 10);
     // Each message starts with the focus on the first button of its row, whatever the last one left.
     if (!FShown.isEmpty())
         FShown.first()->setFocus();

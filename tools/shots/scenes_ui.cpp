@@ -1,6 +1,7 @@
 // Scenes of the user-interface foundation: the numbered message box.
 
 #include "tools/shots/Shots.h"
+#include "tools/shots/WindowFrame.h"
 
 #include "platform/AppFolder.h"
 #include "ui/Umessage.h"
@@ -16,5 +17,14 @@ KDS_SHOT_SCENE("message-box-path", "The numbered message box naming a project fi
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
     box->PrepareMessage(11, 3602,
                         QStringLiteral("/home/designer/knit 2/abc_740e7.JXW;No such file or directory"), 1);
+    return box;
+}
+
+KDS_SHOT_SCENE("message-box-frame",
+               "The numbered message box in its frame: the station's icon and the title, "
+               "and the buttons with the margin below them") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(11, 1101, QString(), 2 | 4 | 16);
+    ctx.Grab = [](QWidget* W) { return shots::FramedWindow(W); };
     return box;
 }
