@@ -13,7 +13,6 @@
 #include "ui/groupbox_m.h"
 #include "ui/label_m.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -88,10 +87,10 @@ void TPictureDialog::FinishLayout() {
 }
 
 int TPictureDialog::TitleBarWidth(const QString& Title) {
-    // The title bar's font is the window manager's: the application's font in bold stands for it,
-    // with room for the icon, three buttons and the margins beside the text.
-    QFont font = QApplication::font();
-    font.setBold(true);
+    // The title bar's font is the window manager's, not the station's: a bold sans serif of 9 points,
+    // as title bars commonly have, stands for it, with room for the icon, three buttons and the
+    // margins beside the text.
+    QFont font(QStringLiteral("Sans Serif"), 9, QFont::Bold);
     constexpr int IconAndButtons = 110;
     return QFontMetrics(font).horizontalAdvance(Title) + IconAndButtons;
 }
