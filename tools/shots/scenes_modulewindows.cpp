@@ -91,11 +91,11 @@ std::unique_ptr<QWidget> WindowScene(shots::Context& ctx, int Model, int Index, 
 
 // A window made in the other language and shown, then switched to the scene's language: it must
 // look as the window made in the scene's language does.
-std::unique_ptr<QWidget> SwitchedWindowScene(shots::Context& ctx, int Index) {
+std::unique_ptr<QWidget> SwitchedWindowScene(shots::Context& ctx, int Index, int Model = 740) {
     MLanguagePack* pack = DMLanguagePack->OLanguagePack;
     const int language = ctx.Language;
     pack->SetLanguageNumber(language == LanguageArabic ? LanguageEnglish : LanguageArabic);
-    auto scene = WindowScene(ctx, 740, Index, true);
+    auto scene = WindowScene(ctx, Model, Index, true);
     ctx.AfterShow = [pack, language](QWidget* W) {
         pack->SetLanguageNumber(language);
         QApplication::processEvents();
@@ -137,4 +137,14 @@ KDS_SHOT_SCENE("module-window-z-switched",
                "The Z window made in the other language and switched to this one: "
                "its toolbar as a window made in this language has it") {
     return SwitchedWindowScene(ctx, wiZ);
+}
+
+KDS_SHOT_SCENE("setup-scheme-switched",
+               "The Setup Scheme window made in the other language and switched to this "
+               "one, in its frame: as the window made in this language") {
+    return SwitchedWindowScene(ctx, wiC, 748);
+}
+
+KDS_SHOT_SCENE("setup-scheme-framed", "The Setup Scheme window made in this language, in its frame") {
+    return WindowScene(ctx, 748, wiC, true);
 }
