@@ -16,7 +16,8 @@
 
 TMessageBox::TMessageBox(const QString& FileName, QObject* AOwner, MLanguagePack* Pack)
     // The frame of a dialog: a title bar without minimise and maximise buttons, the window closed by
-    // its own buttons; its size is the message's (PrepareMessage), so it has no sizing grips either.
+    // its own buttons; it is shown at its message's size (ShowCodeMessage), so it has no sizing
+    // handle either.
     : MForm(qobject_cast<QWidget*>(AOwner), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       FFileName(FileName) {
     // The form: built in English, mirrored by the pack's language when it is shown.
@@ -164,7 +165,7 @@ void TMessageBox::PrepareMessage(int Code, int SubCode, const QString& Args, int
         x += b->width() + 10;
         b->setVisible(true);
     }
-    setFixedSize(width(), y + BtnOk->height() + 10);
+    resize(width(), y + BtnOk->height() + 10);
     // Each message starts with the focus on the first button of its row, whatever the last one left.
     if (!FShown.isEmpty())
         FShown.first()->setFocus();
@@ -182,6 +183,9 @@ int TMessageBox::ShowCodeMessage(int Code, int SubCode, const QString& Args, int
     if (FLoop)
         throw EInvalidOperation(QStringLiteral("The message box is already showing a message"));
     PrepareMessage(Code, SubCode, Args, Buttons);
+    // Shown at the message's size, which the window manager cannot change: no maximise button and no
+    // sizing handle below the buttons. The next message sets its own size.
+    setFixedSize(size());
     PlaceOver(AnchorWindow());
     FResult = -1;
     setWindowModality(Qt::ApplicationModal);
@@ -273,6 +277,8 @@ void TMessageBox::keyPressEvent(QKeyEvent* Event) {
 
 void TMessageBox::hideEvent(QHideEvent* Event) {
     MForm::hideEvent(Event);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (FLoop)
         FLoop->quit();
 }
