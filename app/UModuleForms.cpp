@@ -336,7 +336,9 @@ void MModuleForm::BuildToolBar() {
     MToolBar1->setMovable(false);
     MToolBar1->setIconSize(QSize(20, 20));
     MToolBar1->setContentsMargins(0, 0, 0, 0);
-    PlaceToolBar();
+    // The bar and its buttons are placed by the window for the language shown (PlaceToolBar), not
+    // mirrored one by one against widths that change as the window sizes itself by its rows.
+    MToolBar1->M_Align().SetEnable(asDisable);
     MSpeedButton** targets[] = {&SaveBTN,  nullptr, &NewBTN,  &DeleteBTN, &CutBTN, &CopyBTN,    &InsertBTN,
                                 &PasteBTN, nullptr, &SortBTN, &GotoBtn,   nullptr, &SpecFuncBtn};
     // The buttons stand at their own places on the bar, never folded away when the window is narrow.
@@ -356,13 +358,16 @@ void MModuleForm::BuildToolBar() {
         b->setObjectName(QLatin1String(spec.Name));
         b->SetFlat(true);
         b->SetGlyph(ToolGlyph(spec.Glyph));
+        b->M_Align().SetEnable(asDisable);
         b->SetBounds(left, (ToolBarHeight - ButtonHeight) / 2, ButtonWidth, ButtonHeight);
+        FToolPlaces.emplace_back(b, left);
         left += ButtonWidth;
         b->M_Hint().SetHints({QString::fromUtf8(spec.Arabic), QString::fromUtf8(spec.English)});
         b->M_Hint().ApplyHint(ArabicShown());
         b->SetShowHint(true);
         *targets[i] = b;
     }
+    PlaceToolBar();
     if (SaveBTN) {
         SaveBTN->setEnabled(bool(ExportRunner));
         connect(SaveBTN, &QToolButton::clicked, this, [this] { SaveBTNClick(); });
@@ -374,6 +379,14 @@ void MModuleForm::PlaceToolBar() {
     // when it is shown, and hide the buttons placed on it.
     MToolBar1->setFixedWidth(width());
     MToolBar1->SetBounds(0, 0, width(), ToolBarHeight);
+    const bool fromRight = LanguageDetail().AlignEnable();
+    for (const auto& [button, leading] : FToolPlaces)
+        button->move(fromRight ? MToolBar1->width() - leading - button->width() : leading, button->y());
+}
+
+void MModuleForm::DOAfterLanguageChange(int aNewLanguage) {
+    MProjectChildForm::DOAfterLanguageChange(aNewLanguage);
+    PlaceToolBar();
 }
 
 void MModuleForm::Build(MRContainerPanel* Container, MUnvList& List) {

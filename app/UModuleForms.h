@@ -12,6 +12,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <utility>
+#include <vector>
+
 class MToolBar;
 class MSpeedButton;
 class MPopupMenu;
@@ -109,14 +112,20 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     void FrameStateChanged(Qt::WindowStates Old, Qt::WindowStates New) override;
     void FramePlaced(QMdiSubWindow* Frame) override;
+    void DOAfterLanguageChange(int aNewLanguage) override;
 
 private:
     void BuildToolBar();
+    // The bar spans the window and its buttons stand in their order from the leading side of the
+    // language shown: from the left in English, from the right in Arabic. A window switched to
+    // another language lays them out as a window made in it.
     void PlaceToolBar();
     void FormResize();
     // Stores the editing row when another window takes the activation.
     void StoreOnTakeOver();
 
+    // Each button of the bar with its distance from the bar's leading side.
+    std::vector<std::pair<MSpeedButton*, int>> FToolPlaces;
     MUnvList* FItems = nullptr;
     MRContainerPanel* FContainer = nullptr;
     bool FFirstResize = true;

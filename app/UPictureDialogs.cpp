@@ -13,6 +13,7 @@
 #include "ui/groupbox_m.h"
 #include "ui/label_m.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
@@ -83,6 +84,31 @@ void TPictureDialog::FinishLayout() {
     MImage1->SetPicture(DialogBackground(size()));
     MImage1->lower();
     FinishLoading();
+}
+
+int TPictureDialog::TitleBarWidth(const QString& Title) {
+    // The title bar's font is the window manager's, not the station's: a bold sans serif of 9 points,
+    // as title bars commonly have, stands for it, with room for the icon, three buttons and the
+    // margins beside the text.
+    QFont font(QStringLiteral("Sans Serif"), 9, QFont::Bold);
+    constexpr int IconAndButtons = 110;
+    return QFontMetrics(font).horizontalAdvance(Title) + IconAndButtons;
+}
+
+void TPictureDialog::FitTitles(const QStringList& Others) {
+    int wanted = width();
+    for (const QStringList& titles : {M_Caption().Captions().List(), Others})
+        for (const QString& title : titles)
+            wanted = std::max(wanted, TitleBarWidth(title));
+    if (wanted == width())
+        return;
+    const int shift = (wanted - width()) / 2;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != MImage1)
+            child->move(child->x() + shift, child->y());
+    for (auto& [bar, english] : FTrackBars)
+        english.translate(shift, 0);
+    resize(wanted, height());
 }
 
 QSlider* TPictureDialog::TrackBar(const char* Name, QRect Bounds, int Low, int High) {
@@ -207,9 +233,12 @@ int TOFormNew::GetLength() const {
 
 // ---- The colour count.
 
+const char* const TFormColorNos::ColorCountTitle[2] = {"ضبط عدد الألوان", "Adjust number of colors"};
+const char* const TFormColorNos::BlackWhiteTitle[2] = {"أبيض وأسود", "Black&White"};
+
 TFormColorNos::TFormColorNos(QWidget* Parent) : TPictureDialog(Parent) {
-    PrepareForm(*this, 230, 120, QStringLiteral("ضبط عدد الألوان"),
-                QStringLiteral("Adjust number of colors"));
+    PrepareForm(*this, 230, 120, QString::fromUtf8(ColorCountTitle[0]),
+                QString::fromUtf8(ColorCountTitle[1]));
     setObjectName(QStringLiteral("FormColorNos"));
     MEditColors = NumberEdit(QRect(120, 20, 90, 21), 4, 1, 9999, QStringLiteral("32"));
     MLabelColors = MakeEditLabel(this, this, 14, 100, MEditColors, "عدد الألوان", "No of colors");
@@ -218,10 +247,15 @@ TFormColorNos::TFormColorNos(QWidget* Parent) : TPictureDialog(Parent) {
     MRadioBtnOrdered->setChecked(true);
     MBtnOK = OkButton(QRect(35, 82, 75, 25));
     MBtnCancel = CancelButton(QRect(120, 82, 75, 25));
+    FitTitles({QString::fromUtf8(BlackWhiteTitle[0]), QString::fromUtf8(BlackWhiteTitle[1])});
     FinishLayout();
 }
 
 void TFormColorNos::showEvent(QShowEvent* Event) {
+    // The title names what is asked: the colour count or the black-and-white method.
+    const char* const* title = BlackWhiteMode ? BlackWhiteTitle : ColorCountTitle;
+    M_Caption().SetCaptions({QString::fromUtf8(title[0]), QString::fromUtf8(title[1])});
+    SetCaption(M_Caption().GetCurrentCaption());
     TPictureDialog::showEvent(Event);
     Accepted = false;
     MEditColors->setText(MEditColors->property("lastValid").toString());

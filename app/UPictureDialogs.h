@@ -63,6 +63,16 @@ protected:
     void TakeValidTexts();
     // Draws the background picture over the whole form.
     void FinishLayout();
+    // Before FinishLayout: a form too narrow for the longest of its titles in either language (its
+    // captions and Others) to be read whole in the title bar, beside the icon and the title bar's
+    // buttons, is widened, its controls moved to the middle of the new width.
+    void FitTitles(const QStringList& Others = {});
+
+public:
+    // The width a title bar needs for Title.
+    static int TitleBarWidth(const QString& Title);
+
+protected:
     // A track bar placed as in English; mirrored with the form in Arabic.
     QSlider* TrackBar(const char* Name, QRect Bounds, int Low, int High);
     void DOAfterLanguageChange(int aNewLanguage) override;
@@ -97,8 +107,11 @@ public:
     MRadioButton* MRadioBtnThreShold;
     MButton* MBtnOK;
     MButton* MBtnCancel;
-    // Set before Execute: the black-and-white method is asked instead of the count.
+    // Set before Execute: the black-and-white method is asked instead of the count, under the
+    // title of its own command.
     bool BlackWhiteMode = false;
+    static const char* const BlackWhiteTitle[2];
+    static const char* const ColorCountTitle[2];
     // N below 2 becomes 2.
     void SetColors(int N);
     // At least 2; -1 when the text is not a number.

@@ -1,6 +1,7 @@
 #include "app/UStation.h"
 
 #include "app/Intro.h"
+#include "app/StationIcon.h"
 #include "app/UDialing.h"
 #include "app/UFormExport.h"
 #include "app/UFormImport.h"
@@ -78,6 +79,8 @@ std::unique_ptr<TStation> StartStation(TStationOptions Options) {
         services.MakeIntro = [](QWidget*) -> std::unique_ptr<QWidget> {
             return std::make_unique<TFormIntro>();
         };
+    // Every window of the station, the MDI children and the message box too, carries its icon.
+    InstallStationIcon();
     std::unique_ptr<TStation> station(new TStation);
     try {
         station->DMLanguagePack = std::make_unique<TDMLanguagePack>();

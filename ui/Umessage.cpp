@@ -165,7 +165,10 @@ QString ArrangeMessageLines(const QString& Text, const QFont& Font, qreal Width)
 }
 
 TMessageBox::TMessageBox(const QString& FileName, QObject* AOwner, MLanguagePack* Pack)
-    : MForm(qobject_cast<QWidget*>(AOwner), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // The frame of a dialog: a title bar without minimise and maximise buttons, the window closed by
+    // its own buttons; it is shown at its message's size (ShowCodeMessage), so it has no sizing
+    // handle either.
+    : MForm(qobject_cast<QWidget*>(AOwner), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       FFileName(FileName) {
     // The form: built in English, mirrored by the pack's language when it is shown.
     resize(FormClientWidth, FormInitialClientHeight);
@@ -335,6 +338,9 @@ int TMessageBox::ShowCodeMessage(int Code, int SubCode, const QString& Args, int
     if (FLoop)
         throw EInvalidOperation(QStringLiteral("The message box is already showing a message"));
     PrepareMessage(Code, SubCode, Args, Buttons);
+    // Shown at the message's size, which the window manager cannot change: no maximise button and no
+    // sizing handle below the buttons. The next message sets its own size.
+    setFixedSize(size());
     PlaceOver(AnchorWindow());
     FResult = -1;
     setWindowModality(Qt::ApplicationModal);
@@ -426,6 +432,8 @@ void TMessageBox::keyPressEvent(QKeyEvent* Event) {
 
 void TMessageBox::hideEvent(QHideEvent* Event) {
     MForm::hideEvent(Event);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (FLoop)
         FLoop->quit();
 }

@@ -8,7 +8,9 @@
 
 #include "editors/NumEdit_m.h"
 #include "tests/support/ScriptedMessages.h"
+#include "ui/LanguagePack.h"
 #include "ui/RadioButton_m.h"
+#include "ui/ULPackDM.h"
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
 
@@ -192,6 +194,42 @@ TEST(PictureDialogs, ColourCountAndBlackAndWhite) {
     });
     EXPECT_TRUE(form.Execute());
     EXPECT_EQ(form.GetBWMethod(), 507);
+}
+
+// The dialog of Image > Adjust number of colors and of Image > Black&White is one: each showing
+// takes the title of the command that asked, in the language shown, and the form is wide enough for
+// every one of them to be read whole in its title bar.
+TEST(PictureDialogs, TheColourCountAndBlackAndWhiteShowTheirOwnTitlesWhole) {
+    apptest::StationFixture fx;
+    TFormColorNos& form = *fx.Main().FormColorNos;
+    struct Case {
+        int Language;
+        bool BlackWhite;
+        const char* Title;
+    };
+    const Case cases[] = {
+        {LanguageEnglish, false, "Adjust number of colors"},
+        {LanguageEnglish, true, "Black&White"},
+        {LanguageArabic, true, "أبيض وأسود"},
+        {LanguageArabic, false, "ضبط عدد الألوان"},
+        {LanguageEnglish, false, "Adjust number of colors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Title);
+        DMLanguagePack->OLanguagePack->SetLanguageNumber(c.Language);
+        form.BlackWhiteMode = c.BlackWhite;
+        QString title;
+        Answer answer([&](MModalForm&) {
+            title = form.windowTitle();
+            form.MBtnCancel->click();
+        });
+        EXPECT_FALSE(form.Execute());
+        EXPECT_EQ(title, QString::fromUtf8(c.Title));
+        EXPECT_GE(form.width(), TPictureDialog::TitleBarWidth(title));
+        // The controls stand in the middle of the widened form.
+        EXPECT_NEAR(form.MBtnOK->geometry().united(form.MBtnCancel->geometry()).center().x(),
+                    form.width() / 2, 2);
+    }
 }
 
 TEST(PictureDialogs, ImageTypeAndNewImage) {

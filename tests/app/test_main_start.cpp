@@ -3,6 +3,7 @@
 
 #include "tests/app/AppTestSupport.h"
 
+#include "app/StationIcon.h"
 #include "editors/MRHints.h"
 #include "model/Ucommon.h"
 #include "model/UcstmExp.h"
@@ -12,12 +13,15 @@
 #include "ui/LanguagePack.h"
 #include "ui/MainMenu_m.h"
 #include "ui/ULPackDM.h"
+#include "ui/Umessage.h"
 #include "ui/label_m.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +185,33 @@ TEST(MainStart, InstallsTheHintWindowAndBuildsTheFrame) {
     // The Language menu of the main menu switches the whole station.
     EXPECT_TRUE(m.MasterAdapter);
     EXPECT_EQ(m.LanguageMenuActions().size(), 2);
+}
+
+// The station's own icon is every window's: the main window's, an MDI child's title bar and the
+// message box's; none carries the toolkit's logo.
+TEST(MainStart, EveryWindowCarriesTheStationsIcon) {
+    const QIcon before = QGuiApplication::windowIcon();
+    StationFixture fx;
+    ASSERT_TRUE(fx.Station);
+    const auto picture = [](const QIcon& Icon, int Size) { return Icon.pixmap(Size).toImage(); };
+    const QIcon station = StationIcon();
+    TFormMain& m = fx.Main();
+    m.resize(900, 600);
+    m.show();
+    QMdiSubWindow* child = m.Client()->addSubWindow(new QWidget);
+    child->show();
+    TMessageBox box{QString()};
+    const QIcon logo = child->style()->standardIcon(QStyle::SP_TitleBarMenuButton);
+    for (const int size : {16, 32}) {
+        SCOPED_TRACE(size);
+        const QImage expected = picture(station, size);
+        EXPECT_FALSE(expected.isNull());
+        EXPECT_NE(expected, picture(logo, size));
+        for (const QWidget* w : {static_cast<const QWidget*>(&m), static_cast<const QWidget*>(child),
+                                 static_cast<const QWidget*>(&box)})
+            EXPECT_EQ(picture(w->windowIcon(), size), expected) << w->metaObject()->className();
+    }
+    QGuiApplication::setWindowIcon(before);
 }
 
 // An intro that records where it was when it showed.

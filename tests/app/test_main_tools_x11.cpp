@@ -1,15 +1,23 @@
-// The frame's Width drop-down under a real window system (Xvfb with openbox): the press that closes
-// its menu on the Width button leaves it closed and chooses no width, and the next press drops it
-// again, in both languages.
+// The frame under a real window system (Xvfb with openbox): the press that closes the Width
+// drop-down's menu on its button leaves it closed and chooses no width, and the next press drops it
+// again, in both languages; the windows hand the window manager the station's icon, and a numbered
+// message has the frame of a dialog.
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/ui/DockX11Support.h"
 
 #include "app/BusCodes.h"
+#include "app/UPictureDialogs.h"
+#include "platform/AppFolder.h"
 #include "ui/DockToolBar_m.h"
 #include "ui/PopupMenu_m.h"
+#include "ui/Umessage.h"
+#include "ui/button_m.h"
 
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +60,45 @@ TEST(MainToolbarsX11, ThePressThatClosesTheWidthMenuOnItsButtonChoosesNoWidth) {
         menu->hide();
         QTest::qWait(50);
     }
+}
+
+bool Allows(const std::vector<std::string>& Actions, const char* Action) {
+    return std::find(Actions.begin(), Actions.end(), Action) != Actions.end();
+}
+
+TEST(MainWindowsX11, TheWindowsCarryTheStationsIconAndAMessageHasTheFrameOfADialog) {
+    if (!dockx11::Running())
+        GTEST_SKIP() << "no X display";
+    apptest::StationFixture station("[JXW777]\nLangID=1\n");
+    TFormMain& frame = station.Main();
+    frame.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    EXPECT_GT(dockx11::IconValues(frame.winId()), 0u);
+
+    // A numbered message is a dialog of its message's size: never maximised or sized (the window
+    // manager keeps its own minimise and close buttons on every dialog).
+    TMessageBox box(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box.MainWindow = &frame;
+    std::vector<std::string> actions, types;
+    unsigned long icon = 0;
+    QTimer::singleShot(0, &box, [&] {
+        (void)QTest::qWaitFor(
+            [&] { return !dockx11::AtomNames(box.winId(), "_NET_WM_ALLOWED_ACTIONS").empty(); }, 3000);
+        actions = dockx11::AtomNames(box.winId(), "_NET_WM_ALLOWED_ACTIONS");
+        types = dockx11::AtomNames(box.winId(), "_NET_WM_WINDOW_TYPE");
+        icon = dockx11::IconValues(box.winId());
+        box.BtnOk->click();
+    });
+    EXPECT_EQ(box.ShowCodeMessage(11, 101, QStringLiteral("P"), mbOK | mbCancel), mbOK);
+    ASSERT_FALSE(actions.empty());
+    // The first type is the one the window manager reads; the others are fallbacks.
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_DIALOG");
+    EXPECT_TRUE(Allows(actions, "_NET_WM_ACTION_MOVE"));
+    for (const char* refused :
+         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        EXPECT_FALSE(Allows(actions, refused)) << refused;
+    EXPECT_GT(icon, 0u);
 }
 
 } // namespace

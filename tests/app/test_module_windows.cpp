@@ -1,6 +1,7 @@
 // The module editor windows over a real project: where they open and how many rows they show, the
 // snap to whole rows, minimising, closing with its store, the captions after Save As in both
-// languages and the store of the edited row whenever another window takes over.
+// languages, the toolbar of a window switched to another language, and the store of the edited row
+// whenever another window takes over.
 
 #include "tests/app/ProjectSupport.h"
 
@@ -354,6 +355,67 @@ TEST(ModuleWindows, TheCaptionNamesTheProgramAndFollowsSaveAsInBothLanguages) {
     EXPECT_EQ(fx.Frame(n)->windowTitle(), n->Caption());
     DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageEnglish);
     EXPECT_EQ(n->Caption(), QStringLiteral("Needle Setup  Prog:other%2_740e7  Machine:740  E:7  "));
+}
+
+namespace {
+
+// The toolbar as it stands: the window's size, the bar's place and each button's, in the bar's order.
+std::vector<QRect> ToolBarLayout(const MModuleForm* W) {
+    std::vector<QRect> places{QRect(QPoint(), W->size()), W->MToolBar1->geometry()};
+    for (const MSpeedButton* b : {W->SaveBTN, W->NewBTN, W->DeleteBTN, W->CutBTN, W->CopyBTN, W->InsertBTN,
+                                  W->PasteBTN, W->SortBTN, W->GotoBtn, W->SpecFuncBtn})
+        if (b)
+            places.push_back(b->geometry());
+    return places;
+}
+
+} // namespace
+
+TEST(ModuleWindows, AWindowSwitchedToAnotherLanguageLaysItsToolbarOutAsOneMadeInIt) {
+    ModuleFixture fx;
+    MLanguagePack* pack = DMLanguagePack->OLanguagePack;
+    // Made in English: the buttons stand from the left, New first.
+    std::map<int, MModuleForm*> madeInEnglish;
+    std::map<int, std::vector<QRect>> english;
+    std::map<int, int> newLeft;
+    for (const KindRows& k : Kinds()) {
+        madeInEnglish[k.Index] = fx.OpenWindow(k.Index);
+        ASSERT_NE(madeInEnglish[k.Index], nullptr);
+        english[k.Index] = ToolBarLayout(madeInEnglish[k.Index]);
+        newLeft[k.Index] = madeInEnglish[k.Index]->NewBTN->x();
+    }
+    pack->SetLanguageNumber(LanguageArabic);
+    QApplication::processEvents();
+    TPrjContainer* arabicProject = fx.Open(fx.MakeProject(QStringLiteral("ar_740e7")));
+    std::map<int, MModuleForm*> madeInArabic;
+    for (const KindRows& k : Kinds()) {
+        SCOPED_TRACE(k.Index);
+        madeInArabic[k.Index] = fx.OpenWindow(k.Index, arabicProject);
+        ASSERT_NE(madeInArabic[k.Index], nullptr);
+        const MModuleForm* made = madeInArabic[k.Index];
+        const MModuleForm* switched = madeInEnglish[k.Index];
+        EXPECT_EQ(ToolBarLayout(switched), ToolBarLayout(made));
+        // Made in Arabic, the bar runs from the right: New stands as far from the bar's right end as
+        // it stands from its left end in English, and the last button left of it.
+        const MToolBar* bar = made->MToolBar1;
+        EXPECT_EQ(bar->geometry(), english[k.Index][1]);
+        EXPECT_EQ(bar->width() - made->NewBTN->geometry().right() - 1, newLeft[k.Index]);
+        EXPECT_LT(made->SpecFuncBtn->x(), made->NewBTN->x());
+        for (const MSpeedButton* b : {made->NewBTN, made->SpecFuncBtn})
+            EXPECT_TRUE(bar->rect().contains(b->geometry())) << b->objectName().toStdString();
+    }
+    // Back to English: both windows stand as windows made in English.
+    pack->SetLanguageNumber(LanguageEnglish);
+    QApplication::processEvents();
+    TPrjContainer* englishProject = fx.Open(fx.MakeProject(QStringLiteral("en_740e7")));
+    for (const KindRows& k : Kinds()) {
+        SCOPED_TRACE(k.Index);
+        const MModuleForm* fresh = fx.OpenWindow(k.Index, englishProject);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(ToolBarLayout(fresh), english[k.Index]);
+        EXPECT_EQ(ToolBarLayout(madeInEnglish[k.Index]), english[k.Index]);
+        EXPECT_EQ(ToolBarLayout(madeInArabic[k.Index]), english[k.Index]);
+    }
 }
 
 TEST(ModuleWindows, AnotherWindowTakingOverStoresTheEditedRowFirst) {

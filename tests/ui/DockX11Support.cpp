@@ -219,4 +219,43 @@ bool StackedAbove(unsigned long Upper, unsigned long Lower) {
     return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
 }
 
+std::vector<std::string> AtomNames(unsigned long W, const char* Property) {
+    XSync(Dpy, False);
+    const Atom allowed = XInternAtom(Dpy, Property, False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    std::vector<std::string> names;
+    if (XGetWindowProperty(Dpy, W, allowed, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            if (char* name = XGetAtomName(Dpy, atoms[i])) {
+                names.emplace_back(name);
+                XFree(name);
+            }
+    }
+    if (data)
+        XFree(data);
+    return names;
+}
+
+unsigned long IconValues(unsigned long W) {
+    XSync(Dpy, False);
+    const Atom icon = XInternAtom(Dpy, "_NET_WM_ICON", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(Dpy, W, icon, 0, 0, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+        Success)
+        return 0;
+    if (data)
+        XFree(data);
+    // Asked for no values: the whole property is left after the read, in bytes.
+    return after / 4;
+}
+
 } // namespace dockx11

@@ -5,6 +5,7 @@
 // Qt's headers, since Xlib's macros collide with Qt's names.
 
 #include <string>
+#include <vector>
 
 // Skips the test (gtest) when no display of its own runs.
 #define SKIP_WITHOUT_X11()                                                                                   \
@@ -24,4 +25,10 @@ unsigned long ForeignWindowTakesFocus();
 void DestroyForeignWindow(unsigned long Window);
 // Whether the window Upper (or its window manager's frame) is stacked above Lower (or its frame).
 bool StackedAbove(unsigned long Upper, unsigned long Lower);
+// The names of the atoms a window's property holds: for _NET_WM_ALLOWED_ACTIONS the actions the
+// window manager allows on it once it has managed it ("_NET_WM_ACTION_MAXIMIZE_HORZ" ...), for
+// _NET_WM_WINDOW_TYPE its types.
+std::vector<std::string> AtomNames(unsigned long Window, const char* Property);
+// The number of 32-bit values of the window's icon property (_NET_WM_ICON): 0 without an icon.
+unsigned long IconValues(unsigned long Window);
 } // namespace dockx11

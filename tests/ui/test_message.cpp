@@ -420,3 +420,27 @@ TEST(MessageBox, ReturnPressesTheFocusedOrFirstButtonAndEscapeCancels) {
         EXPECT_EQ(waited, c.Answer == mbClosed);
     }
 }
+
+// The box has the frame of a dialog: a title bar without minimise and maximise buttons, and a size
+// the window manager cannot change, so that no grips or handle stand below its buttons; each message
+// fixes it anew, a long one taller and a short one back to the form's.
+TEST(MessageBox, HasTheFrameOfADialogOfTheMessagesSize) {
+    BoxFixture fx;
+    const Qt::WindowFlags flags = fx.box->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    for (const int subCode : {102, 101}) {
+        SCOPED_TRACE(subCode);
+        QSize shown, least, most;
+        fx.Show(11, subCode, QStringLiteral("P"), mbOK | mbCancel, [&] {
+            shown = fx.box->size();
+            least = fx.box->minimumSize();
+            most = fx.box->maximumSize();
+            fx.box->BtnOk->click();
+        });
+        EXPECT_EQ(least, shown);
+        EXPECT_EQ(most, shown);
+        EXPECT_EQ(shown.height(), fx.box->BtnOk->geometry().bottom() + 1 + 10);
+    }
+}

@@ -1,6 +1,6 @@
 #pragma once
 // A top-level window drawn with a plain frame and caption around its client, for scenes that lay
-// several windows out on one picture of the screen.
+// several windows out on one picture of the screen, or that show a window's title and icon.
 
 #include "platform/ColorQt.h"
 #include "platform/SysColors.h"
@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -25,10 +26,17 @@ inline QImage FramedWindow(QWidget* W) {
     font.setBold(true);
     p.setFont(font);
     p.setPen(SysQColor(clCaptionText));
-    // The caption starts from its reading side: an Arabic title stands at the right.
+    // The caption starts from its reading side with the window's icon before it: an Arabic title
+    // stands at the right.
     const QString title = W->windowTitle();
-    p.setLayoutDirection(title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    p.drawText(QRect(8, 4, frame.width() - 16, 18), Qt::AlignVCenter | Qt::AlignLeading, title);
+    const bool rtl = title.isRightToLeft();
+    p.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    const QPixmap icon = W->windowIcon().pixmap(16);
+    const int iconWidth = icon.isNull() ? 0 : 20;
+    if (!icon.isNull())
+        p.drawPixmap(rtl ? frame.width() - 8 - 16 : 8, 5, icon);
+    p.drawText(QRect(8 + (rtl ? 0 : iconWidth), 4, frame.width() - 16 - iconWidth, 18),
+               Qt::AlignVCenter | Qt::AlignLeading, title);
     p.drawImage(4, 23, W->grab().toImage());
     return frame;
 }

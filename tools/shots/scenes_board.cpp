@@ -2,6 +2,7 @@
 // picture dialogs.
 
 #include "tools/shots/Shots.h"
+#include "tools/shots/WindowFrame.h"
 
 #include "app/LBoardWindow.h"
 #include "app/UPictureDialogs.h"
@@ -77,15 +78,19 @@ KDS_SHOT_SCENE("picture-new", "The New Image dialog with its width and length") 
     return std::make_unique<TOFormNew>();
 }
 
-KDS_SHOT_SCENE("picture-colors", "The colour-count dialog with 16 colours") {
+KDS_SHOT_SCENE("picture-colors",
+               "The colour-count dialog with 16 colours, in its frame with its whole title") {
     auto f = std::make_unique<TFormColorNos>();
     f->SetColors(16);
+    ctx.Grab = [](QWidget* W) { return shots::FramedWindow(W); };
     return f;
 }
 
-KDS_SHOT_SCENE("picture-black-white", "The colour-count dialog asking the black-and-white method") {
+KDS_SHOT_SCENE("picture-black-white", "The colour-count dialog asking the black-and-white method, under the "
+                                      "title of its own command") {
     auto f = std::make_unique<TFormColorNos>();
     f->BlackWhiteMode = true;
+    ctx.Grab = [](QWidget* W) { return shots::FramedWindow(W); };
     return f;
 }
 

@@ -6,11 +6,16 @@
 
 #include "app/Intro.h"
 #include "app/ProjOptions.h"
+#include "app/StationIcon.h"
 #include "ui/DockToolBar_m.h"
+#include "ui/LanguagePack.h"
 #include "ui/PopupMenu_m.h"
+#include "ui/ULPackDM.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 using shots::StartedFrame;
 
@@ -21,6 +26,22 @@ KDS_SHOT_SCENE(
     "bar with the needle and line read-out") {
     ctx.Size = QSize(1000, 700);
     return StartedFrame(ctx);
+}
+
+KDS_SHOT_SCENE("main-window-switched",
+               "The station's main window started in the other language and switched to "
+               "this one from its Language menu: the toolbars as a start in this "
+               "language has them") {
+    ctx.Size = QSize(1000, 700);
+    const int language = ctx.Language;
+    ctx.Language = language == LanguageArabic ? LanguageEnglish : LanguageArabic;
+    auto frame = StartedFrame(ctx);
+    ctx.Language = language;
+    ctx.AfterShow = [language](QWidget*) {
+        DMLanguagePack->OLanguagePack->SetLanguageNumber(language);
+        QApplication::processEvents();
+    };
+    return frame;
 }
 
 // ---- The drawing toolbars' width menu, the Options dialog, the about and intro windows.
@@ -60,4 +81,26 @@ KDS_SHOT_SCENE("about", "The about window: the station's picture with its name a
 
 KDS_SHOT_SCENE("intro", "The intro window shown while the station starts: its picture, without a border") {
     return std::make_unique<TFormIntro>();
+}
+
+KDS_SHOT_SCENE("station-icon", "The station's icon at 16, 24, 32, 48 and 64 pixels, and the three small "
+                               "sizes enlarged four times below") {
+    const QIcon icon = StationIcon();
+    QPixmap sheet(340, 220);
+    sheet.fill(QColor(212, 208, 200));
+    QPainter p(&sheet);
+    int x = 8;
+    for (const int size : {16, 24, 32, 48, 64}) {
+        p.drawPixmap(x, 8, icon.pixmap(size));
+        x += size + 8;
+    }
+    x = 8;
+    for (const int size : {16, 24, 32}) {
+        p.drawPixmap(QRect(x, 84, size * 4, size * 4), icon.pixmap(size));
+        x += size * 4 + 8;
+    }
+    p.end();
+    auto label = std::make_unique<QLabel>();
+    label->setPixmap(sheet);
+    return label;
 }

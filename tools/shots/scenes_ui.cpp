@@ -1,6 +1,7 @@
 // Scenes of the user-interface foundation: the numbered message box.
 
 #include "tools/shots/Shots.h"
+#include "tools/shots/WindowFrame.h"
 
 #include "platform/AppFolder.h"
 #include "ui/Umessage.h"
@@ -35,5 +36,14 @@ KDS_SHOT_SCENE("message-box-save-path", "The numbered message box asking whether
                                         "naming it by its path") {
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
     box->PrepareMessage(11, 3601, QStringLiteral("/home/designer/knit 2/abc_740e7"), 2 | 4 | 16);
+    return box;
+}
+
+KDS_SHOT_SCENE("message-box-frame",
+               "The numbered message box in its frame: the station's icon and the title, "
+               "and the buttons with the margin below them") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(11, 1101, QString(), 2 | 4 | 16);
+    ctx.Grab = [](QWidget* W) { return shots::FramedWindow(W); };
     return box;
 }

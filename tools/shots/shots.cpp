@@ -8,6 +8,7 @@
 
 #include "tools/shots/Shots.h"
 
+#include "app/StationIcon.h"
 #include "model/Ucommon.h"
 #include "platform/AppFolder.h"
 #include "ui/LanguagePack.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
     TApplication::setOrganizationName(QStringLiteral("Korvane"));
     TApplication::setApplicationName(QStringLiteral("JXW777-shots"));
     SetAppFolder(shots::ResourceFolder());
+    // The title bars the scenes show carry the station's icon, as in the station.
+    InstallStationIcon();
 
     TDMLanguagePack languages;
     languages.OLanguagePack->SetLanguageNumber(1);
