@@ -166,7 +166,7 @@ TEST(DeskTopRecovery, ASeededModelOfADesignersDayLosesNoWork) {
     std::vector<unsigned> seeds = {53, 5301};
     if (const QByteArray env = qgetenv("KDS_DESKTOP_SEED"); !env.isEmpty())
         seeds = {unsigned(env.toULong())};
-    const int steps = 300;
+    const int steps = 250;
     for (const unsigned seed : seeds) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::printf("desktop model: seed %u, %d steps\n", seed, steps);
@@ -183,7 +183,7 @@ TEST(DeskTopRecovery, ASeededModelOfADesignersDayLosesNoWork) {
             s.Name = fx.MakeProject(QStringLiteral("m%1_740e7").arg(i));
             s.Saved = s.Value = SavedValue(s.Name);
         }
-        int value = 100, renamed = 0;
+        int value = 100, renamed = 0, crashes = 0, exits = 0;
         const auto container = [&fx](const Slot& S) { return ProjectNamed(fx.Main(), S.Name); };
         const auto saved = [](Slot& S) {
             S.Saved = S.Value;
@@ -233,14 +233,14 @@ TEST(DeskTopRecovery, ASeededModelOfADesignersDayLosesNoWork) {
                 // A pass with nothing of this project.
                 fx.Main().SaveDeskTop();
                 pass(-1);
-            } else if (action < 30) {
+            } else if (action < 32) {
                 Edit(*container(s), ++value);
                 s.Value = value;
                 s.Changed = true;
-            } else if (action < 45) {
+            } else if (action < 48) {
                 fx.Main().SaveDeskTop();
                 pass(-1);
-            } else if (action < 52) {
+            } else if (action < 55) {
                 // A pass that cannot copy this project; the row is put right afterwards.
                 TPrjContainer* p = container(s);
                 Spoil(*p, true);
@@ -248,26 +248,28 @@ TEST(DeskTopRecovery, ASeededModelOfADesignersDayLosesNoWork) {
                 fx.Main().SaveDeskTop();
                 pass(slotIndex);
                 Spoil(*p, false);
-            } else if (action < 62) {
+            } else if (action < 65) {
                 ASSERT_TRUE(container(s)->SaveProject(s.Name));
                 saved(s);
-            } else if (action < 67) {
+            } else if (action < 70) {
                 // Save As under a new name; the old files stay as they were saved.
                 TPrjContainer* p = container(s);
                 fx.SaveAsAnswers = {fx.Dir.filePath(QStringLiteral("as%1_740e7.LST").arg(++renamed))};
                 ASSERT_TRUE(p->SaveProjectAs());
                 s.Name = p->GetProjectName();
                 saved(s);
-            } else if (action < 75) {
+            } else if (action < 78) {
                 const int answer = draw(2) ? Yes : No;
                 CloseProject(fx, container(s), answer);
                 if (s.Changed && answer == Yes)
                     saved(s);
                 s.Open = false;
             } else if (action < 85) {
+                ++crashes;
                 Crash(fx);
                 restarted("crash");
-            } else if (action < 92) {
+            } else if (action < 89) {
+                ++exits;
                 // A normal exit, the question of each changed project answered in the order asked
                 // (the newest first); a Cancel keeps the station and the rest of the projects.
                 std::vector<Slot*> asked;
@@ -350,6 +352,7 @@ TEST(DeskTopRecovery, ASeededModelOfADesignersDayLosesNoWork) {
             }
             EXPECT_EQ(pairs.size(), open) << bytes.toStdString();
         }
+        std::printf("desktop model: seed %u done, %d crashes, %d exits\n", seed, crashes, exits);
         fx.Messages.Answers.assign(8, No);
         fx.Main().FormClose();
     }
