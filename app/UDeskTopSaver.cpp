@@ -159,8 +159,17 @@ void TDeskTopSaver::WriteList(std::optional<MReason>& Failure) {
         return;
     const std::vector<TDeskTopPair> list = CurrentList();
     const QByteArray bytes = FormatDeskTopList(list);
-    // A list that says the same keeps its bytes and its time; no list at all says nothing.
     const QFileInfo info(ListFile());
+    // A list that could not be read at start may name the only copies of someone's work: it is
+    // replaced by nothing, until it is taken away.
+    if (FListUnread && (info.exists() || info.isSymLink())) {
+        const EWriteError e(
+            QStringLiteral("Cannot write %1: the list that could not be read stands there").arg(ListFile()));
+        if (!Failure)
+            Failure = ErrorReason(&e);
+        return;
+    }
+    // A list that says the same keeps its bytes and its time; no list at all says nothing.
     bool same = false;
     if (!info.exists() && !info.isSymLink()) {
         same = bytes.isEmpty();
@@ -377,7 +386,7 @@ void TDeskTopSaver::Restore() {
             }
             const QString where = kept.isEmpty()
                                       ? Argument(pair.OwnName)
-                                      : QStringLiteral("%1 (%2)").arg(Argument(pair.OwnName), kept);
+                                      : QStringLiteral("%1 (%2)").arg(Argument(pair.OwnName), Argument(kept));
             lost << QStringLiteral("%1: %2").arg(where, reason);
         }
     }

@@ -125,8 +125,9 @@ private:
     std::vector<TDeskTopPair> FListedPairs;
     // While the projects of the list are reopened, their opening writes no list.
     bool FRestoring = false;
-    // The list could not be read at start: the exit leaves the folder as it is, and the copies of
-    // this station avoid every base that stood in it.
+    // The list could not be read at start: the exit leaves the folder as it is, the list is not
+    // written while that one stands, and the copies of this station avoid every base that stood in
+    // the folder.
     bool FListUnread = false;
     std::vector<QString> FBasesAtStart;
     // By window number: the newest copy that holds a project's work unsaved since its last save

@@ -395,7 +395,8 @@ TEST(MainDeskTop, ALockNamingThisVeryProcessIsTakenOverUnlessAStationOfItHoldsIt
 
 // A list that cannot be read at start (a folder, a file too large) is named with the reason, and
 // the exit then leaves the desktop folder as it is; the station's own copies write over none of
-// the files that stood there.
+// the files that stood there, and no list replaces the one that could not be read (the status bar
+// says so) until it is taken away.
 TEST(MainDeskTop, AListThatCannotBeReadIsNamedAndTheExitLeavesTheFolderAsItIs) {
     for (const bool folderList : {true, false}) {
         SCOPED_TRACE(folderList);
@@ -421,11 +422,29 @@ TEST(MainDeskTop, AListThatCannotBeReadIsNamedAndTheExitLeavesTheFolderAsItIs) {
         fx.Main().SaveDeskTop();
         ASSERT_EQ(p->Copies.size(), 1u);
         EXPECT_NE(p->Copies[0], f + "DT1");
+        const QString note = fx.Main().FriendlyStatusBar1()->Panel(2).Text;
+        EXPECT_TRUE(note.contains("could not be read")) << note.toStdString();
         fx.Messages.Answers = {mbNo};
         EXPECT_TRUE(fx.Main().FormClose());
         EXPECT_EQ(kdstest::ReadFile(f + "DT1.LST"), "copy of the only work");
         EXPECT_TRUE(QFileInfo::exists(p->Copies[0] + ".LST"));
+        if (folderList)
+            EXPECT_TRUE(QFileInfo(f + "DeskTop.dsk").isDir());
+        else
+            EXPECT_EQ(QFileInfo(f + "DeskTop.dsk").size(), MaxDeskTopListBytes + 1);
     }
+    // Once the list that could not be read is taken away, the passes write theirs again.
+    StationFixture fx;
+    const QString list = fx.Main().DeskTopListFile();
+    QDir().mkpath(list);
+    fx.Main().show();
+    QDir(list).removeRecursively();
+    auto* p = static_cast<FakeProject*>(fx.Main().NewPrjContainer());
+    p->Name = "/work/one.LST";
+    p->Modified = true;
+    p->Autosave = true;
+    fx.Main().SaveDeskTop();
+    EXPECT_EQ(ParseDeskTopList(kdstest::ReadFile(list)).size(), 1u);
 }
 
 TEST(MainDeskTop, TheListFormatSkipsBrokenPairsAndNeverWritesALineBreak) {
