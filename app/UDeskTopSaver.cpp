@@ -10,13 +10,16 @@
 #include "ui/FileUtil.h"
 #include "ui/Umessage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -39,11 +42,35 @@ TDeskTopSaver::MReason ErrorReason(const std::exception* E) {
     return {0, 0, QString(), E ? QString::fromUtf8(E->what()) : QStringLiteral("unknown error")};
 }
 
+// The lock files held by the savers of this process, by absolute name.
+std::set<QString>& HeldHere() {
+    static std::set<QString> held;
+    return held;
+}
+
+QString LockKey(const QString& Folder) {
+    return QFileInfo(QDir(Folder).filePath(LockName)).absoluteFilePath();
+}
+
+// The base a copy name stands for: "DT7" for ".../DT7" and ".../DT7.LST".
+QString BaseKey(const QString& Name) {
+    return QFileInfo(Name).completeBaseName();
+}
+
+// The text of an error for a message shown now, in the language shown.
+QString ReasonText(const std::exception& E) {
+    const TDeskTopSaver::MReason r = ErrorReason(&E);
+    return Argument(r.Code ? CatalogueLine(r.Code, r.SubCode, r.Args, "%1") : r.Text);
+}
+
 } // namespace
 
 TDeskTopSaver::TDeskTopSaver(MDeskTopHost& Host) : FHost(Host) {}
 
-TDeskTopSaver::~TDeskTopSaver() = default;
+TDeskTopSaver::~TDeskTopSaver() {
+    if (FLock && FLock->isLocked())
+        HeldHere().erase(LockKey(FFolder));
+}
 
 QString TDeskTopSaver::ListFile() const {
     return QDir(FFolder).filePath(QStringLiteral("DeskTop.dsk"));
@@ -57,7 +84,19 @@ bool TDeskTopSaver::Lock() {
     FLock = std::make_unique<QLockFile>(QDir(FFolder).filePath(LockName));
     // A station runs for days: only a lock whose station has gone is taken over, never an old one.
     FLock->setStaleLockTime(0);
-    FOff = !FLock->tryLock(0) && FLock->error() == QLockFile::LockFailedError;
+    bool locked = FLock->tryLock(0);
+    if (!locked && FLock->error() == QLockFile::LockFailedError && !HeldHere().contains(LockKey(FFolder))) {
+        // A lock naming this process on this host, while no saver of this process holds the folder,
+        // was left by a crashed station whose process number came back to this one.
+        qint64 pid = 0;
+        QString host, app;
+        if (FLock->getLockInfo(&pid, &host, &app) && pid == QCoreApplication::applicationPid() &&
+            host == QSysInfo::machineHostName() && FLock->removeStaleLockFile())
+            locked = FLock->tryLock(0);
+    }
+    FOff = !locked && FLock->error() == QLockFile::LockFailedError;
+    if (locked)
+        HeldHere().insert(LockKey(FFolder));
     // A folder where no lock can be made (read-only, missing) is no other station's: the passes
     // try it and say when they cannot write.
     if (FOff)
@@ -78,6 +117,95 @@ void TDeskTopSaver::Tick() {
     ++FTickCounter;
 }
 
+QString TDeskTopSaver::CopyBase(int Number) {
+    if (const auto b = FBase.find(Number); b != FBase.end())
+        return b->second;
+    // The bases the list names or may still name for other projects: their copies may hold the
+    // only work of a project (a restored one, one whose copy failed, one the list could not name).
+    std::set<QString> taken(FBasesAtStart.begin(), FBasesAtStart.end());
+    const auto take = [&taken](const QString& Name) { taken.insert(BaseKey(Name)); };
+    for (const auto& [n, base] : FBase)
+        take(base);
+    for (const auto& [n, copy] : FCopy)
+        take(copy);
+    for (const TDeskTopPair& p : FListedPairs)
+        take(p.ReopenName);
+    for (const TDeskTopPair& p : FUnkept)
+        take(p.ReopenName);
+    QString base = QStringLiteral("DT%1").arg(Number);
+    for (int n = 2; taken.contains(BaseKey(base)); ++n)
+        base = QStringLiteral("DT%1_%2").arg(Number).arg(n);
+    return FBase[Number] = QDir(FFolder).filePath(base);
+}
+
+std::vector<TDeskTopPair> TDeskTopSaver::CurrentList() {
+    std::vector<TDeskTopPair> list;
+    for (MBusProject* p : FHost.DeskTopProjects()) {
+        const QString own = p->GetProjectName();
+        // No change since its last save: its own files hold its latest work, and a copy made
+        // before that save is older than it.
+        if (!p->IsModified())
+            FCopy.erase(p->WindowNumber);
+        const auto copy = FCopy.find(p->WindowNumber);
+        list.push_back({copy != FCopy.end() ? copy->second : own, own});
+    }
+    // The copies that could be neither reopened nor kept stay listed for the next start.
+    list.insert(list.end(), FUnkept.begin(), FUnkept.end());
+    return list;
+}
+
+void TDeskTopSaver::WriteList(std::optional<MReason>& Failure) {
+    if (FRestoring)
+        return;
+    const std::vector<TDeskTopPair> list = CurrentList();
+    const QByteArray bytes = FormatDeskTopList(list);
+    const QFileInfo info(ListFile());
+    // A list that could not be read at start may name the only copies of someone's work: it is
+    // replaced by nothing, until it is taken away.
+    if (FListUnread && (info.exists() || info.isSymLink())) {
+        const EWriteError e(
+            QStringLiteral("Cannot write %1: the list that could not be read stands there").arg(ListFile()));
+        if (!Failure)
+            Failure = ErrorReason(&e);
+        return;
+    }
+    // A list that says the same keeps its bytes and its time; no list at all says nothing.
+    bool same = false;
+    if (!info.exists() && !info.isSymLink()) {
+        same = bytes.isEmpty();
+    } else {
+        try {
+            same = ReadPlainFile(ListFile(), MaxDeskTopListBytes) == bytes;
+        } catch (const std::exception&) {
+        }
+    }
+    if (same) {
+        FListedPairs = list;
+        return;
+    }
+    // The list is replaced only once the new one is whole: a failure keeps the previous list.
+    QSaveFile file(ListFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
+        const EWriteError e(QStringLiteral("Cannot write %1: %2").arg(ListFile(), file.errorString()));
+        if (!Failure)
+            Failure = ErrorReason(&e);
+        return;
+    }
+    FListedPairs = list;
+}
+
+void TDeskTopSaver::Report(const std::optional<MReason>& Failure, bool Pass) {
+    if (Failure) {
+        // Said once, until a pass goes through.
+        if (!FFailing)
+            SetNote(deskmsg::CannotWrite, *Failure);
+        FFailing = true;
+    } else if (Pass && FFailing) {
+        FFailing = false;
+        SetNote(0, {});
+    }
+}
+
 void TDeskTopSaver::Save() {
     if (FOff)
         return;
@@ -87,69 +215,43 @@ void TDeskTopSaver::Save() {
         if (!failure)
             failure = ErrorReason(E);
     };
-    bool any = false;
-    bool wrote = false;
     try {
-        std::vector<TDeskTopPair> list;
-        std::map<int, TDeskTopPair> pairs;
         for (MBusProject* p : FHost.DeskTopProjects()) {
-            const int number = p->WindowNumber;
-            const auto previous = FPairs.find(number);
             try {
-                const QString own = p->GetProjectName();
-                TDeskTopPair pair{own, own};
-                if (p->NeedsAutosave()) {
-                    const QString copy = QDir(FFolder).filePath(QStringLiteral("DT%1").arg(number));
-                    p->SaveDeskTopCopy(copy);
-                    any = true;
-                    p->SetNeedsAutosave(false);
-                    pair.ReopenName = copy;
-                } else if (previous != FPairs.end() && p->IsModified()) {
-                    // Unchanged since its copy and not saved since: the copy still holds its work.
-                    pair.ReopenName = previous->second.ReopenName;
-                }
-                list.push_back(pair);
-                pairs[number] = pair;
+                if (!p->NeedsAutosave())
+                    continue;
+                const QString copy = CopyBase(p->WindowNumber);
+                p->SaveDeskTopCopy(copy);
+                p->SetNeedsAutosave(false);
+                FCopy[p->WindowNumber] = copy;
             } catch (const std::exception& e) {
+                // A copy that failed keeps the older copy listed.
                 fail(&e);
-                // A copy that failed keeps the older copy restorable.
-                if (previous != FPairs.end()) {
-                    list.push_back(previous->second);
-                    pairs[number] = previous->second;
-                }
             }
         }
-        // A list that could not be written is written by the next pass, copies or none: the copies
-        // already written are reopened only through it.
-        if (any || FListPending) {
-            // The list is replaced only once the new one is whole: a failure keeps the previous list.
-            QSaveFile file(ListFile());
-            if (!file.open(QIODevice::WriteOnly) || file.write(FormatDeskTopList(list)) < 0 ||
-                !file.commit()) {
-                const EWriteError e(
-                    QStringLiteral("Cannot write %1: %2").arg(ListFile(), file.errorString()));
-                fail(&e);
-                FListPending = true;
-            } else {
-                FPairs = std::move(pairs);
-                FListPending = false;
-                wrote = true;
-            }
-        }
+        WriteList(failure);
     } catch (const std::exception& e) {
         fail(&e);
     } catch (...) {
         fail(nullptr);
     }
-    if (failure) {
-        // Said once, until a pass writes again.
-        if (!FFailing)
-            SetNote(deskmsg::CannotWrite, *failure);
-        FFailing = true;
-    } else if (wrote && FFailing) {
-        FFailing = false;
-        SetNote(0, {});
+    Report(failure, true);
+}
+
+void TDeskTopSaver::ProjectsChanged() {
+    if (FOff || FRestoring)
+        return;
+    std::optional<MReason> failure;
+    try {
+        WriteList(failure);
+    } catch (const std::exception& e) {
+        if (!failure)
+            failure = ErrorReason(&e);
+    } catch (...) {
+        if (!failure)
+            failure = ErrorReason(nullptr);
     }
+    Report(failure, false);
 }
 
 void TDeskTopSaver::SetNote(int SubCode, const MReason& Reason) {
@@ -213,55 +315,92 @@ QString TDeskTopSaver::Keep(const QString& Copy, const QString& OwnName) {
 void TDeskTopSaver::Restore() {
     if (FOff)
         return;
-    QStringList lost;
+    const QString listFile = ListFile();
+    const QFileInfo info(listFile);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    QByteArray bytes;
     try {
-        const QString listFile = ListFile();
-        if (!QFileInfo::exists(listFile))
-            return;
-        const auto pairs = ParseDeskTopList(ReadPlainFile(listFile, MaxDeskTopListBytes));
+        bytes = ReadPlainFile(listFile, MaxDeskTopListBytes);
+    } catch (const std::exception& e) {
+        // The copies of the folder are named by nothing this station can read: none of them is
+        // taken away or written over.
+        FListUnread = true;
+        for (const QFileInfo& f : QDir(FFolder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden))
+            FBasesAtStart.push_back(BaseKey(f.fileName()));
+        if (MessageBox)
+            MessageBox->ShowCodeMessage(11, deskmsg::ListUnread,
+                                        Argument(listFile) + QLatin1Char(';') + ReasonText(e) +
+                                            QLatin1Char(';') + Argument(FFolder),
+                                        mbOK);
+        return;
+    }
+    const std::vector<TDeskTopPair> pairs = ParseDeskTopList(bytes);
+    FListedPairs = pairs;
+    QStringList lost;
+    {
+        FRestoring = true;
+        struct Done {
+            bool& Flag;
+            ~Done() { Flag = false; }
+        } done{FRestoring};
         for (const TDeskTopPair& pair : pairs) {
-            bool opened = false;
+            const bool fromCopy = pair.ReopenName != pair.OwnName;
+            QString reason;
             try {
                 // A copy is named by its base: its machine file stands for it.
                 QString name = pair.ReopenName;
                 if (!IsPlainFile(name))
                     name = ResolvePath(QFileInfo(name).path(), BaseNameOf(name) + QStringLiteral(".LST"));
-                if (IsPlainFile(name)) {
-                    MBusProject* p = FHost.OpenDeskTopProject(name);
-                    p->SetProjectName(pair.OwnName);
-                    // Its work is not saved anywhere but in the copy: the next pass copies it again.
-                    p->SetModified(true);
-                    p->SetNeedsAutosave(true);
-                    opened = true;
+                MBusProject* p = FHost.OpenDeskTopProject(name);
+                p->SetProjectName(pair.OwnName);
+                // Its work is not saved anywhere but in the copy: the next pass copies it again,
+                // and until one does the list names the copy it came from.
+                p->SetModified(true);
+                p->SetNeedsAutosave(true);
+                if (fromCopy) {
+                    FCopy[p->WindowNumber] = pair.ReopenName;
+                    if (QFileInfo(QFileInfo(pair.ReopenName).absolutePath()).canonicalFilePath() ==
+                        QFileInfo(FFolder).canonicalFilePath())
+                        FBase[p->WindowNumber] = pair.ReopenName;
                 }
+                continue;
+            } catch (const std::exception& e) {
+                reason = ReasonText(e);
             } catch (...) {
+                reason = QStringLiteral("unknown error");
             }
             // A copy that cannot be reopened is the only place of its work: it is kept out of the
             // way of the passes and of the exit.
-            if (!opened && pair.ReopenName != pair.OwnName) {
-                QString kept = Keep(pair.ReopenName, pair.OwnName);
-                const QFileInfo copy(pair.ReopenName);
-                if (kept.isEmpty() && copy.absolutePath() == QFileInfo(FFolder).absoluteFilePath() &&
-                    !QDir(FFolder)
-                         .entryList({copy.completeBaseName() + QStringLiteral(".*")}, QDir::Files)
-                         .isEmpty()) {
-                    // Not moved: the exit leaves it where it is, listed for the next start.
-                    FUnkept.push_back(pair);
-                    kept = copy.fileName();
-                }
-                lost << (kept.isEmpty() ? pair.OwnName : QStringLiteral("%1 (%2)").arg(pair.OwnName, kept));
+            if (!fromCopy)
+                continue;
+            QString kept = Keep(pair.ReopenName, pair.OwnName);
+            const QFileInfo copy(pair.ReopenName);
+            if (kept.isEmpty() && copy.absolutePath() == QFileInfo(FFolder).absoluteFilePath() &&
+                !QDir(FFolder)
+                     .entryList({copy.completeBaseName() + QStringLiteral(".*")}, QDir::Files)
+                     .isEmpty()) {
+                // Not moved: the exit leaves it where it is, listed for the next start.
+                FUnkept.push_back(pair);
+                kept = copy.fileName();
             }
+            const QString where = kept.isEmpty()
+                                      ? Argument(pair.OwnName)
+                                      : QStringLiteral("%1 (%2)").arg(Argument(pair.OwnName), Argument(kept));
+            lost << QStringLiteral("%1: %2").arg(where, reason);
         }
-    } catch (...) {
     }
+    // The list now names the projects as this station holds them.
+    ProjectsChanged();
     if (!lost.isEmpty() && MessageBox)
-        MessageBox->ShowCodeMessage(
-            11, deskmsg::NotReopened,
-            Argument(lost.join(QStringLiteral(", "))) + QLatin1Char(';') + Argument(KeptFolder()), mbOK);
+        MessageBox->ShowCodeMessage(11, deskmsg::NotReopened,
+                                    lost.join(QLatin1Char('@')) + QLatin1Char(';') + Argument(KeptFolder()),
+                                    mbOK);
 }
 
 void TDeskTopSaver::Clear() {
-    if (FOff)
+    // A list that could not be read names copies no one has seen: the folder stays as it is.
+    if (FOff || FListUnread)
         return;
     try {
         // The folder's own files: the kept copies' folder and the lock stay, and so do the files
@@ -286,5 +425,6 @@ void TDeskTopSaver::Clear() {
         }
     } catch (...) {
     }
-    FPairs.clear();
+    FCopy.clear();
+    FListedPairs = FUnkept;
 }

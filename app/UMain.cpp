@@ -175,6 +175,9 @@ TFormMain::~TFormMain() {
     } catch (const std::exception& e) {
         ShowError(e);
     }
+    // A frame going down without closing (a crash, as far as the desktop copies go) leaves the
+    // desktop list as it stands.
+    FCreated = false;
     // The children go first, without being asked again: they may still talk to the frame.
     // A child may free others with it (a project its module windows): each is freed only while it
     // lives.
@@ -545,6 +548,7 @@ MBusProject* TFormMain::OpenProjectFile(const QString& FileName) {
         Discard(w);
         throw;
     }
+    DeskTopChanged();
     return p;
 }
 
@@ -583,7 +587,10 @@ MBusProject* TFormMain::FileNewProjectClick() {
         throw;
     }
     // A cancelled dialog closed the new container again.
-    return w && FindPrjContainer(p->WindowNumber) == p ? p : nullptr;
+    if (!w || FindPrjContainer(p->WindowNumber) != p)
+        return nullptr;
+    DeskTopChanged();
+    return p;
 }
 
 MBusProject* TFormMain::FileOpenProjectClick() {
@@ -841,6 +848,7 @@ void TFormMain::PrjContainerClosing(int Id) {
     FDetachedWindow = p->BusWidget();
     FDetached = p;
     Unregister(p->BusWidget());
+    DeskTopChanged();
 }
 
 void TFormMain::RestoreDetachedContainer() {
@@ -850,6 +858,7 @@ void TFormMain::RestoreDetachedContainer() {
     FChildren.push_back({p->BusWidget(), nullptr, p});
     FDetachedWindow = nullptr;
     FDetached = nullptr;
+    DeskTopChanged();
 }
 
 bool TFormMain::CloseAll() {
@@ -1308,6 +1317,11 @@ QLabel* TFormMain::LabelYValue() {
 }
 
 // ============================================================================ Desktop autosave
+
+void TFormMain::DeskTopChanged() {
+    if (FCreated && FDeskTop)
+        FDeskTop->ProjectsChanged();
+}
 
 void TFormMain::ShowDeskTopNote(const QString& Text) {
     // The panel after the needle and line read-out.

@@ -207,6 +207,9 @@ public:
     void SaveDeskTop() { FDeskTop->Save(); }
     void RestoreDeskTop() { FDeskTop->Restore(); }
     void ClearDeskTop() { FDeskTop->Clear(); }
+    // A project was saved, opened or closed: the desktop list is written again when what it says
+    // changed.
+    void DeskTopChanged();
     QString DeskTopListFile() const { return FDeskTop->ListFile(); }
     int TickCounter() const { return FDeskTop->TickCounter(); }
     bool ToolbarsHidden() const { return FToolbarsHidden; }

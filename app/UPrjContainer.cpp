@@ -852,6 +852,9 @@ bool TPrjContainer::SaveProject(const QString& FileName) {
     SetProjectName(names.HeaderFile);
     SetModified(false);
     SetNeedsAutosave(false);
+    // The desktop list names the project's own files again: a copy made before this save is older.
+    if (FMain)
+        FMain->DeskTopChanged();
     return true;
 }
 

@@ -105,7 +105,9 @@ TEST(MainDeskTop, PassesRunAtTickLimitPlusTwoThenEveryLimitPlusOne) {
     EXPECT_EQ(passes, (std::vector<int>{372, 733}));
 }
 
-TEST(MainDeskTop, APassCopiesOnlyChangedProjectsAndWritesTheListOnlyWhenItCopied) {
+// The list names for each project where its latest work is: its own file while it has no change
+// since its last save, else its newest copy; it keeps its bytes while that stays so.
+TEST(MainDeskTop, APassCopiesOnlyChangedProjectsAndTheListNamesWhereEachOnesWorkIs) {
     StationFixture fx;
     TFormMain& m = fx.Main();
     auto* p1 = static_cast<FakeProject*>(m.NewPrjContainer());
@@ -132,6 +134,7 @@ TEST(MainDeskTop, APassCopiesOnlyChangedProjectsAndWritesTheListOnlyWhenItCopied
     EXPECT_EQ(QFileInfo(m.DeskTopListFile()).lastModified(), written);
 
     // P1 changes; P2's copy fails: P2 keeps its older copy in the list.
+    p1->Modified = true;
     p1->Autosave = true;
     p2->Autosave = true;
     p2->FailCopy = true;
@@ -178,13 +181,20 @@ TEST(MainDeskTop, RestoreReopensGoodPairsMarkedChangedAndSkipsTheRest) {
         EXPECT_TRUE(p->IsModified());
         EXPECT_TRUE(p->NeedsAutosave());
     }
-    // The copies that could not be reopened are named in one message.
+    // The copies that could not be reopened are named in one message, each on its line with why.
     ASSERT_EQ(fx.Shown(), 1u);
-    EXPECT_EQ(fx.Messages.Coded[0].SubCode, 4920);
-    EXPECT_TRUE(fx.Messages.Coded[0].Args.startsWith("/a/gone.LST, /a/folder.LST;"));
-    // The next pass copies them under their new numbers.
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, 5301);
+    const QStringList lines = fx.Messages.Coded[0].Args.section(';', 0, 0).split('@');
+    ASSERT_EQ(lines.size(), 2) << fx.Messages.Coded[0].Args.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("/a/gone.LST: Cannot open " + f + "missing.LST"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("/a/folder.LST: Cannot open " + f + "DT6.LST")) << lines[1].toStdString();
+    // The list names the projects as reopened, each with the copy it came from.
+    EXPECT_EQ(kdstest::ReadFile(m.DeskTopListFile()),
+              (f + "DT2\r\n/a/own.LST\r\n" + f + "DT5\r\n/a/lf.LST\r\n").toUtf8());
+    // The next pass copies them again, each over the copy it came from.
     m.SaveDeskTop();
-    EXPECT_EQ(static_cast<FakeProject*>(projects[0])->Copies.size(), 1u);
+    EXPECT_EQ(static_cast<FakeProject*>(projects[0])->Copies, std::vector<QString>{f + "DT2"});
 }
 
 // A pass that cannot write a copy or the list says so in the status bar once, until a pass writes
@@ -345,6 +355,96 @@ TEST(MainDeskTop, ASecondStationLeavesTheFirstOnesFolderAlone) {
     ASSERT_EQ(fx.Main().Projects().size(), 1u);
     EXPECT_EQ(fx.Main().Projects()[0]->GetProjectName(), "/work/one.LST");
     EXPECT_TRUE(fx.Main().FriendlyStatusBar1()->Panel(2).Text.isEmpty());
+}
+
+// A station that crashed leaves its lock naming its process; when the next station's process gets
+// the same number on the same host, the lock is stale: it is taken over and the work restored. A
+// lock of this process that a running station of it holds is no stale one.
+TEST(MainDeskTop, ALockNamingThisVeryProcessIsTakenOverUnlessAStationOfItHoldsIt) {
+    StationFixture fx;
+    const QString folder = fx.Main().DeskTopFolder();
+    auto* p = static_cast<FakeProject*>(fx.Main().NewPrjContainer());
+    p->Name = "/work/one.LST";
+    p->Modified = true;
+    p->Autosave = true;
+    fx.Main().SaveDeskTop();
+    struct NoHost : MDeskTopHost {
+        std::vector<MBusProject*> DeskTopProjects() const override { return {}; }
+        MBusProject* OpenDeskTopProject(const QString&) override { return nullptr; }
+        void ShowDeskTopNote(const QString&) override {}
+    } host;
+    {
+        TDeskTopSaver beside(host);
+        beside.SetFolder(folder);
+        EXPECT_FALSE(beside.Lock());
+    }
+    // The crash: the lock stays behind as the station wrote it.
+    const QString lockFile = folder + "/.DeskTop.lock";
+    const QByteArray lock = kdstest::ReadFile(lockFile);
+    ASSERT_TRUE(lock.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + "\n"));
+    fx.Station.reset();
+    kdstest::WriteFile(lockFile, lock);
+
+    fx.Station = RestartStation(fx);
+    fx.Main().show();
+    EXPECT_FALSE(fx.Main().DeskTop().Off());
+    ASSERT_EQ(fx.Main().Projects().size(), 1u);
+    EXPECT_EQ(fx.Main().Projects()[0]->GetProjectName(), "/work/one.LST");
+    EXPECT_TRUE(fx.Main().FriendlyStatusBar1()->Panel(2).Text.isEmpty());
+}
+
+// A list that cannot be read at start (a folder, a file too large) is named with the reason, and
+// the exit then leaves the desktop folder as it is; the station's own copies write over none of
+// the files that stood there, and no list replaces the one that could not be read (the status bar
+// says so) until it is taken away.
+TEST(MainDeskTop, AListThatCannotBeReadIsNamedAndTheExitLeavesTheFolderAsItIs) {
+    for (const bool folderList : {true, false}) {
+        SCOPED_TRACE(folderList);
+        StationFixture fx;
+        const QString f = fx.Main().DeskTopFolder() + "/";
+        kdstest::WriteFile(f + "DT1.LST", "copy of the only work");
+        if (folderList)
+            QDir().mkpath(f + "DeskTop.dsk");
+        else
+            kdstest::WriteFile(f + "DeskTop.dsk", QByteArray(MaxDeskTopListBytes + 1, 'a'));
+        fx.Main().show();
+        EXPECT_TRUE(fx.Main().Projects().empty());
+        ASSERT_EQ(fx.Shown(), 1u);
+        EXPECT_EQ(fx.Messages.Coded[0].SubCode, 5302);
+        const QStringList args = fx.Messages.Coded[0].Args.split(';');
+        ASSERT_EQ(args.size(), 3) << fx.Messages.Coded[0].Args.toStdString();
+        EXPECT_EQ(args[0], f + "DeskTop.dsk");
+        EXPECT_TRUE(args[1].contains("DeskTop.dsk")) << args[1].toStdString();
+        auto* p = static_cast<FakeProject*>(fx.Main().NewPrjContainer());
+        p->Name = "/work/one.LST";
+        p->Modified = true;
+        p->Autosave = true;
+        fx.Main().SaveDeskTop();
+        ASSERT_EQ(p->Copies.size(), 1u);
+        EXPECT_NE(p->Copies[0], f + "DT1");
+        const QString note = fx.Main().FriendlyStatusBar1()->Panel(2).Text;
+        EXPECT_TRUE(note.contains("could not be read")) << note.toStdString();
+        fx.Messages.Answers = {mbNo};
+        EXPECT_TRUE(fx.Main().FormClose());
+        EXPECT_EQ(kdstest::ReadFile(f + "DT1.LST"), "copy of the only work");
+        EXPECT_TRUE(QFileInfo::exists(p->Copies[0] + ".LST"));
+        if (folderList)
+            EXPECT_TRUE(QFileInfo(f + "DeskTop.dsk").isDir());
+        else
+            EXPECT_EQ(QFileInfo(f + "DeskTop.dsk").size(), MaxDeskTopListBytes + 1);
+    }
+    // Once the list that could not be read is taken away, the passes write theirs again.
+    StationFixture fx;
+    const QString list = fx.Main().DeskTopListFile();
+    QDir().mkpath(list);
+    fx.Main().show();
+    QDir(list).removeRecursively();
+    auto* p = static_cast<FakeProject*>(fx.Main().NewPrjContainer());
+    p->Name = "/work/one.LST";
+    p->Modified = true;
+    p->Autosave = true;
+    fx.Main().SaveDeskTop();
+    EXPECT_EQ(ParseDeskTopList(kdstest::ReadFile(list)).size(), 1u);
 }
 
 TEST(MainDeskTop, TheListFormatSkipsBrokenPairsAndNeverWritesALineBreak) {

@@ -146,7 +146,7 @@ TEST(PrjStation, ACopyThatCannotBeReopenedIsNamedAndKeptPastANormalExit) {
     EXPECT_EQ(restored->GetProjectName(), first);
     EXPECT_EQ(restored->Program().Machine.HeaderWord, 5);
     ASSERT_EQ(fx.Messages.Coded.size(), 1u);
-    EXPECT_EQ(fx.Messages.Coded[0].SubCode, 4920);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, 5301);
     EXPECT_TRUE(fx.Messages.Coded[0].Args.contains(second)) << fx.Messages.Coded[0].Args.toStdString();
     EXPECT_TRUE(fx.Messages.Coded[0].Args.contains(QStringLiteral("Kept/two_740e7.LST")));
     EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".LST")));

@@ -1,0 +1,31 @@
+// Scenes of the desktop recovery at start: the projects whose copies could not be reopened, and a
+// list of the copies that could not be read.
+
+#include "tools/shots/Shots.h"
+
+#include "platform/AppFolder.h"
+#include "ui/Umessage.h"
+
+KDS_SHOT_SCENE("desktop-not-reopened", "Desktop recovery naming two projects whose copies could not be "
+                                       "reopened, each with where it is kept and why") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(
+        11, 5301,
+        QStringLiteral(
+            "/home/designer/knit/one_740e7.JXW (Kept/one_740e7.LST): Cannot read "
+            "/opt/jxw777/DeskTop/DT2.LST: the machine file is damaged@/home/designer/knit/two_740e7.JXW: "
+            "Cannot open /opt/jxw777/DeskTop/DT4.LST: No such file or directory;/opt/jxw777/DeskTop/Kept"),
+        1);
+    return box;
+}
+
+KDS_SHOT_SCENE("desktop-list-unread", "Desktop recovery naming a list of the copies that could not be read: "
+                                      "the exit leaves the folder as it is") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(
+        11, 5302,
+        QStringLiteral("/opt/jxw777/DeskTop/DeskTop.dsk;Cannot read /opt/jxw777/DeskTop/DeskTop.dsk: "
+                       "it holds more than 1048576 bytes;/opt/jxw777/DeskTop"),
+        1);
+    return box;
+}
