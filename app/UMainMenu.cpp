@@ -16,6 +16,7 @@
 #include "ui/MenuItem_m.h"
 #include "ui/PopupMenu_m.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -419,22 +420,31 @@ bool OfAnEntry(const std::string& Name, const QStringList& Entries) {
     return own.contains(ext, Qt::CaseInsensitive) && Entries.contains(name.left(dot), Qt::CaseInsensitive);
 }
 
-// Moves the named entries from one folder to another; a move that fails takes back the ones before
-// it and gives the name and the error.
+// Moves the named entries from one folder to another through Steps; a move that fails takes back
+// the ones before it and gives the name and the error. An entry that cannot be taken back stays
+// where it went.
 bool MoveEntries(const fs::path& From, const fs::path& To, const std::vector<std::string>& Names,
-                 std::string& Failed, std::error_code& Error) {
+                 MFileSetSteps& Steps, std::string& Failed, std::error_code& Error) {
     for (std::size_t i = 0; i < Names.size(); ++i) {
-        fs::rename(From / Names[i], To / Names[i], Error);
-        if (Error) {
+        const int error =
+            Steps.Rename(QByteArray((From / Names[i]).c_str()), QByteArray((To / Names[i]).c_str()));
+        if (error != 0) {
+            Error = std::error_code(error, std::generic_category());
             Failed = Names[i];
-            for (std::size_t j = i; j-- > 0;) {
-                std::error_code back;
-                fs::rename(To / Names[j], From / Names[j], back);
-            }
+            for (std::size_t j = i; j-- > 0;)
+                (void)Steps.Rename(QByteArray((To / Names[j]).c_str()),
+                                   QByteArray((From / Names[j]).c_str()));
             return false;
         }
     }
     return true;
+}
+
+// Moves back every named entry it can; one that cannot be moved stays where it is.
+void PutBack(const fs::path& From, const fs::path& To, const std::vector<std::string>& Names,
+             MFileSetSteps& Steps) {
+    for (const std::string& name : Names)
+        (void)Steps.Rename(QByteArray((From / name).c_str()), QByteArray((To / name).c_str()));
 }
 
 // A folder left by a load that was stopped half way may hold the only copy of the designer's
@@ -453,32 +463,83 @@ void SetAside(const fs::path& Folder) {
     }
 }
 
+// Keep, or Keep with "-2", "-3" ... after it: the first of them under which nothing stands.
+fs::path FreeFolderName(const fs::path& Keep, int& Number) {
+    std::error_code ec;
+    for (;; ++Number) {
+        fs::path name = Keep;
+        if (Number > 1)
+            name += "-" + std::to_string(Number);
+        if (!fs::exists(fs::symlink_status(name, ec)) || Number >= 1000)
+            return name;
+    }
+}
+
+// The folder beside the fixed one that keeps the programs a load replaces: "Fixed.<date and time>".
+fs::path KeepingFolder(const fs::path& Fixed) {
+    fs::path keep = Fixed;
+    keep += "." + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")).toStdString();
+    int number = 1;
+    return FreeFolderName(keep, number);
+}
+
+// Renames the folder Folder to Keep, or to the next free name after it, never over anything that
+// stands there (where the file system cannot refuse in the rename itself, only a name found free
+// is taken). Gives the name it took, or an empty path with the error.
+fs::path MoveFolderAside(const fs::path& Folder, const fs::path& Keep, MFileSetSteps& Steps,
+                         std::error_code& Error) {
+    int number = 1;
+    for (int attempt = 0; attempt < 100; ++attempt, ++number) {
+        const fs::path name = FreeFolderName(Keep, number);
+        int error = Steps.RenameNoReplace(QByteArray(Folder.c_str()), QByteArray(name.c_str()));
+        if (CannotExchange(error)) {
+            std::error_code ec;
+            error = fs::exists(fs::symlink_status(name, ec))
+                        ? EEXIST
+                        : Steps.Rename(QByteArray(Folder.c_str()), QByteArray(name.c_str()));
+        }
+        if (error == 0)
+            return name;
+        Error = std::error_code(error, std::generic_category());
+        if (error != EEXIST)
+            return {};
+    }
+    return {};
+}
+
 // Puts the folder Staging in the place of Target in one step where the file system can exchange two
 // names, else by two renames with the first taken back when the second fails. Afterwards Staging
 // holds the old folder. False with the error when Target is as it was.
-bool ExchangeFolders(const fs::path& Staging, const fs::path& Target, std::error_code& Error) {
-    const int exchange = MFileSetSteps().Exchange(QByteArray(Staging.c_str()), QByteArray(Target.c_str()));
+bool ExchangeFolders(const fs::path& Staging, const fs::path& Target, MFileSetSteps& Steps,
+                     std::error_code& Error) {
+    const int exchange = Steps.Exchange(QByteArray(Staging.c_str()), QByteArray(Target.c_str()));
     if (exchange == 0)
         return true;
     if (!CannotExchange(exchange)) {
-        Error = std::error_code(exchange, std::system_category());
+        Error = std::error_code(exchange, std::generic_category());
         return false;
     }
     fs::path old = Staging;
     old += ".old";
     SetAside(old);
-    fs::rename(Target, old, Error);
-    if (Error)
-        return false;
-    fs::rename(Staging, Target, Error);
-    if (Error) {
-        std::error_code back;
-        fs::rename(old, Target, back);
+    if (const int error = Steps.Rename(QByteArray(Target.c_str()), QByteArray(old.c_str())); error != 0) {
+        Error = std::error_code(error, std::generic_category());
         return false;
     }
-    fs::rename(old, Staging, Error);
-    Error.clear();
+    if (const int error = Steps.Rename(QByteArray(Staging.c_str()), QByteArray(Target.c_str())); error != 0) {
+        Error = std::error_code(error, std::generic_category());
+        // Where even this fails, the next load brings the old folder back from its second name.
+        (void)Steps.Rename(QByteArray(old.c_str()), QByteArray(Target.c_str()));
+        return false;
+    }
+    (void)Steps.Rename(QByteArray(old.c_str()), QByteArray(Staging.c_str()));
     return true;
+}
+
+// The name of a folder of the export folder as the messages show it ("Export/Fixed.<...>/").
+QString ExportShown(const fs::path& Folder) {
+    return CatalogueArg(QStringLiteral("Export/") + QFile::decodeName(QByteArray(Folder.filename().c_str())) +
+                        QLatin1Char('/'));
 }
 
 } // namespace
@@ -492,10 +553,16 @@ void TMainMenu::LoaddefaultfixedProgram1Click() {
             MessageBox->ShowCodeMessage(fixedmsg::Code, fixedmsg::NoDefaults, QString(), mbOK);
         return;
     }
+    // The programs that stand in the fixed folder are kept, whole, in a dated folder beside it.
     const auto replaced = ListLibraryEntries(FixedFolder()).size();
-    if (!MessageBox || MessageBox->ShowCodeMessage(fixedmsg::Code, fixedmsg::Replace,
-                                                   QString::number(replaced), mbYes | mbNo) != mbYes)
+    const fs::path keep = KeepingFolder(fixed);
+    if (!MessageBox ||
+        MessageBox->ShowCodeMessage(fixedmsg::Code, fixedmsg::Replace,
+                                    QString::number(replaced) + QLatin1Char(';') + ExportShown(keep),
+                                    mbYes | mbNo) != mbYes)
         return;
+    MFileSetSteps plain;
+    MFileSetSteps& steps = FileSteps ? *FileSteps : plain;
 
     // The copies go into a folder beside the fixed one, which takes its place only when every file
     // copied: a failure leaves the fixed programs as they were.
@@ -513,33 +580,42 @@ void TMainMenu::LoaddefaultfixedProgram1Click() {
     if (ec)
         RaiseM(fixedmsg::Code, fixedmsg::ReplaceFailed,
                ShownPath(fixed) + QLatin1Char(';') + SystemReason(ec));
-    struct TStaging {
-        fs::path Path;
-        ~TStaging() {
-            std::error_code ignored; // a leftover is removed by the next load
-            fs::remove_all(Path, ignored);
+    // A load that stops before the folders change places removes its copies and nothing else: a
+    // file of the designer's that could not be put back stays in the staging folder, which is then
+    // kept beside the fixed one under the dated name and named.
+    std::vector<std::string> copied;
+    const auto giveUp = [&](int SubCode, const QString& Args) {
+        std::error_code ignored;
+        for (const std::string& name : copied)
+            fs::remove(staging / name, ignored);
+        fs::remove(staging, ignored); // only when nothing else is in it
+        if (fs::exists(fs::symlink_status(staging, ignored))) {
+            std::error_code aside;
+            const fs::path kept = MoveFolderAside(staging, keep, steps, aside);
+            RaiseM(fixedmsg::Code, fixedmsg::PutBackFailed,
+                   Args + QLatin1Char(';') + (kept.empty() ? ShownPath(staging) : ExportShown(kept)));
         }
-    } cleanup{staging};
+        RaiseM(fixedmsg::Code, SubCode, Args);
+    };
     // Each copy is flushed to the disk before the folders change places: the old programs go after.
     for (const std::string& name : names) {
-        int error =
-            MFileSetSteps().Copy(QByteArray((from / name).c_str()), QByteArray((staging / name).c_str()));
-        if (error == 0)
+        int error = steps.Copy(QByteArray((from / name).c_str()), QByteArray((staging / name).c_str()));
+        if (error == 0) {
+            copied.push_back(name);
             continue;
+        }
         // The system's reason, as for the other failures here (the message names the file already);
         // a source that is no plain file (a pipe, a device) is not copied at all.
         std::error_code ignored;
         if (!fs::is_regular_file(from / name, ignored))
             error = ENOTSUP;
-        RaiseM(fixedmsg::Code, fixedmsg::CopyFailed,
-               ShownPath(from / name) + QLatin1Char(';') +
-                   SystemReason(std::error_code(error, std::generic_category())));
+        giveUp(fixedmsg::CopyFailed, ShownPath(from / name) + QLatin1Char(';') +
+                                         SystemReason(std::error_code(error, std::generic_category())));
     }
     if (!fs::exists(fixed, ec)) {
         fs::rename(staging, fixed, ec);
         if (ec)
-            RaiseM(fixedmsg::Code, fixedmsg::ReplaceFailed,
-                   ShownPath(fixed) + QLatin1Char(';') + SystemReason(ec));
+            giveUp(fixedmsg::ReplaceFailed, ShownPath(fixed) + QLatin1Char(';') + SystemReason(ec));
         return;
     }
     fs::permissions(staging, fs::status(fixed, ec).permissions(), ec);
@@ -552,14 +628,20 @@ void TMainMenu::LoaddefaultfixedProgram1Click() {
         if (!OfAnEntry(name, entries) && std::find(names.begin(), names.end(), name) == names.end())
             kept.push_back(name);
     std::string failed;
-    if (!MoveEntries(fixed, staging, kept, failed, ec))
-        RaiseM(fixedmsg::Code, fixedmsg::ReplaceFailed,
-               ShownPath(fixed / failed) + QLatin1Char(';') + SystemReason(ec));
-    if (!ExchangeFolders(staging, fixed, ec)) {
-        std::error_code back;
-        MoveEntries(staging, fixed, kept, failed, back);
-        RaiseM(fixedmsg::Code, fixedmsg::ReplaceFailed,
-               ShownPath(fixed) + QLatin1Char(';') + SystemReason(ec));
+    if (!MoveEntries(fixed, staging, kept, steps, failed, ec))
+        giveUp(fixedmsg::ReplaceFailed, ShownPath(fixed / failed) + QLatin1Char(';') + SystemReason(ec));
+    if (!ExchangeFolders(staging, fixed, steps, ec)) {
+        PutBack(staging, fixed, kept, steps);
+        giveUp(fixedmsg::ReplaceFailed, ShownPath(fixed) + QLatin1Char(';') + SystemReason(ec));
     }
-    // The staging folder now holds the programs replaced; it goes with the guard.
+    // The staging folder now holds the programs replaced: they are kept, whole, beside the fixed
+    // folder under the dated name the question gave (or the next free one).
+    std::error_code ignored;
+    if (fs::is_empty(staging, ignored) && fs::remove(staging, ignored))
+        return;
+    const fs::path moved = MoveFolderAside(staging, keep, steps, ec);
+    if (moved.empty())
+        RaiseM(fixedmsg::Code, fixedmsg::NotKeptAside,
+               ExportShown(keep) + QLatin1Char(';') + SystemReason(ec) + QLatin1Char(';') +
+                   ShownPath(staging));
 }

@@ -18,16 +18,23 @@ class MMainMenu;
 class MMenuItem;
 class MPopupMenu;
 class MDockToolBar;
+class MFileSetSteps;
 class TFormMain;
 
 // The catalogue texts of loading the default fixed programs (code 11).
 namespace fixedmsg {
 constexpr int Code = 11;
 constexpr int NoDefaults = 4940; // the default folder holds no program: nothing changed
-constexpr int Replace = 4941;    // (count): the fixed programs will be replaced; Yes or No
+constexpr int Replace = 4941;    // (count;kept in): the fixed programs will be replaced; Yes or No
 constexpr int CopyFailed = 4942; // (file;reason): a default program could not be copied; nothing changed
 constexpr int ReplaceFailed =
     4943; // (folder;reason): the fixed folder could not be replaced; nothing changed
+// (folder;reason;kept in): the fixed folder could not be replaced, and files of the designer's that
+// could not be put back into it are kept in the folder named
+constexpr int PutBackFailed = 5340;
+// (kept folder;reason;folder): the defaults are in place, but the programs they replaced could not
+// be moved to the dated folder and stay in the folder named
+constexpr int NotKeptAside = 5341;
 } // namespace fixedmsg
 
 class TMainMenu : public QObject {
@@ -109,11 +116,16 @@ public:
     // program cannot be started.
     static void StartProgram(const QString& Path);
     // Replaces the fixed programs' folder with the files of the default folder, after a question
-    // that names how many programs go; a default folder without a file changes nothing and says so.
-    // The files are copied into a staging folder beside the fixed one, which takes its place only
-    // when every file copied (the fixed folder's subfolders and hidden names stay); a failure leaves
-    // the fixed folder as it was and names the file.
+    // that names how many programs go and the dated folder beside it ("Fixed.<date-time>") that
+    // will keep them; a default folder without a file changes nothing and says so. The files are
+    // copied into a staging folder beside the fixed one, which takes its place only when every file
+    // copied (the fixed folder's subfolders, hidden names and files of no program stay); the
+    // programs replaced are then moved, whole, into the dated folder. A failure leaves the fixed
+    // folder as it was and names the file; nothing of the designer's is deleted: a file that could
+    // not be put back is kept in the dated folder, which the message names.
     void LoaddefaultfixedProgram1Click();
+    // The file steps of Load default fixed program (the system's when null); tests fail them.
+    MFileSetSteps* FileSteps = nullptr;
 
 private:
     struct TEntry {

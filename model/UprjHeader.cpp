@@ -38,6 +38,13 @@ MProjectData ParseProjectData(std::span<const std::uint8_t> Bytes) {
     // A short file holds the values it has whole, one by one.
     while (data.ValueCount < MProjHeader::ValueCount && reader.Remaining() >= 4)
         data.Values[std::size_t(data.ValueCount++)] = reader.ReadI32LE();
+    // The palette's values are colours of 24 bits; anything else is no project data file of ours.
+    for (int i = 0; i < std::min(data.ValueCount, PaletteSize); ++i)
+        if (std::uint32_t(data.Values[std::size_t(i)]) > 0xFFFFFFu)
+            throw EReadError(QStringLiteral("the palette value %1 (%2) is no 24-bit colour")
+                                 .arg(i)
+                                 .arg(QStringLiteral("0x%1").arg(std::uint32_t(data.Values[std::size_t(i)]),
+                                                                 8, 16, QLatin1Char('0'))));
     if (data.ValueCount < MProjHeader::ValueCount || reader.Remaining() < 8)
         return data;
     if (reader.ReadI32LE() != ProjectDataMarker)

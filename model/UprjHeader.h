@@ -68,8 +68,9 @@ struct MProjectData {
 };
 
 // Reads the bytes of a project data file. A marker other than 10 (or none) ends the reading after
-// the header, and so does a marker without a count. Raises EReadError when the count is negative
-// or larger than the whole records that follow it.
+// the header, and so does a marker without a count. Raises EReadError when a palette value (0..31)
+// is no 24-bit colour (above 0xFFFFFF), or the count is negative or larger than the whole records
+// that follow it.
 MProjectData ParseProjectData(std::span<const std::uint8_t> Bytes);
 // The same for the file at Path: raises EReadError when it cannot be read (a folder, a link to
 // nothing, no permission) or is larger than ProjectDataMaxSize.

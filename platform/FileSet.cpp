@@ -130,6 +130,23 @@ void KeepOld(TPendingFile& File, MFileSetSteps& Steps) {
                         true);
 }
 
+// Puts a written file where no file stood, refusing (EEXIST) to replace one made under its name
+// meanwhile: in one step where the file system can, else by claiming the name with a new empty file
+// (which fails where anything stands) and renaming the written file over that claim.
+int PlaceNew(const QByteArray& Temporary, const QByteArray& Real, MFileSetSteps& Steps) {
+    const int error = Steps.RenameNoReplace(Temporary, Real);
+    if (!CannotExchange(error))
+        return error;
+    const int claim = ::open(Real.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (claim < 0)
+        return errno;
+    ::close(claim);
+    const int renamed = Steps.Rename(Temporary, Real);
+    if (renamed != 0)
+        (void)::unlink(Real.constData());
+    return renamed;
+}
+
 // Puts a written file in place. An old file is exchanged with the temporary, so that its bytes stay
 // under the temporary's name until the whole set is in place; where the file system cannot
 // exchange, the old file is kept under a second name and the temporary renamed over it. Gives 0 or
@@ -147,7 +164,7 @@ int PutInPlace(TPendingFile& File, MFileSetSteps& Steps) {
             return error;
         KeepOld(File, Steps);
     }
-    if (const int error = Steps.Rename(temporary, real); error != 0)
+    if (const int error = old ? Steps.Rename(temporary, real) : PlaceNew(temporary, real, Steps); error != 0)
         return error;
     (old ? File.Renamed : File.Created) = true;
     File.Temporary.clear();
@@ -221,6 +238,11 @@ int MFileSetSteps::Exchange(const QByteArray& From, const QByteArray& To) {
 
 int MFileSetSteps::Rename(const QByteArray& From, const QByteArray& To) {
     return std::rename(From.constData(), To.constData()) == 0 ? 0 : errno;
+}
+
+int MFileSetSteps::RenameNoReplace(const QByteArray& From, const QByteArray& To) {
+    return ::renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                                    : errno;
 }
 
 int MFileSetSteps::Link(const QByteArray& Existing, const QByteArray& New) {
@@ -310,7 +332,14 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
         }
         if (error != 0) {
             const QString left = TakeBack(files, steps);
-            SetFailed(f.Target, SystemError(error) + left);
+            if (error != EEXIST)
+                SetFailed(f.Target, SystemError(error) + left);
+            EFileSetError taken(f.Target,
+                                QStringLiteral("a file of this name was made while the set was written; it "
+                                               "was left as it is") +
+                                    left);
+            taken.Taken = true;
+            throw taken;
         }
     }
     QStringList folders;

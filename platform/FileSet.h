@@ -6,7 +6,9 @@
 // exchange two names (network shares), the old file is kept under a second name (a hard link, else
 // a copy) before the new one is renamed over it. A failure on any file takes back the ones already
 // put in place, so the folder holds the old files (or none) as they were; where an old file can be
-// neither exchanged nor kept, the set is refused before that file is touched.
+// neither exchanged nor kept, the set is refused before that file is touched. A file put where none
+// stood never replaces one made under its name while the set was written: the set is refused (Taken)
+// and that file stays as it is.
 
 #include "platform/Errors.h"
 
@@ -30,13 +32,16 @@ struct MFileWrite {
 // A set that could not be written: the file it failed at and the reason. Nothing of the set is in
 // place; the old files are as they were (the reason names an old file that could not be put back,
 // and where its bytes are kept). Unsafe: refused because the file's folder can neither exchange
-// two names nor keep a copy of the old file, so no set can be written there without risk.
+// two names nor keep a copy of the old file, so no set can be written there without risk. Taken:
+// refused because something was made under the name of a file the set puts where none stood, while
+// the set was written; that file is left as it is, so a free name may be tried again.
 class EFileSetError : public EWriteError {
 public:
     EFileSetError(const QString& File, const QString& Reason, bool Unsafe = false);
     QString File;
     QString Reason;
     bool Unsafe;
+    bool Taken = false;
 };
 
 // Whether an error of MFileSetSteps::Exchange means only that the file system cannot exchange
@@ -57,6 +62,9 @@ public:
     virtual int Exchange(const QByteArray& From, const QByteArray& To);
     // Renames From to To, replacing what To names.
     virtual int Rename(const QByteArray& From, const QByteArray& To);
+    // Renames From to To only when nothing stands under To (EEXIST when something does; EINVAL,
+    // ENOSYS or EOPNOTSUPP where the file system cannot refuse in the same step).
+    virtual int RenameNoReplace(const QByteArray& From, const QByteArray& To);
     // Makes New, which does not exist, a second name of the file Existing (a hard link).
     virtual int Link(const QByteArray& Existing, const QByteArray& New);
     // Copies the file Existing to New, which does not exist, with its permissions, flushed to the

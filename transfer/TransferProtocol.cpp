@@ -276,6 +276,22 @@ QString Megabytes(qint64 Bytes, bool Up) {
     return QString::number(Up ? (Bytes + MB - 1) / MB : Bytes / MB);
 }
 
+// NumberedBaseName(Base, Number), its part before the number shortened by whole characters until
+// the name's UTF-8 form takes at most MaxBytes bytes.
+QString NumberedWithin(const QString& Base, int Number, qsizetype MaxBytes) {
+    const QString numbered = NumberedBaseName(Base, Number);
+    const QString number = QStringLiteral("_") + QString::number(Number);
+    // The number goes after the base, or before its machine ending (from its last "_").
+    const qsizetype stemSize = numbered == Base + number ? Base.size() : Base.lastIndexOf(QLatin1Char('_'));
+    QString stem = Base.left(stemSize);
+    const QString tail = numbered.mid(stemSize);
+    const qsizetype room = MaxBytes - tail.toUtf8().size();
+    // A character outside the basic plane goes whole (both halves of its pair).
+    while (!stem.isEmpty() && stem.toUtf8().size() > room)
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    return stem + tail;
+}
+
 // The free names a reception may not take, case-folded: every entry of the folder.
 bool ProjectNameTaken(const QStringList& FoldedEntries, const QString& Base) {
     for (int i = 0; i < 3; ++i)
@@ -294,8 +310,10 @@ QString FreeProjectName(const QString& Folder, const QString& Base) {
         return Base;
     // A folder that holds this many copies of one name takes no more.
     constexpr int MaxCopies = 9999;
+    // Every name kept here can be sent on: its files' names fit the name field a sender fills.
+    const qsizetype maxBytes = TTransferHeader::NameField - 1 - SlotExtension(slotLst).size();
     for (int n = 2; n <= MaxCopies; ++n) {
-        const QString name = NumberedBaseName(Base, n);
+        const QString name = NumberedWithin(Base, n, maxBytes);
         if (!ProjectNameTaken(entries, name))
             return name;
     }
@@ -384,21 +402,33 @@ TReceivedProject ReceiveProject(IByteChannel& Channel, const QString& Folder, co
     result.SentName = sentName;
     if (last < 0)
         return result;
-    result.KeptName = FreeProjectName(Folder, sentName);
     const QDir folder(Folder);
-    std::vector<MFileWrite> set;
-    for (int i = 0; i < 3; ++i) {
-        if (canonical[size_t(i)].isEmpty())
-            continue;
-        set.push_back({folder.filePath(result.KeptName + SlotExtension(i)), QByteArray(),
-                       temp.filePath(canonical[size_t(i)])});
-        result.Paths[size_t(i)] = set.back().Target;
-        result.Sizes[size_t(i)] = header.Sizes[size_t(i)];
-    }
-    try {
-        WriteFileSet(set, Place.Steps);
-    } catch (const EFileSetError& e) {
-        throw ETransferError(CannotStore, e.File + QStringLiteral(": ") + e.Reason);
+    // A name another program takes while the files go in is left to it: the next free name is tried.
+    // The set is given second names of the received files, so they stay for another try.
+    constexpr int MaxTries = 100;
+    for (int attempt = 1;; ++attempt) {
+        result.KeptName = FreeProjectName(Folder, sentName);
+        std::vector<MFileWrite> set;
+        for (int i = 0; i < 3; ++i) {
+            if (canonical[size_t(i)].isEmpty())
+                continue;
+            const QString received = temp.filePath(canonical[size_t(i)]);
+            const QString second = received + QStringLiteral(".put");
+            MFileSetSteps plain;
+            const QByteArray from = QFile::encodeName(received), to = QFile::encodeName(second);
+            if (plain.Link(from, to) != 0 && plain.Copy(from, to) != 0)
+                throw ETransferError(CannotStore, second);
+            set.push_back({folder.filePath(result.KeptName + SlotExtension(i)), QByteArray(), second});
+            result.Paths[size_t(i)] = set.back().Target;
+            result.Sizes[size_t(i)] = header.Sizes[size_t(i)];
+        }
+        try {
+            WriteFileSet(set, Place.Steps);
+            break;
+        } catch (const EFileSetError& e) {
+            if (!e.Taken || attempt == MaxTries)
+                throw ETransferError(CannotStore, e.File + QStringLiteral(": ") + e.Reason);
+        }
     }
     try {
         SendOk(Channel);

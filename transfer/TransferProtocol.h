@@ -137,11 +137,13 @@ struct TReceivedProject {
 };
 // A free name for a received project in Folder: Base when none of its three files exists there in
 // any letter case (nor anything else under such a name), else NumberedBaseName(Base, 2, 3, ...)
-// the first that is free.
+// the first that is free, its part before the number shortened where needed so that its files'
+// names fit the name field a sender fills.
 QString FreeProjectName(const QString& Folder, const QString& Base);
 // Receives one project into Folder. Nothing in Folder changes unless every file arrived and read
 // back; then the files are put in place together, all or none, under a free name (nothing local is
-// replaced) and the last "OK" is sent. A header whose files would leave less than MinFreeAfterReceive free is
+// replaced, not even a file made under that name while they go in: the next free name is taken)
+// and the last "OK" is sent. A header whose files would leave less than MinFreeAfterReceive free is
 // refused.
 TReceivedProject ReceiveProject(IByteChannel& Channel, const QString& Folder, const TReadBack& Checks,
                                 const TReceivePlace& Place = {});

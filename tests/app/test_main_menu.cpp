@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -618,22 +619,31 @@ TEST(MainMenu, LoadingTheDefaultFixedProgramsReplacesTheFixedOnesAllOrNothing) {
     EXPECT_EQ(FolderContents(fixed), before);
     EXPECT_EQ(subCodes(), std::vector<int>{fixedmsg::NoDefaults});
 
-    // A full default folder: the question names the two programs that go; No keeps them.
+    // A full default folder: the question names the two programs that go and the dated folder
+    // beside the fixed one that will keep them; No keeps them where they are.
     kdstest::WriteFile(defaults + "c.mod", "default program");
     kdstest::WriteFile(defaults + "c.bmp", "default picture");
     fx.Messages.Answers = {mbNo};
     m.Trigger(m.LoaddefaultfixedProgram1);
     ASSERT_EQ(fx.Messages.Coded.size(), 1u);
     EXPECT_EQ(fx.Messages.Coded[0].SubCode, fixedmsg::Replace);
-    EXPECT_EQ(fx.Messages.Coded[0].Args, QStringLiteral("2"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^2;Export/Fixed\\.\\d{4}-\\d\\d-\\d\\d-\\d{6}/$"))
+                    .match(fx.Messages.Coded[0].Args)
+                    .hasMatch())
+        << fx.Messages.Coded[0].Args.toStdString();
     EXPECT_EQ(fx.Messages.Coded[0].Buttons, mbYes | mbNo);
     fx.Messages.Coded.clear();
     EXPECT_EQ(FolderContents(fixed), before);
+    EXPECT_EQ(QDir(exportFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Default", "Fixed"}));
 
-    // Yes: the fixed folder holds the default programs; the designer's folder and hidden file stay,
-    // and nothing is left beside it.
+    // Yes: the fixed folder holds the default programs; the designer's folder, hidden file and file
+    // of no program stay, and the two programs that stood there are kept, whole, in the folder the
+    // question named.
     fx.Messages.Answers = {mbYes};
     m.Trigger(m.LoaddefaultfixedProgram1);
+    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+    const QString keptIn = fx.Messages.Coded[0].Args.section(QLatin1Char(';'), 1).chopped(1).mid(7);
     EXPECT_EQ(subCodes(), std::vector<int>{fixedmsg::Replace});
     EXPECT_EQ(fixedNames(), (QStringList{"c.bmp", "c.mod", "mine.LST"}));
     EXPECT_EQ(kdstest::ReadFile(fixed + "c.mod"), QByteArray("default program"));
@@ -641,7 +651,13 @@ TEST(MainMenu, LoadingTheDefaultFixedProgramsReplacesTheFixedOnesAllOrNothing) {
     EXPECT_EQ(kdstest::ReadFile(fixed + "mine/keep.txt"), QByteArray("old mine/keep.txt"));
     EXPECT_EQ(kdstest::ReadFile(fixed + ".keep"), QByteArray("old .keep"));
     EXPECT_EQ(QDir(exportFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{"Default", "Fixed"}));
+              (QStringList{"Default", "Fixed", keptIn}));
+    for (const char* n : {"a.mod", "a.bmp", "b.mod", "b.bmp"})
+        EXPECT_EQ(kdstest::ReadFile(exportFolder + keptIn + "/" + n), QByteArray("old ") + n) << n;
+    EXPECT_EQ(QDir(exportFolder + keptIn)
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"a.bmp", "a.mod", "b.bmp", "b.mod"}));
+    QDir(exportFolder + keptIn).removeRecursively();
 
     // A name that is not UTF-8 is copied under its own bytes.
     const std::string latin = "\xe9t\xe9.mod";
@@ -656,6 +672,8 @@ TEST(MainMenu, LoadingTheDefaultFixedProgramsReplacesTheFixedOnesAllOrNothing) {
     std::ifstream copied(fixedLatin);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "latin");
     std::filesystem::remove(defaultLatin);
+    for (const QString& kept : QDir(exportFolder).entryList({"Fixed.*"}, QDir::Dirs))
+        QDir(exportFolder + kept).removeRecursively();
 
     // A file that cannot be copied, after others that could: the fixed folder stays byte for byte
     // as it was, the message names the file, and no staging folder is left.
@@ -692,6 +710,85 @@ TEST(MainMenu, LoadingTheDefaultFixedProgramsReplacesTheFixedOnesAllOrNothing) {
     EXPECT_EQ(kdstest::ReadFile(fixed + "c.mod"), QByteArray("default program"));
     EXPECT_EQ(kdstest::ReadFile(exportFolder + ".Fixed.staging.interrupted-1/keep.txt"),
               QByteArray("only copy"));
+}
+
+namespace {
+// The file steps of a load that stops half way: the folders cannot change places (Exchange fails
+// with EIO), and every rename from the Nth on fails too, so a file moved out cannot be put back.
+struct THalfWaySteps : MFileSetSteps {
+    bool FailExchange = false;
+    int FailRenamesFrom = 0;
+    int Renames = 0;
+    int Exchange(const QByteArray& From, const QByteArray& To) override {
+        return FailExchange ? EIO : MFileSetSteps::Exchange(From, To);
+    }
+    int Rename(const QByteArray& From, const QByteArray& To) override {
+        return FailRenamesFrom > 0 && ++Renames >= FailRenamesFrom ? EIO : MFileSetSteps::Rename(From, To);
+    }
+};
+
+// Every file under Folder with its bytes, by its path inside it.
+std::map<QString, QByteArray> FilesUnder(const QString& Folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(Folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(Folder).relativeFilePath(path)] = kdstest::ReadFile(path);
+    }
+    return files;
+}
+} // namespace
+
+// A load stopped half way, while the designer's files that stay in the fixed folder are out of it
+// (the fixed folder's hidden file, subfolder and file of no program are moved aside while the
+// folders change places): a file that cannot be put back is never deleted. The default copies go,
+// what is left is kept in the dated folder beside the fixed one, and the message names it; the
+// fixed folder keeps its programs.
+TEST(MainMenu, ALoadOfTheDefaultsStoppedHalfWayDeletesNothingOfTheDesigners) {
+    const struct {
+        const char* What;
+        bool FailExchange;
+        int FailRenamesFrom;
+    } cases[] = {
+        // The three moved out, the folders do not change places, the second put back fails.
+        {"put back stopped half way", true, 5},
+        // The second move out fails, and so does taking back the first.
+        {"move out stopped half way", false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        MenuFixture fx;
+        TMainMenu& m = fx.Menu();
+        const QString exportFolder = fx.AppPath() + "Export/";
+        const QString fixed = exportFolder + "Fixed/";
+        QDir().mkpath(fixed + "sub");
+        QDir().mkpath(exportFolder + "Default");
+        kdstest::WriteFile(exportFolder + "Default/c.mod", "default program");
+        for (const char* n : {"mine.mod", "mine.LST", "mine.bmp", ".hidden", "sub/keep.txt", "notes.txt"})
+            kdstest::WriteFile(fixed + n, QByteArray("designer's ") + n);
+        const std::map<QString, QByteArray> designers = FilesUnder(fixed);
+        THalfWaySteps steps;
+        steps.FailExchange = c.FailExchange;
+        steps.FailRenamesFrom = c.FailRenamesFrom;
+        m.FileSteps = &steps;
+        fx.Messages.Answers = {mbYes};
+        m.Trigger(m.LoaddefaultfixedProgram1);
+        m.FileSteps = nullptr;
+
+        ASSERT_EQ(fx.Messages.Coded.size(), 2u);
+        EXPECT_EQ(fx.Messages.Coded[1].SubCode, fixedmsg::PutBackFailed);
+        const QString keptIn = fx.Messages.Coded[1].Args.section(QLatin1Char(';'), 2);
+        EXPECT_EQ(keptIn, fx.Messages.Coded[0].Args.section(QLatin1Char(';'), 1)) << "the folder asked about";
+        ASSERT_TRUE(keptIn.startsWith(QLatin1String("Export/Fixed."))) << keptIn.toStdString();
+        // Every file of the designer's, with its bytes, in the fixed folder or in the one named; no
+        // default copy among them and no staging folder left.
+        std::map<QString, QByteArray> found = FilesUnder(fixed);
+        for (const auto& [name, bytes] : FilesUnder(fx.AppPath() + keptIn))
+            EXPECT_TRUE(found.emplace(name, bytes).second) << name.toStdString();
+        EXPECT_EQ(found, designers);
+        EXPECT_EQ(QDir(exportFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"Default", "Fixed", keptIn.mid(7).chopped(1)}));
+    }
 }
 
 TEST(MainMenu, TheTransferOpensEveryReceivedProjectInOrderAndFreesItsWindow) {

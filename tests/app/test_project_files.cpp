@@ -206,6 +206,12 @@ TEST(ProjectFiles, WritesTheProjectDataFile) {
     }
 }
 
+// Values with one changed.
+std::vector<std::int32_t> Set(std::vector<std::int32_t> Values, std::size_t At, std::int32_t Value) {
+    Values.at(At) = Value;
+    return Values;
+}
+
 // The reading rules, through the opening of a project whose machine file holds S lines 1..32 less
 // S5.
 TEST(ProjectFiles, ReadsTheProjectDataFile) {
@@ -242,6 +248,9 @@ TEST(ProjectFiles, ReadsTheProjectDataFile) {
         {"strip cut short", Jxw(full, 10, 2, {s36}, 91), true, 0, 0},
         {"over-counted", Jxw(full, 10, 3, {s36, s12}), true, 0, 0},
         {"negative count", Jxw(full, 10, -1), true, 0, 0},
+        {"a colour above 24 bits", Jxw(Set(full, 7, 0x01000000)), true, 0, 0},
+        {"a negative colour", Jxw(Set(full, 31, -1)), true, 0, 0},
+        {"any value after the palette", Jxw(Set(full, 32, -1), 10, 1, {s36}), false, 32, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -295,6 +304,18 @@ TEST(ProjectFiles, ShellLoaderReadsTheSamePalette) {
     EXPECT_EQ(opened->Palette.Colors[2], ReservedSubstitute);
     EXPECT_EQ(opened->Palette.Colors[9], TColor(0x203040));
     EXPECT_EQ(opened->Palette.Colors[10], MPalette().Colors[10]);
+
+    // A value that is no 24-bit colour: the shell loader takes the default palette and says so, the
+    // station refuses the file as it refuses any it cannot read.
+    values[9] = std::int32_t(0x80000000u);
+    kdstest::WriteFile(Path(dir, QStringLiteral("s_740e7.JXW")), Jxw(values));
+    MMemoryProject garbage;
+    const QStringList said = LoadRunFiles(MRunFiles{lst, QString(), 5, 5, QString()}, garbage,
+                                          [](MMemoryProject&, const QString&) {});
+    EXPECT_EQ(garbage.Colors.Colors, MPalette().Colors);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QLatin1String("0x80000000"))) << said[0].toStdString();
+    EXPECT_THROW(OpenProjectFiles(lst), EProjectFile);
 }
 
 TEST(ProjectFiles, NewProject) {
@@ -460,6 +481,40 @@ TEST(ProjectFiles, AtomicSave) {
     EXPECT_NE(Snapshot(dir.path()), before);
     EXPECT_EQ(Snapshot(dir.path()).Names, before.Names);
     EXPECT_EQ(OpenProjectFiles(name)->Palette.Colors[0], TColor(0x111111));
+}
+
+// A save under a new name whose picture file another program makes after the save found the name
+// free: the save is refused with its message naming that file, which stays as it is, and nothing
+// of the project is left under the new name.
+TEST(ProjectFiles, ASaveUnderANewNameNeverReplacesAFileMadeMeanwhile) {
+    struct TMeanwhile : MFileSetSteps {
+        QString Picture;
+        int RenameNoReplace(const QByteArray& From, const QByteArray& To) override {
+            if (QFile::decodeName(To) == Picture)
+                kdstest::WriteFile(Picture, "theirs");
+            return MFileSetSteps::RenameNoReplace(From, To);
+        }
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = SaveNew(dir, QStringLiteral("m_740e7"));
+    auto files = ChangedProject(name);
+    const QString before = files->Names.HeaderFile;
+    TMeanwhile meanwhile;
+    meanwhile.Picture = Path(dir, QStringLiteral("new_740e7.BMP"));
+    try {
+        SaveProjectFiles(Path(dir, QStringLiteral("new_740e7.JXW")), *files, &meanwhile);
+        ADD_FAILURE() << "saved";
+    } catch (const EProjectFile& e) {
+        EXPECT_EQ(e.SubCode, prjmsg::SaveFailed);
+        EXPECT_EQ(e.File, meanwhile.Picture);
+    }
+    EXPECT_EQ(kdstest::ReadFile(meanwhile.Picture), QByteArray("theirs"));
+    EXPECT_EQ(
+        QDir(dir.path())
+            .entryList({QStringLiteral("new*"), QStringLiteral(".new*")}, QDir::AllEntries | QDir::Hidden),
+        QStringList{QStringLiteral("new_740e7.BMP")});
+    EXPECT_EQ(files->Names.HeaderFile, before);
 }
 
 // A folder on a file system that cannot exchange two names (a network share): a save failing at

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace {
@@ -25,13 +26,16 @@ std::map<QString, QByteArray> Snapshot(const QString& Folder) {
 }
 
 // Steps that fail where a test says: the Nth file put in place (by exchange or rename) with EIO,
-// and a file system that cannot exchange two names, link a file or copy it.
+// and a file system that cannot exchange two names (nor refuse to replace one in the same step),
+// link a file or copy it. BeforeNew runs as a file is put where none stood, after the set found the
+// name free: another program making a file under that name then.
 class TSteps : public MFileSetSteps {
 public:
     int FailPutAt = 0;
     bool NoExchange = false;
     bool NoLink = false;
     bool NoCopy = false;
+    std::function<void(const QByteArray& To)> BeforeNew;
     int Exchange(const QByteArray& From, const QByteArray& To) override {
         if (NoExchange)
             return EINVAL;
@@ -39,6 +43,13 @@ public:
     }
     int Rename(const QByteArray& From, const QByteArray& To) override {
         return Put() ? MFileSetSteps::Rename(From, To) : EIO;
+    }
+    int RenameNoReplace(const QByteArray& From, const QByteArray& To) override {
+        if (BeforeNew)
+            BeforeNew(To);
+        if (NoExchange)
+            return EINVAL;
+        return Put() ? MFileSetSteps::RenameNoReplace(From, To) : EIO;
     }
     int Link(const QByteArray& Existing, const QByteArray& New) override {
         return NoLink ? EPERM : MFileSetSteps::Link(Existing, New);
@@ -174,5 +185,37 @@ TEST(FileSet, WhereNamesCannotBeExchangedTheOldFilesAreKeptAndPutBack) {
             }
             EXPECT_TRUE(QDir(f.Path(QStringLiteral("in"))).isEmpty());
         }
+    }
+}
+
+// A file made under the name of a file the set puts where none stood, after the set found the name
+// free and before that file goes in (in one step, or where the file system cannot refuse to replace
+// in one step): it stays as it is, the set is refused as Taken naming that file, and the files put
+// in before it are taken back, so the old set is as it was.
+TEST(FileSet, AFileMadeMeanwhileUnderANewFilesNameIsNeverReplaced) {
+    for (const bool noExchange : {false, true}) {
+        SCOPED_TRACE(noExchange ? "without exchange" : "with exchange");
+        TFolder f;
+        std::vector<MFileWrite> set = f.NewSet();
+        TSteps steps;
+        steps.NoExchange = noExchange;
+        steps.BeforeNew = [&](const QByteArray& To) {
+            if (QFile::decodeName(To) == f.Path(QStringLiteral("c.JXW")))
+                kdstest::WriteFile(f.Path(QStringLiteral("c.JXW")), "theirs");
+        };
+        try {
+            WriteFileSet(set, &steps);
+            ADD_FAILURE() << "written";
+        } catch (const EFileSetError& e) {
+            EXPECT_TRUE(e.Taken);
+            EXPECT_FALSE(e.Unsafe);
+            EXPECT_EQ(e.File, f.Path(QStringLiteral("c.JXW")));
+        }
+        const std::map<QString, QByteArray> after{{QStringLiteral("a.LST"), "old a"},
+                                                  {QStringLiteral("b.BMP"), "old b"},
+                                                  {QStringLiteral("c.JXW"), "theirs"},
+                                                  {QStringLiteral("in"), QByteArray()}};
+        EXPECT_EQ(Snapshot(f.Dir.path()), after);
+        EXPECT_TRUE(QDir(f.Path(QStringLiteral("in"))).isEmpty());
     }
 }

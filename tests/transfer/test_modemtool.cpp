@@ -74,7 +74,8 @@ Outcome Transfer(ModemSim& sim, const QString& lst, const QString& folder, const
 
 struct Project {
     QTemporaryDir Dir;
-    QByteArray Jxw = QByteArray(448, 'j'), Lst = MachineFileBytes(6144), Bmp = PictureBytes(20, 20, 5000);
+    QByteArray Jxw = QByteArray(128, '\0') + QByteArray(320, 'j'), Lst = MachineFileBytes(6144),
+               Bmp = PictureBytes(20, 20, 5000);
     Project() {
         WriteFile(Dir.filePath(QStringLiteral("abc_740e7.JXW")), Jxw);
         WriteFile(Dir.filePath(QStringLiteral("abc_740e7.LST")), Lst);

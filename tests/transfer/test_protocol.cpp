@@ -48,10 +48,12 @@ TTransferHeader Header(std::array<const char*, 3> names, std::array<std::int32_t
     return h;
 }
 
-// A project abc_740e7 on the sending side.
+// A project abc_740e7 on the sending side (its project data file a black palette, then bytes of no
+// meaning).
 struct SendingSide {
     QTemporaryDir Dir;
-    QByteArray Jxw = QByteArray(448, 'j'), Lst = MachineFileBytes(), Bmp = PictureBytes(40, 30);
+    QByteArray Jxw = QByteArray(128, '\0') + QByteArray(320, 'j'), Lst = MachineFileBytes(),
+               Bmp = PictureBytes(40, 30);
     SendingSide() {
         WriteFile(Dir.filePath(QStringLiteral("abc_740e7.jxw")), Jxw);
         WriteFile(Dir.filePath(QStringLiteral("abc_740e7.LST")), Lst);
@@ -220,6 +222,79 @@ TEST(Transfer, AReceivedProjectWhoseNameIsTakenIsKeptUnderAFreeNameAndNothingLoc
     }
 }
 
+namespace {
+// Puts files in place as the system does; before the first file goes where none stood, another
+// program makes a file under that name.
+struct AFileMadeMeanwhile : MFileSetSteps {
+    QString Made;
+    int RenameNoReplace(const QByteArray& From, const QByteArray& To) override {
+        if (Made.isEmpty()) {
+            Made = QFile::decodeName(To);
+            WriteFile(Made, "theirs");
+        }
+        return MFileSetSteps::RenameNoReplace(From, To);
+    }
+};
+} // namespace
+
+// A file made under the free name while the received files go in stays as it is: the project is
+// kept under the next free name, whole.
+TEST(Transfer, AFileMadeUnderTheFreeNameMeanwhileIsLeftAndTheNextFreeNameTaken) {
+    SendingSide s;
+    QTemporaryDir folder;
+    WriteFile(folder.filePath(QStringLiteral("abc_740e7.LST")), "local");
+    AFileMadeMeanwhile steps;
+    MemoryChannel ch;
+    ch.In = s.Stream();
+    const TReceivedProject got = ReceiveProject(ch, folder.path(), {}, {{}, &steps});
+    EXPECT_EQ(got.KeptName, QStringLiteral("abc_3_740e7"));
+    EXPECT_EQ(steps.Made, folder.filePath(QStringLiteral("abc_2_740e7.JXW")));
+    const std::map<QString, QByteArray> expected{
+        {folder.filePath(QStringLiteral("abc_740e7.LST")), "local"},
+        {folder.filePath(QStringLiteral("abc_2_740e7.JXW")), "theirs"},
+        {folder.filePath(QStringLiteral("abc_3_740e7.JXW")), s.Jxw},
+        {folder.filePath(QStringLiteral("abc_3_740e7.LST")), s.Lst},
+        {folder.filePath(QStringLiteral("abc_3_740e7.BMP")), s.Bmp}};
+    EXPECT_EQ(Snapshot(folder.path()), expected);
+}
+
+// A project whose name fills the name field, received where that name is taken: the part of its
+// name before the number is shortened by whole characters, so the project kept can be sent on.
+TEST(Transfer, AProjectKeptUnderAFreeNameCanBeSentOnAtTheLengthLimit) {
+    const struct {
+        const char* What;
+        QString Stem; // the name sent is Stem + "_740e7", 95 bytes as UTF-8
+        QString KeptStem;
+    } cases[] = {
+        {"one byte a character", QString(89, QLatin1Char('k')), QString(87, QLatin1Char('k'))},
+        {"two bytes a character", QString(44, QChar(0x0628)) + QLatin1Char('k'), QString(43, QChar(0x0628))},
+        {"four bytes a character (two halves)",
+         QString::fromUtf8("\U0001F600").repeated(22) + QLatin1Char('k'),
+         QString::fromUtf8("\U0001F600").repeated(21)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString base = c.Stem + QStringLiteral("_740e7");
+        ASSERT_EQ((base + QStringLiteral(".JXW")).toUtf8().size(), TTransferHeader::NameField - 1);
+        QTemporaryDir from;
+        WriteFile(from.filePath(base + QStringLiteral(".LST")), MachineFileBytes());
+        WriteFile(from.filePath(base + QStringLiteral(".BMP")), PictureBytes(8, 8));
+        MemoryChannel out;
+        out.In = QByteArray("OK").repeated(100);
+        SendProject(out, ReadOutgoingProject(from.filePath(base + QStringLiteral(".LST"))));
+
+        QTemporaryDir folder;
+        WriteFile(folder.filePath(base + QStringLiteral(".LST")), "local");
+        MemoryChannel ch;
+        ch.In = out.Out;
+        const TReceivedProject got = ReceiveProject(ch, folder.path(), {});
+        EXPECT_EQ(got.KeptName, c.KeptStem + QStringLiteral("_2_740e7"));
+        EXPECT_EQ(ReadFile(folder.filePath(base + QStringLiteral(".LST"))), QByteArray("local"));
+        const TOutgoingProject again = ReadOutgoingProject(got.Paths[slotLst]);
+        EXPECT_EQ(again.Data[slotLst], MachineFileBytes());
+    }
+}
+
 TEST(Transfer, ACallWhoseFilesWouldLeaveTooLittleFreeSpaceIsRefusedBeforeItsFirstOK) {
     SendingSide s;
     const qint64 announced = s.Jxw.size() + s.Lst.size() + s.Bmp.size();
@@ -263,6 +338,9 @@ struct SecondRenameFails : MFileSetSteps {
     int Rename(const QByteArray& From, const QByteArray& To) override {
         return ++Renames == 2 ? EACCES : MFileSetSteps::Rename(From, To);
     }
+    int RenameNoReplace(const QByteArray& From, const QByteArray& To) override {
+        return ++Renames == 2 ? EACCES : MFileSetSteps::RenameNoReplace(From, To);
+    }
 };
 } // namespace
 
@@ -289,6 +367,10 @@ TEST(Transfer, AFailedReceptionLeavesTheFolderAsItWas) {
          {}},
         {"a changed byte in the picture's header",
          [&](QByteArray b) { return b.replace(bmpAt, 2, "XX"); },
+         TransferText::DamagedFile,
+         {}},
+        {"a palette value that is no 24-bit colour",
+         [](QByteArray b) { return b.replace(316, 4, QByteArray("\0\0\0\x01", 4)); },
          TransferText::DamagedFile,
          {}},
         {"the project data refused by its reader", [](QByteArray b) { return b; }, TransferText::DamagedFile,

@@ -69,7 +69,7 @@ struct Messages {
 struct Project {
     QTemporaryDir Dir;
     explicit Project(const QString& Base = QStringLiteral("abc_740e7")) {
-        WriteFile(Dir.filePath(Base + QStringLiteral(".JXW")), QByteArray(448, 'j'));
+        WriteFile(Dir.filePath(Base + QStringLiteral(".JXW")), QByteArray(128, '\0') + QByteArray(320, 'j'));
         WriteFile(Dir.filePath(Base + QStringLiteral(".LST")), MachineFileBytes(6144));
         WriteFile(Dir.filePath(Base + QStringLiteral(".BMP")), PictureBytes(20, 20, 5000));
     }

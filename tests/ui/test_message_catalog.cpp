@@ -303,10 +303,15 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 4912}] = 1;
     expected[{11, 4913}] = 2;
     // Loading the default fixed programs: an empty default folder names nothing, the question its
-    // count, a failed copy the file and the reason, a fixed folder not replaced the folder and the
-    // reason. The program test of a project without its setup scheme names nothing.
+    // count and the folder that will keep the programs there now, a failed copy the file and the
+    // reason, a fixed folder not replaced the folder and the reason (and, when files could not be
+    // put back, the folder that keeps them); programs replaced but not moved to their dated folder
+    // name that folder, the reason and where they stay. The program test of a project without its
+    // setup scheme names nothing.
     expected[{11, 4940}] = 0;
-    expected[{11, 4941}] = 1;
+    expected[{11, 4941}] = 2;
+    expected[{11, 5340}] = 3;
+    expected[{11, 5341}] = 3;
     expected[{11, 4942}] = 2;
     expected[{11, 4943}] = 2;
     expected[{11, 4944}] = 0;

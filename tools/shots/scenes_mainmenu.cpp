@@ -1,5 +1,5 @@
-// The main menu's scene: the station's frame with a project open and its File menu pulled down from
-// the menu bar.
+// The main menu's scenes: the station's frame with a project open and its File menu pulled down from
+// the menu bar, and the messages of Load default fixed program.
 
 #include "tools/shots/MainFrame.h"
 #include "tools/shots/Popups.h"
@@ -8,9 +8,12 @@
 #include "app/UMainMenu.h"
 #include "app/UProjectFiles.h"
 #include "app/UStation.h"
+#include "model/Ucommon.h"
+#include "platform/AppFolder.h"
 #include "ui/MainMenu_m.h"
 #include "ui/MenuItem_m.h"
 #include "ui/PopupMenu_m.h"
+#include "ui/Umessage.h"
 
 #include <QMouseEvent>
 
@@ -52,4 +55,25 @@ KDS_SHOT_SCENE("main-menu", "The main window over a project with its File menu o
         return image;
     };
     return frame;
+}
+
+KDS_SHOT_SCENE("load-default-question", "The question of Load default fixed program: how many programs the "
+                                        "defaults replace and the dated folder beside Export/Fixed/ that "
+                                        "will keep them, with Yes and No") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(fixedmsg::Code, fixedmsg::Replace,
+                        QStringLiteral("3;Export/Fixed.2026-12-12-074501/"), mbYes | mbNo);
+    return box;
+}
+
+KDS_SHOT_SCENE("load-default-put-back",
+               "Load default fixed program stopped half way: the fixed folder was not "
+               "replaced, and the files that could not be put back are named in "
+               "the dated folder that keeps them") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(fixedmsg::Code, fixedmsg::PutBackFailed,
+                        QStringLiteral("/home/designer/station/Export/Fixed;Input/output error;"
+                                       "Export/Fixed.2026-12-12-074501/"),
+                        mbOK);
+    return box;
 }
