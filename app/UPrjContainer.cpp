@@ -1027,6 +1027,8 @@ bool TPrjContainer::SaveAsAllowed(const QString& Name, std::unique_ptr<TProjectL
 }
 
 void TPrjContainer::FollowLock(const QString& Name) {
+    if (!FMain)
+        return;
     const QString file = Name.isEmpty() || Name == NoName ? QString() : TProjectLock::LockFileOf(Name);
     if (FLock && FLock->FileName() == file)
         return;
