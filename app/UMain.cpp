@@ -493,23 +493,6 @@ void TFormMain::OpenAnyFile(const QString& FileName) {
     }
 }
 
-namespace {
-
-// The project data file a name of a project stands for, as a canonical path (its folder's, for a
-// file not there).
-QString CanonicalProjectFile(const QString& Name) {
-    const QFileInfo header(ProjectNamesOf(Name).HeaderFile);
-    if (header.fileName().isEmpty())
-        return QString();
-    const QString canonical = header.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    const QString folder = QFileInfo(header.absolutePath()).canonicalFilePath();
-    return QDir(folder.isEmpty() ? header.absolutePath() : folder).filePath(header.fileName());
-}
-
-} // namespace
-
 MBusProject* TFormMain::FindOpenProject(const QString& FileName) const {
     const QString wanted = CanonicalProjectFile(FileName);
     if (wanted.isEmpty())

@@ -5,6 +5,7 @@
 #include "app/LBoardWindow.h"
 #include "app/UNewProj.h"
 #include "app/UProjectFiles.h"
+#include "app/UProjectLock.h"
 #include "app/UStation.h"
 #include "app/UStripImport.h"
 #include "model/Ucommon.h"
@@ -15,6 +16,7 @@
 #include "ui/Speedbutton_m.h"
 #include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
+#include "ui/Umessage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -657,6 +659,7 @@ void TPrjContainer::SetNeedsAutosave(bool Value) {
 
 void TPrjContainer::SetProjectName(const QString& Name) {
     FProjectName = Name;
+    FollowLock(Name);
     const MMachineInfo& m = FLists->Machine;
     QString base = Name.trimmed(), program = Name.trimmed();
     if (Name != NoName) {
@@ -797,7 +800,9 @@ void TPrjContainer::OpenProject(const QString& FileName) {
             C.SetModified(false);
         }
     } marks{*this};
-    // Everything is read before anything of the container changes.
+    // The station that holds the project is asked about before anything is read; everything is
+    // read before anything of the container changes.
+    std::unique_ptr<TProjectLock> lock = LockForOpening(FileName);
     std::unique_ptr<MProjectFiles> files = OpenProjectFiles(FileName);
     ShowBar();
     MakeDrawing(std::move(files->Picture));
@@ -808,6 +813,7 @@ void TPrjContainer::OpenProject(const QString& FileName) {
     FHeaderFile = files->Names.HeaderFile;
     FMachineFile = files->Names.MachineFile;
     FImageFile = files->Names.PictureFile;
+    FLock = std::move(lock);
     SetProjectName(FHeaderFile);
 }
 
@@ -880,19 +886,38 @@ bool TPrjContainer::SaveProjectAs() {
     if (!chosen || name.isEmpty())
         return false;
     // A name typed without its machine's ending is saved with it, so Open Project lists it too.
+    const QString chosenName = name;
     const MProjectNames typed = ProjectNamesOf(name);
     if (!typed.ProgramName.isEmpty()) {
         const QString program = ProgramNameWithEnding(typed.ProgramName, m.Model, m.Gauge);
-        if (program != typed.ProgramName) {
-            const QString withEnding = QDir(typed.Folder).filePath(program);
-            if (!ReplaceAsked(name, withEnding))
-                return false;
-            name = withEnding;
-        }
+        if (program != typed.ProgramName)
+            name = QDir(typed.Folder).filePath(program);
     }
-    // The folder is remembered for the next dialog only once the project is stored there.
-    if (!SaveProject(name))
+    std::unique_ptr<TProjectLock> lock;
+    if (!SaveAsAllowed(name, lock))
         return false;
+    if (name != chosenName && !ReplaceAsked(chosenName, name))
+        return false;
+    // The new name's lock is held while its files are written; the old one comes back when the save
+    // does not happen, and goes once it did.
+    const bool moved = lock != nullptr;
+    if (moved)
+        FLock.swap(lock);
+    bool saved = false;
+    try {
+        saved = SaveProject(name);
+    } catch (...) {
+        if (moved)
+            FLock.swap(lock);
+        throw;
+    }
+    if (!saved) {
+        if (moved)
+            FLock.swap(lock);
+        return false;
+    }
+    lock.reset();
+    // The folder is remembered for the next dialog only once the project is stored there.
     if (FMain)
         FMain->Settings().SaveProjectPath = QFileInfo(name).absolutePath();
     return true;
@@ -915,6 +940,105 @@ bool TPrjContainer::ReplaceAsked(const QString& Chosen, const QString& Name) {
         return true;
     return MessageBox && MessageBox->ShowCodeMessage(containermsg::Code, containermsg::ReplaceProject,
                                                      CatalogueArg(names.Base()), mbYes | mbNo) == mbYes;
+}
+
+// ============================================================================ The project's lock
+
+namespace {
+
+// The arguments of a message naming the project Name and the station that holds its lock.
+QString HolderArgs(const QString& Name, const TProjectLock& Lock) {
+    const QString host = Lock.HolderHost().isEmpty() ? QStringLiteral("?") : Lock.HolderHost();
+    const QString process =
+        Lock.HolderProcess() > 0 ? QString::number(Lock.HolderProcess()) : QStringLiteral("?");
+    return CatalogueArg(ProjectNamesOf(Name).Base()) + QLatin1Char(';') + CatalogueArg(host) +
+           QLatin1Char(';') + process;
+}
+
+} // namespace
+
+QString TPrjContainer::LockFileName() const {
+    return FLock ? FLock->FileName() : QString();
+}
+
+std::unique_ptr<TProjectLock> TPrjContainer::LockOf(const QString& Name) const {
+    if (!FMain || Name.isEmpty() || Name == NoName)
+        return nullptr;
+    auto lock = std::make_unique<TProjectLock>(Name);
+    if (lock->FileName().isEmpty())
+        return nullptr;
+    const QString desktop = QFileInfo(FMain->DeskTopFolder()).canonicalFilePath();
+    if (!desktop.isEmpty() && QFileInfo(lock->FileName()).path() == desktop)
+        return nullptr;
+    return lock;
+}
+
+std::unique_ptr<TProjectLock> TPrjContainer::LockForOpening(const QString& FileName) const {
+    std::unique_ptr<TProjectLock> lock = LockOf(FileName);
+    if (!lock)
+        return nullptr;
+    switch (lock->Take()) {
+    case TProjectLock::Taken:
+        return lock;
+    case TProjectLock::Unmade:
+        // A folder where no lock can be made is no other station's: the project opens.
+        return nullptr;
+    case TProjectLock::Held:
+        break;
+    }
+    const int answer =
+        MessageBox
+            ? MessageBox->ShowCodeMessage(containermsg::Code, containermsg::OpenElsewhere,
+                                          HolderArgs(FileName, *lock), mbYes | mbCancel | mbDefaultCancel)
+            : mbClosed;
+    if (answer != mbYes)
+        throw EAbort();
+    // Opened anyway: the other station keeps its lock.
+    return nullptr;
+}
+
+bool TPrjContainer::SaveAsAllowed(const QString& Name, std::unique_ptr<TProjectLock>& Lock) {
+    Lock.reset();
+    if (!FMain)
+        return true;
+    // Compared as the open function compares names: two containers never save over the same files.
+    if (MBusProject* open = FMain->FindOpenProject(Name); open && open != this) {
+        if (MessageBox)
+            MessageBox->ShowCodeMessage(containermsg::Code, containermsg::OpenHere,
+                                        CatalogueArg(ProjectNamesOf(Name).Base()), mbOK);
+        return false;
+    }
+    // Its own files: the lock it holds, or the other station's it was opened past, stays.
+    if (FProjectName != NoName && CanonicalProjectFile(Name) == CanonicalProjectFile(FProjectName))
+        return true;
+    std::unique_ptr<TProjectLock> lock = LockOf(Name);
+    if (!lock)
+        return true;
+    switch (lock->Take()) {
+    case TProjectLock::Taken:
+        Lock = std::move(lock);
+        return true;
+    case TProjectLock::Unmade:
+        return true;
+    case TProjectLock::Held:
+        break;
+    }
+    if (MessageBox)
+        MessageBox->ShowCodeMessage(containermsg::Code, containermsg::SavedElsewhere, HolderArgs(Name, *lock),
+                                    mbOK);
+    return false;
+}
+
+void TPrjContainer::FollowLock(const QString& Name) {
+    if (!FMain)
+        return;
+    const QString file = Name.isEmpty() || Name == NoName ? QString() : TProjectLock::LockFileOf(Name);
+    if (FLock && FLock->FileName() == file)
+        return;
+    FLock.reset();
+    std::unique_ptr<TProjectLock> lock = LockOf(Name);
+    if (lock && lock->Take() == TProjectLock::Taken)
+        FLock = std::move(lock);
 }
 
 void TPrjContainer::SaveDeskTopCopy(const QString& CopyBase) {
@@ -1008,5 +1132,7 @@ void TPrjContainer::closeEvent(QCloseEvent* Event) {
         Event->ignore();
         return;
     }
+    // The project is closed: another station may open it without a question.
+    FLock.reset();
     Event->accept();
 }

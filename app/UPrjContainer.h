@@ -28,6 +28,7 @@ class QMdiSubWindow;
 class TBoardFormats;
 class TOFormNewProj;
 class TPrjContainer;
+class TProjectLock;
 
 // The catalogue texts of the container (code 11).
 namespace containermsg {
@@ -36,6 +37,14 @@ constexpr int SaveChanged = 3601; // (name): the project has changed; Yes, No or
 // (base): Save Project As would replace another project's files under the name with its machine
 // ending; Yes or No
 constexpr int ReplaceProject = 5001;
+// (base): Save Project As onto the name of another project open in this station is refused; OK
+constexpr int OpenHere = 5320;
+// (base;host;process): the project about to open is held by another running station; Yes opens it
+// anyway, Cancel (the default) opens nothing
+constexpr int OpenElsewhere = 5321;
+// (base;host;process): Save Project As onto the name of a project another running station holds is
+// refused; OK
+constexpr int SavedElsewhere = 5322;
 } // namespace containermsg
 
 // The project window indexes.
@@ -135,6 +144,10 @@ public:
     QString HeaderFileName() const { return FHeaderFile; }
     QString MachineFileName() const { return FMachineFile; }
     QString ImageFileName() const { return FImageFile; }
+    // The lock file the container holds beside its project's files while the project is open; empty
+    // while it holds none (a new project, a copy in the desktop folder, a project another station
+    // holds, a folder that takes no lock, a container of its own).
+    QString LockFileName() const;
     // The New Project dialog.
     TOFormNewProj* OFormNewProj() const { return FNewProj.get(); }
     // The drawing as a board; null while there is none.
@@ -186,6 +199,22 @@ private:
     // files belong to another project the file dialog did not ask about; false unless replacing is
     // agreed or nothing is replaced.
     bool ReplaceAsked(const QString& Chosen, const QString& Name);
+    // A lock of the project Name when the container is to hold one (a container of the main window,
+    // a project with files, not a copy in the desktop folder, whose own lock keeps it); null
+    // otherwise.
+    std::unique_ptr<TProjectLock> LockOf(const QString& Name) const;
+    // The lock of the project about to open from FileName. When another running station holds it,
+    // 11/5321 names that station: Yes opens the project without the lock, Cancel (the default)
+    // raises the silent abort and nothing opens.
+    std::unique_ptr<TProjectLock> LockForOpening(const QString& FileName) const;
+    // Save Project As onto Name, another project's files: refused with its message (false) when the
+    // project is open in this station (11/5320) or another running station holds it (11/5322);
+    // otherwise Lock is the lock of Name, taken (null when none is to be held or none can be made).
+    bool SaveAsAllowed(const QString& Name, std::unique_ptr<TProjectLock>& Lock);
+    // The lock follows the project's name: a lock of another project is released and the lock of
+    // Name is taken when it is free (silently; a project whose lock another station holds stays
+    // open without it).
+    void FollowLock(const QString& Name);
     // The close protocol with the main window; false when the drawing refused to close.
     bool CloseWithMain();
     QMdiSubWindow* SubWindow(const QWidget* Window) const;
@@ -234,6 +263,8 @@ private:
     TBitmap FLoosePicture;
     QPointer<QWidget> FActiveChild;
     QPointer<QMdiSubWindow> FWatchedFrame;
+    // The lock beside the project's files; null while the container holds none.
+    std::unique_ptr<TProjectLock> FLock;
 
     MImage* MImage1 = nullptr;
     std::array<MSpeedButton*, prjwin::Count> FButtons{};

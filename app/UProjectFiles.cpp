@@ -159,6 +159,17 @@ MProjectNames ProjectNamesOf(const QString& Name) {
     return names;
 }
 
+QString CanonicalProjectFile(const QString& Name) {
+    const QFileInfo header(ProjectNamesOf(Name).HeaderFile);
+    if (header.fileName().isEmpty())
+        return QString();
+    const QString canonical = header.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(header.absolutePath()).canonicalFilePath();
+    return QDir(folder.isEmpty() ? header.absolutePath() : folder).filePath(header.fileName());
+}
+
 QString ProgramNameWithEnding(const QString& ProgramName, int Model, int Gauge) {
     int model = 0, gauge = 0;
     ParseNumberSuffix(ProgramName, model, gauge);

@@ -62,6 +62,10 @@ struct MProjectNames {
     QString Base() const;
 };
 MProjectNames ProjectNamesOf(const QString& Name);
+// The project data file a name of a project stands for (any of its three names), as a canonical
+// path: two names are the same project when these are equal. A data file not there is named in its
+// folder's canonical path. Empty when Name holds no file name.
+QString CanonicalProjectFile(const QString& Name);
 // The program name a project of Model and Gauge is given by Save Project As: ProgramName itself when
 // it already ends in that machine's "_<model>e<gauge>" (the ending the machine-file dialog lists
 // machine files by), otherwise ProgramName with that ending added.

@@ -321,8 +321,11 @@ void TMessageBox::PrepareMessage(int Code, int SubCode, const QString& Args, int
         b->setVisible(true);
     }
     resize(width(), y + BtnOk->height() + 10);
-    // Each message starts with the focus on the first button of its row, whatever the last one left.
-    if (!FShown.isEmpty())
+    // Each message starts with the focus on the first button of its row, whatever the last one left,
+    // or on Cancel when the question asks for it.
+    if ((Buttons & mbDefaultCancel) && FShown.contains(BtnCancel))
+        BtnCancel->setFocus();
+    else if (!FShown.isEmpty())
         FShown.first()->setFocus();
     MImage1->SetBounds(MImage1->x(), 0, MImage1->width(), height());
 

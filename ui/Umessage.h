@@ -15,6 +15,10 @@
 #include <QPointer>
 #include <QString>
 
+// Added to the buttons of a question whose safe answer is Cancel: Cancel, not the first button of
+// the row, starts with the focus, so Return answers Cancel.
+constexpr int mbDefaultCancel = 0x10000;
+
 class MLabel;
 class MButton;
 class MImage;

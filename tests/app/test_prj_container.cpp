@@ -15,6 +15,7 @@
 #include "model/Usequencer.h"
 #include "model/UunvZ.h"
 #include "tests/support/ProjectScript.h"
+#include "tests/transfer/TransferFiles.h"
 #include "ui/Speedbutton_m.h"
 #include "ui/button_m.h"
 
@@ -514,6 +515,57 @@ TEST(PrjContainer, SaveAsAddsTheMachineEndingToANameWithoutItAndAsksBeforeReplac
         EXPECT_EQ(kdstest::ReadFile(out + QStringLiteral("a_740e7.BMP")) == picture,
                   std::string(c.Name) != "a_740e7");
     }
+}
+
+// Save Project As onto the files of another project open in this station, by any name the open
+// function takes for them, is refused with its message and writes nothing: two containers never hold
+// the same three files. A project without a name saved on its way out stays open.
+TEST(PrjContainer, SaveAsOntoAProjectOpenInThisStationIsRefusedAndWritesNothing) {
+    ProjectFixture fx;
+    const QString otherName = fx.MakeProject(QStringLiteral("other_740e7"));
+    TPrjContainer* other = fx.Open(otherName);
+    const QString mine = fx.MakeProject(QStringLiteral("mine_740e7"));
+    TPrjContainer* p = fx.Open(mine);
+    ASSERT_TRUE(QFile::link(fx.Dir.path(), fx.Dir.filePath(QStringLiteral("link"))));
+    p->Program().Machine.HeaderWord = 9;
+    p->Program().Z.Modified = true;
+    const auto before = Snapshot(fx.Dir.path());
+    for (const char* typed :
+         {"other_740e7.LST", "other_740e7.BMP", "other", "OTHER_740E7.lst", "link/other_740e7.JXW"}) {
+        SCOPED_TRACE(typed);
+        fx.Messages.Coded.clear();
+        fx.SaveAsAnswers = {fx.Dir.filePath(QString::fromLatin1(typed))};
+        EXPECT_FALSE(p->SaveProjectAs());
+        ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+        EXPECT_EQ(fx.Messages.Coded[0].SubCode, containermsg::OpenHere);
+        EXPECT_TRUE(fx.Messages.Coded[0].Args.endsWith(QStringLiteral("/other_740e7"), Qt::CaseInsensitive))
+            << fx.Messages.Coded[0].Args.toStdString();
+        EXPECT_EQ(p->GetProjectName(), mine);
+        EXPECT_TRUE(p->IsModified());
+        EXPECT_EQ(Snapshot(fx.Dir.path()), before);
+    }
+    EXPECT_EQ(fx.Main().Projects(), (std::vector<MBusProject*>{other, p}));
+
+    // Without a name, asked on its way out: Yes, then the other project's name.
+    const auto otherFiles = [&] {
+        std::vector<QByteArray> bytes;
+        for (const char* ext : {".LST", ".BMP", ".JXW"})
+            bytes.push_back(
+                kdstest::ReadFile(fx.Dir.filePath(QStringLiteral("other_740e7")) + QLatin1String(ext)));
+        return bytes;
+    };
+    const auto otherBefore = otherFiles();
+    p->SetProjectName(NoName);
+    fx.Messages.Coded.clear();
+    fx.Messages.Answers = {mbYes};
+    fx.SaveAsAnswers = {otherName};
+    EXPECT_FALSE(fx.Frame(p)->close());
+    ASSERT_EQ(fx.Messages.Coded.size(), 2u);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, containermsg::SaveChanged);
+    EXPECT_EQ(fx.Messages.Coded[1].SubCode, containermsg::OpenHere);
+    EXPECT_EQ(otherFiles(), otherBefore);
+    EXPECT_EQ(fx.Main().Projects().size(), 2u);
+    EXPECT_TRUE(p->IsModified());
 }
 
 TEST(PrjContainer, TheInterpreterRunsOverAContainerAsOverTheSameProjectInMemory) {

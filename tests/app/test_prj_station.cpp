@@ -7,6 +7,10 @@
 
 #include "app/BusCodes.h"
 #include "app/LBoardWindow.h"
+#include "app/ULibFiles.h"
+#include "app/UNewProj.h"
+#include "app/UOpenProj.h"
+#include "app/UProjectLock.h"
 #include "app/UknitWindow.h"
 #include "imaging/ImageIO.h"
 #include "model/UrunFiles.h"
@@ -15,10 +19,21 @@
 #include "transfer/TransferProtocol.h"
 #include "ui/LanguagePack.h"
 #include "ui/ULPackDM.h"
+#include "ui/Umessage.h"
+#include "ui/button_m.h"
 
+#include <QListWidget>
 #include <QMdiArea>
+#include <QProcess>
+#include <QSysInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+
+#include <unistd.h>
 
 using namespace prjtest;
 
@@ -279,4 +294,267 @@ TEST(PrjStation, AReceivedProjectNamedAsAnOpenOneIsKeptAsItsSecondCopyAndOpensBe
     EXPECT_EQ(fx.Main().Projects().size(), 2u);
     EXPECT_EQ(received->Board()->ImageWidth(), 30);
     EXPECT_EQ(open->Board()->ImageWidth(), 20);
+}
+
+// ---- The lock beside an open project.
+
+namespace {
+
+// The lock file of a project of the fixture's folder (in the folder's own spelling).
+QString LockOf(ProjectFixture& Fx, const QString& Base) {
+    return QDir(QFileInfo(Fx.Dir.path()).canonicalFilePath())
+        .filePath(QLatin1Char('.') + Base + QStringLiteral(".lock"));
+}
+
+// Whether the lock file names this process as its station.
+bool NamesThisProcess(const QString& Lock) {
+    return kdstest::ReadFile(Lock).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+}
+
+} // namespace
+
+// An open project holds its lock beside its files, taken by each road that gives it its name, and
+// the lock goes when it closes. A lock left by a station that has gone is taken without a word: one
+// that names this very process (a crashed station whose number came back), one left half written.
+TEST(PrjStation, AnOpenProjectHoldsItsLockUntilItClosesAndALeftLockIsTakenSilently) {
+    ProjectFixture fx;
+    UseStationFactory factory;
+    const QString jxw = fx.MakeProject(QStringLiteral("own_740e7"));
+    const QString lock = LockOf(fx, QStringLiteral("own_740e7"));
+    // A lock as a station of this process writes it: process, program, host.
+    const QByteArray mine = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                            QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                            QSysInfo::machineHostName().toUtf8() + '\n';
+    struct Left {
+        const char* What;
+        std::optional<QByteArray> Bytes;
+    };
+    const Left left[] = {{"none", std::nullopt}, {"this process", mine}, {"half written", QByteArray()}};
+    for (const Left& l : left) {
+        SCOPED_TRACE(l.What);
+        if (l.Bytes)
+            kdstest::WriteFile(lock, *l.Bytes);
+        fx.Messages.Coded.clear();
+        auto* p = static_cast<TPrjContainer*>(
+            fx.Main().OpenProjectFile(fx.Dir.filePath(QStringLiteral("own_740e7.BMP"))));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(fx.Messages.Coded.empty());
+        EXPECT_EQ(p->LockFileName(), lock);
+        EXPECT_TRUE(NamesThisProcess(lock));
+        EXPECT_TRUE(fx.Frame(p)->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(QFileInfo::exists(lock));
+    }
+
+    // Save As moves the lock to the new name; a new project takes one with its first name.
+    TPrjContainer* p = fx.Open(jxw);
+    fx.SaveAsAnswers = {fx.Dir.filePath(QStringLiteral("moved_740e7.LST"))};
+    ASSERT_TRUE(p->SaveProjectAs());
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_EQ(p->LockFileName(), LockOf(fx, QStringLiteral("moved_740e7")));
+    EXPECT_TRUE(NamesThisProcess(LockOf(fx, QStringLiteral("moved_740e7"))));
+    MModalForm::ModalHook = [](MModalForm& F) { static_cast<TOFormNewProj&>(F).MBtnOK->click(); };
+    auto* fresh = static_cast<TPrjContainer*>(fx.Main().FileNewProjectClick());
+    MModalForm::ModalHook = nullptr;
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->LockFileName().isEmpty());
+    fx.SaveAsAnswers = {fx.Dir.filePath(QStringLiteral("fresh"))};
+    ASSERT_TRUE(fresh->SaveProjectAs());
+    EXPECT_EQ(fresh->LockFileName(), LockOf(fx, fresh->ProgramName()));
+    EXPECT_TRUE(NamesThisProcess(fresh->LockFileName()));
+    EXPECT_TRUE(fx.Frame(fresh)->close());
+
+    // After a crash (its locks left behind, naming the process whose number the next station has),
+    // the project restored from its copy holds its own lock again; the copy in the desktop folder has
+    // none of its own.
+    p->Program().Z.Modified = true;
+    p->SetNeedsAutosave(true);
+    fx.Main().SaveDeskTop();
+    const QString desktop = fx.Main().DeskTopFolder();
+    fx.Station.reset();
+    kdstest::WriteFile(LockOf(fx, QStringLiteral("moved_740e7")), mine);
+    fx.Station = RestartStation(fx);
+    fx.Main().show();
+    ASSERT_EQ(fx.Main().Projects().size(), 1u);
+    auto* restored = static_cast<TPrjContainer*>(fx.Main().Projects()[0]);
+    EXPECT_TRUE(fx.Messages.Coded.empty());
+    EXPECT_EQ(restored->GetProjectName(), fx.Dir.filePath(QStringLiteral("moved_740e7.JXW")));
+    EXPECT_EQ(restored->LockFileName(), LockOf(fx, QStringLiteral("moved_740e7")));
+    EXPECT_TRUE(NamesThisProcess(LockOf(fx, QStringLiteral("moved_740e7"))));
+    EXPECT_EQ(QDir(desktop).entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral(".DeskTop.lock")});
+    fx.Messages.Answers = {mbNo};
+    EXPECT_TRUE(fx.Main().FormClose());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(QFileInfo::exists(LockOf(fx, QStringLiteral("moved_740e7"))));
+}
+
+// A folder where no lock can be made does not stop a project from opening, and nothing is asked.
+TEST(PrjStation, AProjectWhoseFolderTakesNoLockOpensWithoutOne) {
+    ProjectFixture fx;
+    const QString jxw = fx.MakeProject(QStringLiteral("bare_740e7"));
+    // Something that is no lock file stands in the lock's place; a read-only folder stops every
+    // user but root.
+    QDir().mkpath(LockOf(fx, QStringLiteral("bare_740e7")));
+    TPrjContainer* p = fx.Open(jxw);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(fx.Messages.Coded.empty());
+    EXPECT_TRUE(p->LockFileName().isEmpty());
+    EXPECT_TRUE(fx.Frame(p)->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QFileInfo(LockOf(fx, QStringLiteral("bare_740e7"))).isDir());
+    if (::geteuid() != 0) {
+        QDir(LockOf(fx, QStringLiteral("bare_740e7"))).removeRecursively();
+        QFile::setPermissions(fx.Dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        p = fx.Open(jxw);
+        QFile::setPermissions(fx.Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(fx.Messages.Coded.empty());
+        EXPECT_TRUE(p->LockFileName().isEmpty());
+    }
+}
+
+// The other station of the test below, run as a process of its own: a station of its own opens the
+// project named by KDS_LOCK_PROJECT, says so, and keeps it open until it is killed.
+TEST(PrjStationOther, Helper) {
+    const QString project = qEnvironmentVariable("KDS_LOCK_PROJECT");
+    if (project.isEmpty())
+        GTEST_SKIP() << "run by PrjStation.AProjectAnotherStationHoldsIsAskedAboutUntilThatStationHasGone";
+    ProjectFixture fx;
+    TPrjContainer* p = fx.Open(project);
+    ASSERT_NE(p, nullptr);
+    std::printf("open %s\n", p->LockFileName().toUtf8().constData());
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+// The same project opened by two stations: opening it where another running station holds it asks
+// a question naming that station, Cancel by default, whatever name the project is given; Cancel
+// opens nothing, Yes opens it without the lock. Save As onto its name is refused. Once the other
+// station has gone (killed, its lock left behind), the project opens without a word and takes the
+// lock.
+TEST(PrjStation, AProjectAnotherStationHoldsIsAskedAboutUntilThatStationHasGone) {
+    ProjectFixture fx;
+    const QString jxw = fx.MakeProject(QStringLiteral("held_740e7"));
+    const QString lst = fx.Dir.filePath(QStringLiteral("held_740e7.LST"));
+    const QString lock = LockOf(fx, QStringLiteral("held_740e7"));
+    ASSERT_TRUE(QFile::link(fx.Dir.path(), fx.Dir.filePath(QStringLiteral("link"))));
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KDS_LOCK_PROJECT"), fx.Dir.filePath(QStringLiteral("link/held_740e7.LST")));
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PrjStationOther.Helper")});
+    QByteArray out;
+    while (!out.contains("\nopen ") && other.waitForReadyRead(120000))
+        out += other.readAllStandardOutput();
+    while (!out.endsWith('\n') && other.waitForReadyRead(120000))
+        out += other.readAllStandardOutput();
+    ASSERT_TRUE(out.endsWith("\nopen " + lock.toUtf8() + '\n'))
+        << out.constData() << other.readAllStandardError().constData();
+    const QString station =
+        QSysInfo::machineHostName() + QLatin1Char(';') + QString::number(other.processId());
+
+    struct Case {
+        const char* What;
+        QString Name;
+        int Answer;
+        bool Opens;
+    };
+    const Case cases[] = {
+        {"cancel", lst, mbCancel, false},
+        {"the box closed, the picture's name through a link",
+         fx.Dir.filePath(QStringLiteral("link/held_740e7.BMP")), mbClosed, false},
+        {"yes", jxw, mbYes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        fx.Messages.Coded.clear();
+        fx.Messages.Answers = {c.Answer};
+        MBusProject* p = nullptr;
+        try {
+            p = fx.Main().OpenProjectFile(c.Name);
+        } catch (const EAbort&) {
+        }
+        ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+        EXPECT_EQ(fx.Messages.Coded[0].SubCode, containermsg::OpenElsewhere);
+        EXPECT_EQ(fx.Messages.Coded[0].Args, ProjectNamesOf(c.Name).Base() + QLatin1Char(';') + station);
+        EXPECT_EQ(fx.Messages.Coded[0].Buttons, mbYes | mbCancel | mbDefaultCancel);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(p != nullptr, c.Opens);
+        EXPECT_EQ(fx.Main().Projects().size(), c.Opens ? 1u : 0u);
+        EXPECT_EQ(fx.Main().Drawings().size(), c.Opens ? 1u : 0u);
+        EXPECT_FALSE(NamesThisProcess(lock));
+    }
+    auto* opened = static_cast<TPrjContainer*>(fx.Main().Projects().at(0));
+    EXPECT_TRUE(opened->LockFileName().isEmpty());
+    EXPECT_TRUE(fx.Frame(opened)->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QFileInfo(lock).isFile());
+
+    // Save As onto the name the other station holds: refused, nothing written.
+    TPrjContainer* mine = fx.Open(fx.MakeProject(QStringLiteral("mine_740e7")));
+    const auto before = Snapshot(fx.Dir.path());
+    fx.Messages.Coded.clear();
+    fx.SaveAsAnswers = {lst};
+    EXPECT_FALSE(mine->SaveProjectAs());
+    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, containermsg::SavedElsewhere);
+    EXPECT_EQ(fx.Messages.Coded[0].Args, fx.Dir.filePath(QStringLiteral("held_740e7;")) + station);
+    EXPECT_EQ(Snapshot(fx.Dir.path()), before);
+    EXPECT_EQ(mine->LockFileName(), LockOf(fx, QStringLiteral("mine_740e7")));
+
+    // The other station goes without closing.
+    other.kill();
+    other.waitForFinished();
+    ASSERT_TRUE(QFileInfo(lock).isFile());
+    fx.Messages.Coded.clear();
+    auto* p = static_cast<TPrjContainer*>(fx.Main().OpenProjectFile(lst));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(fx.Messages.Coded.empty());
+    EXPECT_EQ(p->LockFileName(), lock);
+    EXPECT_TRUE(NamesThisProcess(lock));
+}
+
+// The lock is no file of the project: Open Project lists only the machine files, the transfer sends
+// and keeps only the project's three files, and the library takes no entry from it.
+TEST(PrjStation, TheLockIsNeverListedByOpenProjectNorSentByTheTransferNorTakenByTheLibrary) {
+    ProjectFixture fx;
+    const QString jxw = fx.MakeProject(QStringLiteral("list_740e7"));
+    kdstest::WriteFile(fx.Dir.filePath(QStringLiteral("entry.mod")), "entry");
+    TPrjContainer* p = fx.Open(jxw);
+    ASSERT_TRUE(QFileInfo(p->LockFileName()).isFile());
+
+    TFormOpenProj& open = *fx.Main().FormOpenProj;
+    const std::pair<const char*, QStringList> masks[] = {
+        {"Machine files|*.LST", {QStringLiteral("list_740e7.LST")}},
+        {"All files|*",
+         {QStringLiteral("list_740e7.BMP"), QStringLiteral("list_740e7.JXW"),
+          QStringLiteral("list_740e7.LST")}},
+    };
+    for (const auto& [mask, files] : masks) {
+        SCOPED_TRACE(mask);
+        open.SetFileMask(QString::fromLatin1(mask));
+        open.SetDirectory(fx.Dir.path());
+        open.ReadFiles();
+        QStringList listed;
+        for (int i = 0; i < open.FileListBox1->count(); ++i)
+            listed << open.FileListBox1->item(i)->text();
+        EXPECT_EQ(listed, files);
+    }
+
+    MemoryLine sender;
+    sender.In = QByteArray("OK").repeated(100);
+    SendProject(sender, ReadOutgoingProject(fx.Dir.filePath(QStringLiteral("list_740e7.LST"))));
+    EXPECT_FALSE(sender.Out.contains(".lock"));
+    QTemporaryDir far;
+    MemoryLine line;
+    line.In = sender.Out;
+    ReceiveProject(line, far.path(), {[](const QString& Lst) { OpenProjectFiles(Lst); }});
+    EXPECT_EQ(QDir(far.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{QStringLiteral("list_740e7.BMP"), QStringLiteral("list_740e7.JXW"),
+                           QStringLiteral("list_740e7.LST")}));
+
+    EXPECT_EQ(ListLibraryEntries(fx.Dir.path()), QStringList{QStringLiteral("entry")});
 }

@@ -403,6 +403,10 @@ TEST(MessageBox, ReturnPressesTheFocusedOrFirstButtonAndEscapeCancels) {
         {mbYes | mbNo, &TMessageBox::BtnNo, Qt::Key_Return, mbNo},
         {mbYes | mbNo, nullptr, Qt::Key_Escape, mbClosed},
         {mbYes | mbNo | mbCancel, nullptr, Qt::Key_Escape, mbCancel},
+        // A question whose safe answer is Cancel starts with Cancel focused.
+        {mbYes | mbCancel | mbDefaultCancel, nullptr, Qt::Key_Return, mbCancel},
+        {mbYes | mbCancel | mbDefaultCancel, &TMessageBox::BtnYes, Qt::Key_Return, mbYes},
+        {mbOK | mbDefaultCancel, nullptr, Qt::Key_Return, mbOK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Buttons * 1000 + int(c.Key & 0xFF));

@@ -336,6 +336,11 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
         expected[{11, sub}] = 5;
     for (int sub : {5022, 5023, 5024})
         expected[{11, sub}] = 6;
+    // Save Project As onto a project open here names it; a project another station holds is named
+    // with that station's computer and process.
+    expected[{11, 5320}] = 1;
+    expected[{11, 5321}] = 3;
+    expected[{11, 5322}] = 3;
     // The file operations' questions, progress texts and errors.
     for (int sub = 2101; sub <= 2113; ++sub)
         expected[{11, sub}] = sub == 2108 ? 0 : 1;

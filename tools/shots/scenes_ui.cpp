@@ -47,3 +47,19 @@ KDS_SHOT_SCENE("message-box-frame",
     ctx.Grab = [](QWidget* W) { return shots::FramedWindow(W); };
     return box;
 }
+
+KDS_SHOT_SCENE("message-box-project-held",
+               "The question before opening a project that another running "
+               "station holds, naming its computer and process, Cancel by default") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(11, 5321, QStringLiteral("/home/designer/knit/abc_740e7;knit-room-2;48213"),
+                        mbYes | mbCancel | mbDefaultCancel);
+    return box;
+}
+
+KDS_SHOT_SCENE("message-box-save-as-open", "Save Project As refused onto the name of a project open in this "
+                                           "station") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(11, 5320, QStringLiteral("/home/designer/knit/abc_740e7"), mbOK);
+    return box;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The lock a station holds beside each project it has open, so that a second station about to open
+// the same files learns which station has them. The lock is a hidden file beside the project's
+// files, "." + the project's base + ".lock", holding the process number and the host of its station;
+// Open Project, the transfer and the library list and send only the project's own files and never
+// this one. A lock whose station has gone (its process ended, or its number came back to another
+// program or to this very process after a crash) is taken over without a word. Part of app_files:
+// no widgets.
+
+#include <QLockFile>
+#include <QString>
+
+class TProjectLock {
+public:
+    // The lock file of the project Name stands for (any of its three names): beside its project
+    // data file as the open function compares it (CanonicalProjectFile), so the same files reached
+    // by any path have one lock. Empty when Name holds no file name.
+    static QString LockFileOf(const QString& Name);
+
+    // A lock of the project Name, not yet taken.
+    explicit TProjectLock(const QString& Name);
+    ~TProjectLock();
+    TProjectLock(const TProjectLock&) = delete;
+    TProjectLock& operator=(const TProjectLock&) = delete;
+
+    enum TState {
+        Taken,  // the lock is this station's until it is released
+        Held,   // another running station holds it: HolderHost and HolderProcess name it
+        Unmade, // no lock can be made there (a read-only folder, no folder): nobody holds it
+    };
+    TState Take();
+    // The station holding the lock after Take answered Held (empty and 0 when its file names none).
+    QString HolderHost() const { return FHost; }
+    qint64 HolderProcess() const { return FProcess; }
+    bool IsTaken() const { return FLock.isLocked(); }
+    QString FileName() const { return FFileName; }
+
+private:
+    QString FFileName;
+    QLockFile FLock;
+    QString FHost;
+    qint64 FProcess = 0;
+};
