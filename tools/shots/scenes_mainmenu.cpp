@@ -8,9 +8,11 @@
 #include "app/UMainMenu.h"
 #include "app/UProjectFiles.h"
 #include "app/UStation.h"
+#include "platform/AppFolder.h"
 #include "ui/MainMenu_m.h"
 #include "ui/MenuItem_m.h"
 #include "ui/PopupMenu_m.h"
+#include "ui/Umessage.h"
 
 #include <QMouseEvent>
 
@@ -52,4 +54,13 @@ KDS_SHOT_SCENE("main-menu", "The main window over a project with its File menu o
         return image;
     };
     return frame;
+}
+
+KDS_SHOT_SCENE("message-tool-start", "The message naming a Tools program that cannot be started: the disk "
+                                     "manager at its default path, which is not there") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(toolmsg::Code, toolmsg::DiskManagerFailed,
+                        QStringLiteral("/opt/station/ZodeZidaded/ZodeZidaded.EXE;No such file or directory"),
+                        mbOK);
+    return box;
 }
