@@ -120,7 +120,8 @@ void HoldWholeNumber(QLineEdit* Edit, int Low, int High, std::function<void(int)
     new MNumberLeave(Edit);
     QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit, Low, High, Changed](const QString& Text) {
         int v = 0;
-        if (!WholeNumber(Text, Low, High, v))
+        // A text put back is the number taken already.
+        if (!WholeNumber(Text, Low, High, v) || Text == LastValidText(Edit))
             return;
         Edit->setProperty(LastValidProperty, Text);
         if (Changed)
@@ -570,10 +571,14 @@ std::pair<std::int64_t, std::int64_t> TFormImageResize::AspectSize(std::int64_t 
 }
 
 bool TFormImageResize::TakeTypedSize() {
-    if (MEditWidth->Value() == FWidth && MEditLength->Value() == FLength)
+    const int w = MEditWidth->Value(), l = MEditLength->Value();
+    if (w == FWidth && l == FLength)
         return true;
-    SetSize(MEditWidth->Value(), MEditLength->Value());
-    return MEditWidth->Value() == FWidth && MEditLength->Value() == FLength;
+    const auto [width, length] = AspectSize(w, l);
+    // SetSize refuses a size past the cell limit with its message and shows the last size again.
+    const bool within = ImageLimits::PixelsWithinLimit(width, length);
+    SetSize(w, l);
+    return within;
 }
 
 void TFormImageResize::SetSize(std::int64_t W, std::int64_t L) {

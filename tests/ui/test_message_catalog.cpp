@@ -298,6 +298,10 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 4944}] = 0;
     // Save Project As names the project its machine ending would replace.
     expected[{11, 5001}] = 1;
+    // A number field names its range; a Tools program that cannot start its path and the reason.
+    expected[{11, 5401}] = 2;
+    expected[{11, 5402}] = 2;
+    expected[{11, 5403}] = 2;
     // The autosave: the copies not reopened with the folder that keeps them, a pass that cannot
     // write with the reason, and the folder another station holds.
     expected[{11, 4920}] = 2;
