@@ -20,17 +20,6 @@ enum TStyleRow { StyleBold, StyleItalic, StyleUnderline, StyleStrikeOut };
 const char* const StyleEnglish[] = {"Bold", "Italic", "UnderLine", "Strikeout"};
 const char* const StyleArabic[] = {"عريض", "مائل", "تسطير", "يتوسطه خط"};
 
-// A size text: a whole number of points in range, without blanks or sign.
-bool SizeOf(const QString& Text, int& Points) {
-    bool ok = false;
-    const int v = Text.toInt(&ok);
-    if (!ok || Text.isEmpty() || !Text.front().isDigit() || v < TFormFontDlg::MinSize ||
-        v > TFormFontDlg::MaxSize)
-        return false;
-    Points = v;
-    return true;
-}
-
 } // namespace
 
 TFormFontDlg::TFormFontDlg(QWidget* Parent) : TPictureDialog(Parent) {
@@ -68,7 +57,6 @@ TFormFontDlg::TFormFontDlg(QWidget* Parent) : TPictureDialog(Parent) {
     MEditSize->SetBounds(310, 26, 60, 21);
     MEditSize->SetArabic(false);
     MEditSize->setText(QStringLiteral("10"));
-    FValidSize = MEditSize->text();
 
     MPanelPreview = new MPanel(this, this);
     MPanelPreview->setObjectName(QStringLiteral("MPanelPreview"));
@@ -100,7 +88,8 @@ TFormFontDlg::TFormFontDlg(QWidget* Parent) : TPictureDialog(Parent) {
 
     connect(MListBoxName, &QListWidget::currentRowChanged, this, [this] { NameChanged(); });
     connect(MListBoxStyle, &QListWidget::itemSelectionChanged, this, [this] { UpdatePreview(); });
-    connect(MEditSize, &QLineEdit::textChanged, this, [this] { SizeChanged(); });
+    // The size is held as a whole number of points: each one typed updates the preview.
+    HoldWholeNumber(MEditSize, MinSize, MaxSize, [this](int) { UpdatePreview(); });
     connect(MMemoText, &QPlainTextEdit::textChanged, this, [this] { UpdatePreview(); });
     UpdatePreview();
 }
@@ -130,14 +119,17 @@ void TFormFontDlg::UpdatePreview() {
     f.setItalic(selected(StyleItalic));
     f.setUnderline(selected(StyleUnderline));
     f.setStrikeOut(selected(StyleStrikeOut));
-    int points = 10;
-    SizeOf(MEditSize->text(), points);
-    f.setPointSize(points);
+    // The last whole number of points the size edit held (10 at creation).
+    f.setPointSize(LastValidSize().toInt());
     f.setStyleStrategy(QFont::NoAntialias);
     Font = f;
     MLabelPreview->setFont(Font);
     const QStringList lines = GetLines();
     MLabelPreview->setText(lines.isEmpty() ? QString() : lines.first());
+}
+
+QString TFormFontDlg::LastValidSize() const {
+    return LastValidText(MEditSize);
 }
 
 void TFormFontDlg::NameChanged() {
@@ -149,24 +141,9 @@ void TFormFontDlg::NameChanged() {
     UpdatePreview();
 }
 
-void TFormFontDlg::SizeChanged() {
-    if (FRestoringSize)
-        return;
-    int points = 0;
-    if (SizeOf(MEditSize->text(), points)) {
-        FValidSize = MEditSize->text();
-        UpdatePreview();
-        return;
-    }
-    FRestoringSize = true;
-    MEditSize->setText(FValidSize);
-    FRestoringSize = false;
-}
-
 void TFormFontDlg::showEvent(QShowEvent* Event) {
     TPictureDialog::showEvent(Event);
     FNameIndex = MListBoxName->currentRow();
-    FValidSize = MEditSize->text();
     UpdatePreview();
 }
 

@@ -43,7 +43,7 @@ public:
     // The font takes the choices and the preview shows the first line in it.
     void UpdatePreview();
     // The last size text that was a whole number in range.
-    QString LastValidSize() const { return FValidSize; }
+    QString LastValidSize() const;
 
     // The sizes the size edit takes, in points.
     static constexpr int MinSize = 1;
@@ -56,10 +56,7 @@ protected:
 
 private:
     void NameChanged();
-    void SizeChanged();
 
     int FNameIndex = 0;
-    QString FValidSize;
-    bool FRestoringSize = false;
     std::vector<int> FStyleRows;
 };

@@ -65,15 +65,8 @@ MOffsetRow MakeOffsetRow(QObject* Owner, QWidget* Parent, QPoint At) {
     r.Row->SetValue(DefaultOffsetRow);
     r.Row->setEnabled(false);
     MNumEdit* row = r.Row;
-    row->OnChange = [row](QObject*) {
-        if (row->text().isEmpty())
-            return;
-        const int v = row->Value();
-        if (v < 1)
-            row->SetValue(1);
-        else if (v > 8)
-            row->SetValue(8);
-    };
+    // An offset row of the setup scheme, 1 to 8.
+    HoldWholeNumber(row, 1, 8);
     QObject::connect(r.Check, &QCheckBox::toggled, row, [row](bool On) { row->setEnabled(On); });
     return r;
 }

@@ -21,7 +21,8 @@ class TBoardFormats;
 class TPrjContainer;
 
 // "Use Offset" with its offset row (default 8): the row is enabled only while the box is checked,
-// and a value below 1 becomes 1, above 8 becomes 8.
+// and holds a whole number from 1 to 8 (HoldWholeNumber: another text left in it is put back, and
+// OK refuses it).
 struct MOffsetRow {
     MCheckBox* Check = nullptr;
     MNumEdit* Row = nullptr;

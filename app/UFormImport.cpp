@@ -215,7 +215,8 @@ void TFormImport::StampStripe(const MStrip& Strip) {
 
 template <class TPicker>
 bool TFormImport::ExecuteAt(TPicker& Picker) {
-    Picker.move(x() + 10, y() + 10);
+    // The pickers open 10 pixels right of and below the window's top-left corner.
+    Picker.SetPlace(pos() + QPoint(10, 10));
     return Picker.Execute();
 }
 
@@ -326,7 +327,7 @@ void TFormImport::mnuRenameClick() {
         return;
     FModuleProperty->SetMode(true);
     FModuleProperty->SetModuleName(machine.GetStrip(i).NameText());
-    FModuleProperty->move(x() + 10, y() + 10);
+    FModuleProperty->SetPlace(pos() + QPoint(10, 10));
     if (FModuleProperty->Execute()) {
         machine.GetStrip(i).SetName(StripNameOfEntry(FModuleProperty->GetModuleName()));
         RefreshStripList();
@@ -346,7 +347,7 @@ void TFormImport::mnuDevideClick() {
     FModuleProperty->SetMode(false);
     FModuleProperty->SetFromS(strip.FirstS);
     FModuleProperty->SetToS(strip.LastS);
-    FModuleProperty->move(x() + 10, y() + 10);
+    FModuleProperty->SetPlace(pos() + QPoint(10, 10));
     if (!FModuleProperty->Execute())
         return;
     const int n = FModuleProperty->GetToS();
@@ -435,9 +436,10 @@ void TFormImport::Finish() {
 bool RunImportWindow(TPrjContainer& Project, QPoint At) {
     TFormImport form(&Project);
     form.hide();
-    // At is given in the coordinates of the area that holds the project's window.
+    // At is given in the coordinates of the area that holds the project's window: the window opens
+    // there, below the project's window.
     const QWidget* frame = Project.parentWidget() ? Project.parentWidget() : &Project;
-    form.move(frame->parentWidget() ? frame->parentWidget()->mapToGlobal(At) : At);
+    form.SetPlace(frame->parentWidget() ? frame->parentWidget()->mapToGlobal(At) : At);
     form.SetProject(&Project);
     form.Execute();
     form.Finish();

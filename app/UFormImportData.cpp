@@ -1,6 +1,7 @@
 #include "app/UFormImportData.h"
 
 #include "app/ULibFiles.h"
+#include "app/UPictureDialogs.h"
 #include "editors/FormParts.h"
 #include "editors/NumEdit_m.h"
 #include "ui/Image_m.h"
@@ -103,14 +104,11 @@ TFormImportData::TFormImportData(QWidget* Parent) : MModalForm(Parent), FFolder(
             ShowModule();
     });
     connect(chkAllOffset, &QCheckBox::toggled, this, [this](bool On) { MNumAllOffset->setEnabled(On); });
-    connect(MNumAllOffset, &QLineEdit::editingFinished, this, [this] {
-        if (MNumAllOffset->text().isEmpty())
-            return;
-        const int v = MNumAllOffset->Value();
-        if (v < 1 || v > MaxOffsetRow)
-            MNumAllOffset->SetValue(std::clamp(v, 1, MaxOffsetRow));
-    });
+    // An offset row of the setup scheme, 1 to 8.
+    HoldWholeNumber(MNumAllOffset, 1, MaxOffsetRow);
     connect(btnOK, &QPushButton::clicked, this, [this] {
+        if (!NumberEditsValid(this))
+            return;
         FAccepted = true;
         SetModalResult(mrOk);
     });

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -134,11 +135,11 @@ TMainMenu::TMainMenu(TFormMain& Main, MMainMenu& Bar) : QObject(nullptr), FMain(
     ToolsPopup = TopMenu(mnuTools, "mnuTools", "أدوات", "Tools");
     toolsBrowser = Add(
         ToolsPopup, "toolsBrowser", "المتصفح", "Browser", {},
-        [m] { StartProgram(m->Settings().BrowserPath); },
+        [m] { StartProgram(m->Settings().BrowserPath, toolmsg::BrowserFailed); },
         [m] { return !m->Settings().BrowserPath.isEmpty(); });
     toolsDiskManger = Add(
         ToolsPopup, "toolsDiskManger", "مدير الأقراص", "Disk Manager", {},
-        [m] { StartProgram(m->Settings().ZodeZidadedPath); },
+        [m] { StartProgram(m->Settings().ZodeZidadedPath, toolmsg::DiskManagerFailed); },
         [m] { return !m->Settings().ZodeZidadedPath.isEmpty(); });
     Separator(ToolsPopup);
     LoaddefaultfixedProgram1 =
@@ -365,10 +366,25 @@ void TMainMenu::ToggleToolbar(MDockToolBar* Toolbar) {
 
 // ============================================================================ Tools
 
-void TMainMenu::StartProgram(const QString& Path) {
-    // A program that cannot be started is passed over without a message.
-    if (!Path.isEmpty())
-        QProcess::startDetached(Path, {});
+bool TMainMenu::StartProgram(const QString& Path, int SubCode) {
+    if (Path.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(Path);
+    if (process.startDetached())
+        return true;
+    // The system's reason, without the name of the call that gave it; a folder is named as one
+    // (the system calls it a permission).
+    QString reason = process.errorString();
+    if (const qsizetype colon = reason.indexOf(QLatin1String(": "));
+        colon > 0 && reason.startsWith(QLatin1String("exec")))
+        reason = reason.mid(colon + 2);
+    if (QFileInfo(Path).isDir())
+        reason = QString::fromStdString(std::generic_category().message(EISDIR));
+    if (MessageBox)
+        MessageBox->ShowCodeMessage(toolmsg::Code, SubCode,
+                                    CatalogueArg(Path) + QLatin1Char(';') + CatalogueArg(reason), mbOK);
+    return false;
 }
 
 namespace {

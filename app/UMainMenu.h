@@ -37,6 +37,13 @@ constexpr int PutBackFailed = 5340;
 constexpr int NotKeptAside = 5341;
 } // namespace fixedmsg
 
+// The outside programs of the Tools menu (code 11).
+namespace toolmsg {
+constexpr int Code = 11;
+constexpr int BrowserFailed = 5402;     // (path;reason): the browser cannot be started
+constexpr int DiskManagerFailed = 5403; // (path;reason): the disk manager cannot be started
+} // namespace toolmsg
+
 class TMainMenu : public QObject {
 public:
     TMainMenu(TFormMain& Main, MMainMenu& Bar);
@@ -112,9 +119,10 @@ public:
     void ImageConvertToBWClick();
     // Shows the toolbar when it is hidden and hides it when it is shown.
     void ToggleToolbar(MDockToolBar* Toolbar);
-    // Starts the program at Path without waiting for it; nothing when the path is empty or the
-    // program cannot be started.
-    static void StartProgram(const QString& Path);
+    // Starts the program at Path, without arguments and without waiting for it: nothing when the
+    // path is empty; a program that cannot be started is named with the system's reason in
+    // message SubCode (toolmsg). True when it started.
+    static bool StartProgram(const QString& Path, int SubCode);
     // Replaces the fixed programs' folder with the files of the default folder, after a question
     // that names how many programs go and the dated folder beside it ("Fixed.<date-time>") that
     // will keep them; a default folder without a file changes nothing and says so. The files are

@@ -13,13 +13,17 @@
 #include "ui/groupbox_m.h"
 #include "ui/label_m.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -69,6 +73,100 @@ constexpr int RectRestore = 63;
 constexpr int SizeMax = int(ImageLimits::MaxPixels);
 
 } // namespace
+
+// ---- The number edits.
+
+namespace {
+
+const char* const LastValidProperty = "lastValid";
+const char* const LowProperty = "numberLow";
+const char* const HighProperty = "numberHigh";
+
+bool Held(const QLineEdit* Edit) {
+    return Edit->property(LowProperty).isValid();
+}
+
+// Puts the last valid text back into an edit left for another control.
+class MNumberLeave : public QObject {
+public:
+    explicit MNumberLeave(QLineEdit* Edit) : QObject(Edit), FEdit(Edit) { Edit->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* Event) override {
+        if (Object == FEdit && Event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(Event)->reason();
+            // Another window coming to the front (a message, a menu) does not leave the edit; a
+            // click on the default button leaves the text for the button to judge when it is
+            // released.
+            const auto* form = qobject_cast<MModalForm*>(FEdit->window());
+            const QWidget* next = QApplication::focusWidget();
+            const bool toDefault =
+                reason == Qt::MouseFocusReason && form && next && next == form->DefaultButton();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !toDefault)
+                SettleNumber(FEdit);
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* FEdit;
+};
+
+} // namespace
+
+void HoldWholeNumber(QLineEdit* Edit, int Low, int High, std::function<void(int)> Changed) {
+    Edit->setProperty(LowProperty, Low);
+    Edit->setProperty(HighProperty, High);
+    Edit->setProperty(LastValidProperty, HoldsWholeNumber(Edit) ? Edit->text() : QString::number(Low));
+    new MNumberLeave(Edit);
+    QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit, Low, High, Changed](const QString& Text) {
+        int v = 0;
+        // A text put back is the number taken already.
+        if (!WholeNumber(Text, Low, High, v) || Text == LastValidText(Edit))
+            return;
+        Edit->setProperty(LastValidProperty, Text);
+        if (Changed)
+            Changed(v);
+    });
+}
+
+bool HoldsWholeNumber(const QLineEdit* Edit) {
+    if (!Held(Edit))
+        return true;
+    int v = 0;
+    return WholeNumber(Edit->text(), Edit->property(LowProperty).toInt(),
+                       Edit->property(HighProperty).toInt(), v);
+}
+
+QString LastValidText(const QLineEdit* Edit) {
+    return Edit->property(LastValidProperty).toString();
+}
+
+void SettleNumber(QLineEdit* Edit) {
+    if (!Held(Edit))
+        return;
+    if (HoldsWholeNumber(Edit))
+        Edit->setProperty(LastValidProperty, Edit->text());
+    else
+        Edit->setText(LastValidText(Edit));
+}
+
+bool NumberEditsValid(QWidget* Form) {
+    for (QLineEdit* e : Form->findChildren<QLineEdit*>()) {
+        if (!Held(e) || !e->isEnabled() || !e->isVisibleTo(Form) || HoldsWholeNumber(e))
+            continue;
+        if (MessageBox)
+            MessageBox->ShowCodeMessage(numbermsg::Code, numbermsg::OutOfRange,
+                                        e->property(LowProperty).toString() + QLatin1Char(';') +
+                                            e->property(HighProperty).toString(),
+                                        mbOK);
+        e->setText(LastValidText(e));
+        e->setFocus(Qt::OtherFocusReason);
+        e->selectAll();
+        return false;
+    }
+    return true;
+}
 
 // ---- The common part.
 
@@ -134,7 +232,11 @@ void TPictureDialog::DOAfterLanguageChange(int aNewLanguage) {
 
 MButton* TPictureDialog::OkButton(QRect Bounds, std::function<void()> Ok) {
     MButton* b = MakeButton(this, Bounds, "موافق", "OK");
-    connect(b, &QPushButton::clicked, this, [this, Ok] { Ok ? Ok() : Accept(); });
+    connect(b, &QPushButton::clicked, this, [this, Ok] {
+        if (!NumberEditsValid(this))
+            return;
+        Ok ? Ok() : Accept();
+    });
     SetDefaultButton(b);
     return b;
 }
@@ -157,6 +259,8 @@ void TPictureDialog::Cancel() {
 
 bool TPictureDialog::Execute() {
     Accepted = false;
+    // A text left half typed by the last showing's Cancel is not shown again.
+    TakeValidTexts();
     ShowModal();
     return Accepted;
 }
@@ -166,27 +270,13 @@ MNumEdit* TPictureDialog::NumberEdit(QRect Bounds, int Digits, int Low, int High
     MNumEdit* e = MakeEdit(this, this, Bounds, Low < 0);
     e->SetNumOfDigit(Digits);
     e->setText(Initial);
-    e->setProperty("lastValid", Initial);
-    e->OnChange = [e, Low, High, Changed](QObject*) {
-        if (e->property("restoring").toBool())
-            return;
-        int v = 0;
-        if (!WholeNumber(e->text(), Low, High, v)) {
-            e->setProperty("restoring", true);
-            e->setText(e->property("lastValid").toString());
-            e->setProperty("restoring", false);
-            return;
-        }
-        e->setProperty("lastValid", e->text());
-        if (Changed)
-            Changed(v);
-    };
+    HoldWholeNumber(e, Low, High, std::move(Changed));
     return e;
 }
 
 void TPictureDialog::TakeValidTexts() {
     for (MNumEdit* e : findChildren<MNumEdit*>())
-        e->setProperty("lastValid", e->text());
+        SettleNumber(e);
 }
 
 // ---- New Image.
@@ -347,11 +437,12 @@ TFormRotFree::TFormRotFree(MPictureDialogHost* Host, QWidget* Parent)
     : TPictureDialog(Parent), MainLink(Host) {
     PrepareForm(*this, 280, 130, QStringLiteral("نافذة التدوير"), QStringLiteral("Rotate Window"));
     setObjectName(QStringLiteral("FormRotFree"));
+    // The edit takes the angles the rotation turns by: -360 and 360, which the track bar reaches
+    // without turning anything, are refused like any other text that is not an angle, so OK never
+    // keeps an angle the edit does not show.
     MEditAngle =
-        NumberEdit(QRect(110, 14, 80, 21), 4, -360, 360, QStringLiteral("0"), [this](int A) { SetAngle(A); });
+        NumberEdit(QRect(110, 14, 80, 21), 4, -359, 359, QStringLiteral("0"), [this](int A) { SetAngle(A); });
     MakeEditLabel(this, this, 14, 90, MEditAngle, "التدوير بمقدار", "Rotate By");
-    // The edit shows the current angle again after a text that is not an angle.
-    MEditAngle->setProperty("lastValid", QStringLiteral("0"));
     TrackBarAngle = TrackBar("TrackBarAngle", QRect(14, 48, 252, 26), -360, 360);
     connect(TrackBarAngle, &QSlider::valueChanged, this, [this](int Position) {
         if (Position != FAngle)
@@ -494,25 +585,42 @@ void TFormImageResize::EditChanged(int Dimension, int Value) {
     if (FUpdating)
         return;
     FLastEdited = Dimension;
-    if (Dimension == 1)
-        SetSize(Value, FLength);
-    else
-        SetSize(FWidth, Value);
+    const std::int64_t w = Dimension == 1 ? Value : FWidth, l = Dimension == 1 ? FLength : Value;
+    // A size past the cell limit may be a number on its way (the first digits of a smaller one
+    // after a BackSpace): it waits, as typed, for the edit to be left or OK to judge it.
+    if (!ImageLimits::PixelsWithinLimit(AspectSize(w, l).first, AspectSize(w, l).second))
+        return;
+    SetSize(w, l);
 }
 
-void TFormImageResize::SetSize(std::int64_t W, std::int64_t L) {
-    if (FUpdating)
-        return;
-    FUpdating = true;
-    // The aspect ratio is taken in 64 bits; a size above the cell limit is refused.
+std::pair<std::int64_t, std::int64_t> TFormImageResize::AspectSize(std::int64_t W, std::int64_t L) const {
+    // The aspect ratio is taken in 64 bits.
     if (MCheckBoxAspect->isChecked()) {
         if (FLastEdited == 2 && FBaseLength > 0)
             W = FBaseWidth * L / FBaseLength;
         else if (FLastEdited == 1 && FBaseWidth > 0)
             L = FBaseLength * W / FBaseWidth;
     }
-    W = std::max<std::int64_t>(W, 1);
-    L = std::max<std::int64_t>(L, 1);
+    return {std::max<std::int64_t>(W, 1), std::max<std::int64_t>(L, 1)};
+}
+
+bool TFormImageResize::TakeTypedSize() {
+    const int w = MEditWidth->Value(), l = MEditLength->Value();
+    if (w == FWidth && l == FLength)
+        return true;
+    const auto [width, length] = AspectSize(w, l);
+    // SetSize refuses a size past the cell limit with its message and shows the last size again.
+    const bool within = ImageLimits::PixelsWithinLimit(width, length);
+    SetSize(w, l);
+    return within;
+}
+
+void TFormImageResize::SetSize(std::int64_t W, std::int64_t L) {
+    if (FUpdating)
+        return;
+    FUpdating = true;
+    // A size above the cell limit is refused.
+    std::tie(W, L) = AspectSize(W, L);
     if (!ImageLimits::PixelsWithinLimit(W, L)) {
         MEditWidth->setText(QString::number(FWidth));
         MEditLength->setText(QString::number(FLength));
@@ -522,8 +630,11 @@ void TFormImageResize::SetSize(std::int64_t W, std::int64_t L) {
     }
     TrackBarWidth->setValue(int(W));
     TrackBarLength->setValue(int(L));
-    MEditWidth->setText(QString::number(W));
-    MEditLength->setText(QString::number(L));
+    // An edit that shows the number already keeps its text as typed ("08" stays while typing).
+    if (MEditWidth->Value() != W)
+        MEditWidth->setText(QString::number(W));
+    if (MEditLength->Value() != L)
+        MEditLength->setText(QString::number(L));
     FWidth = int(W);
     FLength = int(L);
     Preview();
@@ -543,6 +654,9 @@ void TFormImageResize::Preview() {
 }
 
 void TFormImageResize::OkClick() {
+    // A size typed past the cell limit is refused now, and the dialog stays.
+    if (!TakeTypedSize())
+        return;
     if (!ImageMode && MainLink) {
         MainLink->SetStoredRect(ToQRect(FWork));
         MainLink->SendBusMessage(bus::GroupSelection, bus::CmdRect, RectKeep);

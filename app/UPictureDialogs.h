@@ -3,7 +3,8 @@
 // white method), the image type of a BMP file, Repeat Paste, the free rotation and the resize of the
 // picture or of the selection. Each is a bilingual tool window over a background picture, shown
 // modally: Execute clears the accepted flag, shows the dialog and gives the flag back. A number
-// edit whose new text is not a whole number in its range gets its last valid text back.
+// edit takes what is typed as it is typed; a text that is not a whole number in its range gets the
+// edit's last valid text back when the edit is left, and OK refuses it, naming the range.
 //
 // The rotation and the selection resize preview their result live in the current drawing through
 // the main window's command bus, reached through MPictureDialogHost.
@@ -24,7 +25,30 @@ class MImage;
 class MLabel;
 class MNumEdit;
 class MRadioButton;
+class QLineEdit;
 class QSlider;
+
+// The catalogue texts of the number edits (code 11).
+namespace numbermsg {
+constexpr int Code = 11;
+constexpr int OutOfRange = 5401; // (low;high): the edit takes a whole number from low to high
+} // namespace numbermsg
+
+// Makes Edit hold a whole number from Low to High. Typing leaves every text as typed (an empty
+// edit, a sign alone, a number on its way); a text that is a whole number in range becomes the
+// edit's last valid text and runs Changed. When the edit is left for another control of its form,
+// a text that is not one gets the last valid text back; leaving it for the form's default button
+// leaves the text for that button to judge (NumberEditsValid).
+void HoldWholeNumber(QLineEdit* Edit, int Low, int High, std::function<void(int)> Changed = {});
+// Whether the text of Edit (one that HoldWholeNumber holds) is a whole number in its range.
+bool HoldsWholeNumber(const QLineEdit* Edit);
+// The edit's last valid text; taking the current text as the last valid one when it is valid,
+// else putting the last valid text back.
+QString LastValidText(const QLineEdit* Edit);
+void SettleNumber(QLineEdit* Edit);
+// Before OK: the first enabled and visible edit of Form whose text is not a whole number in its
+// range is named by its range in a message, gets its last valid text back and the focus: false.
+bool NumberEditsValid(QWidget* Form);
 
 // What the rotation and selection-resize dialogs need of the main window: its command bus and the
 // rectangle it stores for the stretch operations (cells, corners inclusive).
@@ -48,18 +72,19 @@ public:
     bool Execute();
 
 protected:
-    // A number edit of Digits digits whose text must stay a whole number from Low to High: any other
-    // new text puts back the last valid one. Changed runs with each valid new text.
+    // A number edit of Digits digits that holds a whole number from Low to High (HoldWholeNumber).
+    // Changed runs with each valid new text.
     MNumEdit* NumberEdit(QRect Bounds, int Digits, int Low, int High, const QString& Initial,
                          std::function<void(int)> Changed = {});
-    // The OK and Cancel buttons: a click runs the given action, by default Accept or Cancel. OK is
-    // the default button.
+    // The OK and Cancel buttons: a click runs the given action, by default Accept or Cancel; OK runs
+    // it only when every number edit holds a whole number in its range. OK is the default button.
     MButton* OkButton(QRect Bounds, std::function<void()> Ok = {});
     MButton* CancelButton(QRect Bounds, std::function<void()> Cancel = {});
     // Closes the dialog accepted, or not.
     void Accept();
     void Cancel();
-    // Takes every number edit's text as its last valid text.
+    // Takes every number edit's text as its last valid text when it is one, else puts the last
+    // valid text back (a showing after a cancel with a text being typed).
     void TakeValidTexts();
     // Draws the background picture over the whole form.
     void FinishLayout();
@@ -205,6 +230,10 @@ protected:
 private:
     void Preview();
     void EditChanged(int Dimension, int Value);
+    // The size with the aspect ratio applied when it is kept (each side at least 1).
+    std::pair<std::int64_t, std::int64_t> AspectSize(std::int64_t W, std::int64_t L) const;
+    // Applies the size the edits show when it is not the current one: false when it is refused.
+    bool TakeTypedSize();
     void OkClick();
     void CancelClick();
 

@@ -15,6 +15,7 @@
 #include "platform/ColorQt.h"
 #include "ui/FlatBtn.h"
 #include "ui/Image_m.h"
+#include "ui/InputCount.h"
 #include "ui/RowCell.h"
 #include "ui/ScrollBitBtn_m.h"
 #include "ui/ScrollFlatBtn_m.h"
@@ -416,8 +417,22 @@ bool MRBasePanel::StoringNow() {
 }
 
 bool MRBasePanel::StoreRow() {
+    // One click, one question: the window losing the front, the project's bar taking it and the
+    // bar's button each store the row, and its refusal has been answered at the first.
+    if (RefusedThisTurn())
+        return false;
     TStoreGuard guard;
     return ApplyEntry();
+}
+
+void MRBasePanel::NoteRefusal() {
+    FRefusedTurn = UserInputCount();
+    FRefusedCopy = WorkItem ? WorkItem->ListingLine() : QString();
+}
+
+bool MRBasePanel::RefusedThisTurn() const {
+    return FRefusedTurn >= 0 && FRefusedTurn == UserInputCount() && WorkItem &&
+           WorkItem->ListingLine() == FRefusedCopy;
 }
 
 bool MRBasePanel::Unstored() const {

@@ -265,8 +265,13 @@ public:
 
     // ---- Storing.
     // ApplyEntry with the program-wide storing mark set (focus changes are not tracked meanwhile);
-    // errors pass on.
+    // errors pass on. A row whose refusal the designer answered within the same click or key
+    // (NoteRefusal) is taken as refused again without a second question.
     bool StoreRow();
+    // The designer answered a refusal of the working copy and the row keeps it: until another key
+    // or button is pressed, or the copy changes, StoreRow refuses it without asking.
+    void NoteRefusal();
+    bool RefusedThisTurn() const;
     // The kinds' common store: nothing for a Locked row or outside a container (false). Otherwise the
     // scroll bar is enabled and the working copy stored: unchanged, nothing is written; under its
     // own number by AddOrReplace, under a new one by StoreRenumbered (which asks before it
@@ -436,6 +441,9 @@ private:
 
     bool FSelected = false;
     bool FEditing = false;
+    // The input count and the working copy of the last refusal answered.
+    int FRefusedTurn = -1;
+    QString FRefusedCopy;
     int FLoading = 0;
     // A drag starts once per press of the left button.
     bool FDragArmed = false;

@@ -700,8 +700,12 @@ bool MRZPanel::ApplyEntry() {
     } catch (const MException& e) {
         if (e.Code < 5012 || e.Code > 5021 || !MessageBox)
             throw;
-        if (MessageBox->ShowCodeMessage(e.Code, e.SubCode, e.Args, mbOK | mbIgnore) != mbIgnore)
-            return false; // cancelled: the number cell has the focus, the bar stays off
+        if (MessageBox->ShowCodeMessage(e.Code, e.SubCode, e.Args, mbOK | mbIgnore) != mbIgnore) {
+            // Cancelled: the number cell has the focus, the bar stays off, and the stores that
+            // follow for the same click take the answer.
+            NoteRefusal();
+            return false;
+        }
         // Ignore: stored as it stands, the switch restored also when that fails.
         const MSwitchGuard unchecked(ListsAutoValidate, false);
         return StoreWorkItem(false);

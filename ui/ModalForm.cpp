@@ -2,7 +2,11 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 std::function<void(MModalForm&)> MModalForm::ModalHook;
 QPointer<QWidget> MModalForm::MainWindow;
@@ -20,7 +24,11 @@ int MModalForm::ShowModal() {
     FModalResult = mrNone;
     FShowing = true;
     setWindowModality(Qt::ApplicationModal);
-    PlaceOver(DialogAnchor(MainWindow));
+    if (FPlace)
+        PlaceAt(*FPlace);
+    else
+        PlaceOver(DialogAnchor(MainWindow));
+    FPlace.reset();
     show();
     activateWindow();
     if (ModalHook) {
@@ -36,6 +44,28 @@ int MModalForm::ShowModal() {
     FShowing = false;
     hide();
     return FModalResult;
+}
+
+void MModalForm::PlaceAt(QPoint At) {
+    QScreen* screen = QGuiApplication::screenAt(At);
+    if (!screen)
+        screen = MainWindow ? MainWindow->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        move(At);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    // The frame the window manager gave the form when last shown; before its first showing, the
+    // main window's frame thickness.
+    QSize outer = frameGeometry().size();
+    if (outer == size() && MainWindow)
+        outer += MainWindow->frameGeometry().size() - MainWindow->size();
+    // Kept whole on the work area; the left and top edges win for a form larger than the area.
+    const auto within = [](int At, int Length, int Start, int AreaLength) {
+        return std::max(Start, std::min(At, Start + AreaLength - Length));
+    };
+    move(within(At.x(), outer.width(), area.x(), area.width()),
+         within(At.y(), outer.height(), area.y(), area.height()));
 }
 
 void MModalForm::SetModalResult(int Value) {

@@ -1,9 +1,9 @@
 #pragma once
-// A bilingual form shown as a modal dialog: the form is shown over the middle of the window that
-// asked for it, the caller waits in a local event loop until a button sets the modal result or the
-// window is closed (Cancel), and the form is hidden again. Return presses the focused button, else
-// the default button (OK); Escape is Cancel; a control that takes Return itself (a multi-line text,
-// a grid cell) keeps it. Tests replace the waiting with a hook that plays the user's part.
+// A bilingual form shown as a modal dialog: the form is shown at the place its caller gives, or
+// else over the middle of the window that asked for it, the caller waits in a local event loop until a button
+// sets the modal result or the window is closed (Cancel), and the form is hidden again. Return presses the
+// focused button, else the default button (OK); Escape is Cancel; a control that takes Return itself (a
+// multi-line text, a grid cell) keeps it. Tests replace the waiting with a hook that plays the user's part.
 
 #include "ui/Adapter.h"
 
@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <optional>
 
 class QEventLoop;
 
@@ -25,6 +26,10 @@ public:
 
     // Shows the form modally and returns its modal result (mrCancel when it was closed otherwise).
     int ShowModal();
+    // The next showing puts the form's top-left corner (its frame's) at the screen point At, kept
+    // whole on that screen's work area, instead of over the middle of the window that asked.
+    void SetPlace(QPoint At) { FPlace = At; }
+    bool HasPlace() const { return FPlace.has_value(); }
     bool IsModal() const { return FShowing; }
     int ModalResult() const { return FModalResult; }
     // Sets the result; any result but mrNone ends a modal showing.
@@ -46,8 +51,11 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    void PlaceAt(QPoint At);
+
     int FModalResult = mrNone;
     bool FShowing = false;
     QEventLoop* FLoop = nullptr;
     QPointer<QPushButton> FDefault;
+    std::optional<QPoint> FPlace;
 };

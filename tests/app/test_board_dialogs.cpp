@@ -106,8 +106,15 @@ TEST(PictureDialogs, PictureResizeSendsNothingAndRefusesTooManyCells) {
         EXPECT_TRUE(form.MCheckBoxStretch->isVisible());
         form.MEditWidth->setText(QStringLiteral("50"));
         EXPECT_EQ(form.MEditLength->text(), QStringLiteral("25"));
-        // 999999 x 499999 cells: refused, the edits show the last size.
+        // 999999 x 499999 cells: the width stands as typed (it may be on its way to a smaller
+        // number); OK refuses the size, the edits show the last size and the dialog stays.
         form.MEditWidth->setText(QStringLiteral("999999"));
+        EXPECT_EQ(form.MEditWidth->text(), QStringLiteral("999999"));
+        EXPECT_EQ(form.MEditLength->text(), QStringLiteral("25"));
+        EXPECT_TRUE(messages.Coded.empty());
+        form.MBtnOK->click();
+        EXPECT_EQ(form.ModalResult(), mrNone);
+        EXPECT_EQ(messages.Coded.size(), 1u);
         EXPECT_EQ(form.MEditWidth->text(), QStringLiteral("50"));
         EXPECT_EQ(form.MEditLength->text(), QStringLiteral("25"));
         form.MCheckBoxStretch->setChecked(true);
@@ -144,6 +151,8 @@ TEST(PictureDialogs, FreeRotationPreviewsOnlyTrueAngles) {
         form.TrackBarAngle->setValue(360); // accepted by the control, changes nothing
         form.MEditAngle->setText(QStringLiteral("30"));
         form.MEditAngle->setText(QStringLiteral("400"));
+        EXPECT_EQ(form.MEditAngle->text(), QStringLiteral("400")) << "as typed until the edit is left";
+        SettleNumber(form.MEditAngle);
         EXPECT_EQ(form.MEditAngle->text(), QStringLiteral("30"));
         form.TrackBarAngle->setValue(-45);
         EXPECT_EQ(form.MEditAngle->text(), QStringLiteral("-45"));
@@ -180,7 +189,8 @@ TEST(PictureDialogs, ColourCountAndBlackAndWhite) {
     EXPECT_EQ(form.GetColors(), 32);
     form.SetColors(1);
     EXPECT_EQ(form.MEditColors->text(), QStringLiteral("2"));
-    form.MEditColors->setText(QStringLiteral("0")); // not a count: the last text comes back
+    form.MEditColors->setText(QStringLiteral("0")); // not a count: the last text comes back when left
+    SettleNumber(form.MEditColors);
     EXPECT_EQ(form.MEditColors->text(), QStringLiteral("2"));
     form.MEditColors->setText(QStringLiteral("16"));
     EXPECT_EQ(form.GetColors(), 16);
@@ -252,7 +262,10 @@ TEST(PictureDialogs, ImageTypeAndNewImage) {
         form.MEditLength->setText(QStringLiteral("100000"));
         form.MBtnOK->click(); // 10^10 cells: refused, the dialog stays
         EXPECT_TRUE(form.isVisible());
+        // No length: OK names the range and puts the last length back, the dialog stays.
         form.MEditLength->setText(QStringLiteral("0"));
+        form.MBtnOK->click();
+        EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.MEditLength->text(), QStringLiteral("100000"));
         form.MEditLength->setText(QStringLiteral("20"));
         form.MBtnOK->click();
@@ -260,8 +273,9 @@ TEST(PictureDialogs, ImageTypeAndNewImage) {
     EXPECT_TRUE(form.Execute());
     EXPECT_EQ(form.GetWidth(), 100000);
     EXPECT_EQ(form.GetLength(), 20);
-    ASSERT_EQ(messages.Coded.size(), 1u);
+    ASSERT_EQ(messages.Coded.size(), 2u);
     EXPECT_EQ(messages.Coded[0].SubCode, 3404);
+    EXPECT_EQ(messages.Coded[1].SubCode, numbermsg::OutOfRange);
 }
 
 TEST(PictureDialogs, TheMainWindowMakesThemHiddenAndLinksTheSelectionOnes) {

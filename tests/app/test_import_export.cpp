@@ -30,11 +30,17 @@
 #include "ui/listbox_m.h"
 
 #include "ui/panel_m.h"
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QScreen>
+#include <QTest>
 
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 using namespace prjtest;
 using namespace kdstest;
@@ -739,6 +745,78 @@ TEST(ImportWindow, DivideAndMergeChangeTheStripesAsAskedAndRenameCutsTheName) {
     ASSERT_EQ(lists.Machine.StripCount(), 2);
     EXPECT_EQ(lists.S.GetS(2).StripId, lists.Machine.GetStrip(1).Id);
     EXPECT_EQ(lists.S.GetS(1).StripId, lists.Machine.GetStrip(0).Id);
+}
+
+// The import window opens at the project window's left edge just below it, and the pickers and the
+// stripe dialog 10 pixels right of and below the import window's top-left corner, each kept whole
+// on the screen; a form without a place of its own still stands over the middle of the window that
+// asked.
+TEST(ImportWindow, TheWindowOpensBelowTheProjectAndThePickersAtTheirOffsets) {
+    ImportFixture fx;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    fx.Main().showNormal();
+    fx.Main().setGeometry(area.x() + 20, area.y() + 10, area.width() - 60, area.height() - 40);
+    TPrjContainer* p = fx.OpenProject(FiveLines());
+    QWidget* bar = p->parentWidget();
+    ASSERT_NE(bar, nullptr);
+    // The bar lower in its area: the window below it would pass the screen's bottom and is kept on.
+    const auto whole = [&area](QPoint At, QSize Size) {
+        return QPoint(std::clamp(At.x(), area.left(), area.right() + 1 - Size.width()),
+                      std::clamp(At.y(), area.top(), area.bottom() + 1 - Size.height()));
+    };
+    for (const int barTop : {0, 40, area.height()}) {
+        SCOPED_TRACE(barTop);
+        bar->move(12, barTop);
+        const QPoint below = bar->parentWidget()->mapToGlobal(QPoint(bar->x(), bar->y() + bar->height()));
+        std::map<std::string, QRect> shown;
+        QPoint window;
+        QSize windowSize;
+        const auto play = MModalForm::ModalHook;
+        MModalForm::ModalHook = [&](MModalForm& F) {
+            shown[F.objectName().toStdString()] = F.frameGeometry();
+            if (auto* w = dynamic_cast<TFormImport*>(&F)) {
+                window = F.frameGeometry().topLeft();
+                windowSize = F.frameGeometry().size();
+                w->LbxStripes->setCurrentRow(0);
+                w->btnAddModuleClick();
+                w->btnFixedProgramClick();
+                w->btnRIBClick();
+                fx.NewName = QStringLiteral("renamed");
+                w->LbxStripes->setCurrentRow(0);
+                w->mnuRenameClick();
+                w->btnCancel->click();
+                return;
+            }
+            play(F);
+        };
+        p->ImportButton()->click();
+        MModalForm::ModalHook = play;
+        ASSERT_TRUE(windowSize.isValid());
+        EXPECT_EQ(window, whole(below, windowSize));
+        ASSERT_EQ(shown.size(), 5u);
+        for (const auto& [name, at] : shown)
+            if (name != "FormImport") {
+                SCOPED_TRACE(name);
+                EXPECT_EQ(at.topLeft(), whole(window + QPoint(10, 10), at.size()));
+            }
+    }
+
+    // A form given no place stands over the middle of the active window again.
+    fx.Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fx.Main()));
+    TFormModulePrperty property;
+    property.SetPlace(QPoint(area.x() + 5, area.y() + 5));
+    QRect first, second;
+    const auto play = MModalForm::ModalHook;
+    MModalForm::ModalHook = [&](MModalForm& F) {
+        (first.isValid() ? second : first) = F.frameGeometry();
+        F.SetModalResult(mrCancel);
+    };
+    property.Execute();
+    property.Execute();
+    MModalForm::ModalHook = play;
+    EXPECT_EQ(first.topLeft(), QPoint(area.x() + 5, area.y() + 5));
+    EXPECT_LE((second.center() - fx.Main().frameGeometry().center()).manhattanLength(), 1);
 }
 
 TEST(ImportWindow, AFailedImportIsShownAndLeavesNothingLoaded) {

@@ -53,20 +53,23 @@ TEST(FontDialog, SizeEditKeepsItsLastWholeNumberAndThePreviewFollows) {
         EXPECT_EQ(d.MListBoxName->currentRow(), 0);
     }
 
-    // Each typed text, and what the edit holds afterwards.
+    // Each typed text stands as typed; the last whole number in range is the size.
     const std::pair<const char*, const char*> typed[] = {
         {"24", "24"}, {"abc", "24"}, {"", "24"},     {"12x", "24"}, {" 9", "24"},
         {"-5", "24"}, {"0", "24"},   {"1001", "24"}, {"8", "8"},    {"1000", "1000"},
     };
     for (auto [text, held] : typed) {
         d.MEditSize->setText(QString::fromLatin1(text));
-        EXPECT_EQ(d.MEditSize->text(), QString::fromLatin1(held)) << text;
+        EXPECT_EQ(d.MEditSize->text(), QString::fromLatin1(text)) << text;
         EXPECT_EQ(d.LastValidSize(), QString::fromLatin1(held)) << text;
         EXPECT_EQ(d.Font.pointSize(), QString::fromLatin1(held).toInt()) << text;
     }
-    // Typed key by key: a letter is taken back at once.
+    // Typed key by key: a letter stays until the edit is left, which puts the size back.
     d.MEditSize->setText(QStringLiteral("1"));
     QTest::keyClicks(d.MEditSize, QStringLiteral("2q"));
+    EXPECT_EQ(d.MEditSize->text(), QStringLiteral("12q"));
+    EXPECT_EQ(d.Font.pointSize(), 12);
+    SettleNumber(d.MEditSize);
     EXPECT_EQ(d.MEditSize->text(), QStringLiteral("12"));
 }
 

@@ -1,5 +1,5 @@
-// The Options dialog, the intro and about windows and the picture button of the intro, and the keys
-// of every OK/Cancel dialog.
+// The Options dialog, the intro and about windows and the picture button of the intro, the keys
+// of every OK/Cancel dialog, and the number fields typed key by key.
 
 #include "tests/support/PlainMessages.h"
 #include "tests/support/ScriptedMessages.h"
@@ -23,8 +23,10 @@
 #include "editors/SpecFuncForm.h"
 #include "imaging/Bitmap.h"
 #include "imaging/ImageIO.h"
+#include "imaging/ImageLimits.h"
 #include "platform/AppFolder.h"
 #include "ui/ComboEdit.h"
+#include "ui/RadioButton_m.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
@@ -33,6 +35,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -42,6 +45,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -408,3 +413,214 @@ TEST(DialogKeys, ControlsThatTakeReturnThemselvesKeepIt) {
 }
 
 } // namespace
+
+// ---- The number fields, typed as a designer types.
+
+namespace {
+
+struct NumberField {
+    const char* Name;
+    std::function<std::unique_ptr<MModalForm>()> Make;
+    // The field of the form.
+    std::function<QLineEdit*(MModalForm&)> Edit;
+    // Before the showing: the state the field is typed in (a picture's size given, the offset on).
+    std::function<void(MModalForm&)> Ready;
+    int Low, High;
+    const char* Typed; // a whole number in range, typed after emptying the field
+    // What the form gives after OK, read as the field's number.
+    std::function<int(MModalForm&)> Read;
+};
+
+template <class T>
+T& As(MModalForm& F) {
+    return dynamic_cast<T&>(F);
+}
+
+std::vector<NumberField> NumberFields() {
+    const int sizeMax = int(ImageLimits::MaxPixels);
+    const auto offsetOn = [](MModalForm& F) {
+        for (MCheckBox* c : F.findChildren<MCheckBox*>())
+            if (c->objectName() == QStringLiteral("chkAllOffset"))
+                c->setChecked(true);
+    };
+    return {
+        {"New Image width",
+         Maker<TOFormNew>(),
+         [](MModalForm& F) { return As<TOFormNew>(F).MEditWidth; },
+         {},
+         1,
+         sizeMax,
+         "100",
+         [](MModalForm& F) { return As<TOFormNew>(F).GetWidth(); }},
+        {"New Image length",
+         Maker<TOFormNew>(),
+         [](MModalForm& F) { return As<TOFormNew>(F).MEditLength; },
+         {},
+         1,
+         sizeMax,
+         "100",
+         [](MModalForm& F) { return As<TOFormNew>(F).GetLength(); }},
+        {"Colours",
+         Maker<TFormColorNos>(),
+         [](MModalForm& F) { return As<TFormColorNos>(F).MEditColors; },
+         {},
+         1,
+         9999,
+         "16",
+         [](MModalForm& F) { return As<TFormColorNos>(F).GetColors(); }},
+        {"X-Repeat", Maker<TOFormPastRepeat>(), [](MModalForm& F) { return As<TOFormPastRepeat>(F).MEditH; },
+         [](MModalForm& F) { As<TOFormPastRepeat>(F).MRadioButtonDown->setChecked(true); }, 1, 9999, "12",
+         [](MModalForm& F) {
+             int x = 0, y = 0;
+             As<TOFormPastRepeat>(F).GetRepeat(x, y);
+             return x;
+         }},
+        {"Y-Repeat",
+         Maker<TOFormPastRepeat>(),
+         [](MModalForm& F) { return As<TOFormPastRepeat>(F).MEditV; },
+         {},
+         1,
+         9999,
+         "12",
+         [](MModalForm& F) {
+             int x = 0, y = 0;
+             As<TOFormPastRepeat>(F).GetRepeat(x, y);
+             return y;
+         }},
+        {"Rotate By",
+         Maker<TFormRotFree>(nullptr, nullptr),
+         [](MModalForm& F) { return As<TFormRotFree>(F).MEditAngle; },
+         {},
+         -359,
+         359,
+         "-45",
+         [](MModalForm& F) { return As<TFormRotFree>(F).Angle(); }},
+        // The picture is 120 x 80: emptying "80" and typing 100 gives 120 x 100.
+        {"Resize length", Maker<TFormImageResize>(true, nullptr, nullptr),
+         [](MModalForm& F) { return As<TFormImageResize>(F).MEditLength; },
+         [](MModalForm& F) {
+             As<TFormImageResize>(F).SetWidth(120);
+             As<TFormImageResize>(F).SetLength(80);
+         },
+         1, sizeMax, "100", [](MModalForm& F) { return As<TFormImageResize>(F).GetLength(); }},
+        {"Resize width", Maker<TFormImageResize>(true, nullptr, nullptr),
+         [](MModalForm& F) { return As<TFormImageResize>(F).MEditWidth; },
+         [](MModalForm& F) {
+             As<TFormImageResize>(F).SetWidth(120);
+             As<TFormImageResize>(F).SetLength(80);
+         },
+         1, sizeMax, "300", [](MModalForm& F) { return As<TFormImageResize>(F).GetWidth(); }},
+        {"New Project width",
+         Maker<TOFormNewProj>(),
+         [](MModalForm& F) { return As<TOFormNewProj>(F).MEditWidth; },
+         {},
+         1,
+         999999,
+         "180",
+         [](MModalForm& F) { return As<TOFormNewProj>(F).GetWidth(); }},
+        {"New Project length",
+         Maker<TOFormNewProj>(),
+         [](MModalForm& F) { return As<TOFormNewProj>(F).MEditLength; },
+         {},
+         1,
+         999999,
+         "180",
+         [](MModalForm& F) { return As<TOFormNewProj>(F).GetLength(); }},
+        {"Font size",
+         Maker<TFormFontDlg>(),
+         [](MModalForm& F) { return As<TFormFontDlg>(F).MEditSize; },
+         {},
+         1,
+         1000,
+         "36",
+         [](MModalForm& F) { return As<TFormFontDlg>(F).Font.pointSize(); }},
+        {"Rib offset row", Maker<TFormRIBProg>(),
+         [](MModalForm& F) { return As<TFormRIBProg>(F).Offset.Row; }, offsetOn, 1, 8, "3",
+         [](MModalForm& F) { return As<TFormRIBProg>(F).GetOffset(); }},
+        {"Module data offset row", Maker<TFormImportData>(),
+         [](MModalForm& F) { return As<TFormImportData>(F).MNumAllOffset; }, offsetOn, 1, 8, "3",
+         [](MModalForm& F) { return As<TFormImportData>(F).GetOffset(); }},
+    };
+}
+
+// Selects the whole text and empties it with BackSpace, as the designer does.
+void Empty(QLineEdit* E) {
+    QTest::keyClick(E, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(E, Qt::Key_Backspace);
+}
+
+} // namespace
+
+// Every field that holds a whole number: emptied and typed key by key it shows what is typed (never
+// its old value, never a number made of both); OK takes the number typed. An empty field or a
+// number out of range is put back when the field is left, and OK refuses it with the field's range
+// and puts it back, the dialog staying open.
+TEST(NumberFields, TheFieldShowsWhatIsTypedAndOnlyALeftOrAcceptedTextIsJudged) {
+    EnglishPack pack;
+    for (const NumberField& f : NumberFields()) {
+        SCOPED_TRACE(f.Name);
+        kdstest::MScriptedMessages messages;
+        const std::unique_ptr<MModalForm> form = f.Make();
+        if (f.Ready)
+            f.Ready(*form);
+        QLineEdit* edit = f.Edit(*form);
+        const QString before = edit->text();
+        // Below the range with no valid number on the way: "0", or a sign alone.
+        const QString outOfRange = f.Low > 0 ? QString::number(f.Low - 1) : QStringLiteral("-");
+        const QString range = QString::number(f.Low) + ";" + QString::number(f.High);
+        int step = 0;
+        ModalScript script([&](MModalForm& F) {
+            QApplication::setActiveWindow(&F);
+            edit->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(edit->hasFocus());
+
+            // Emptied: it stays empty, then shows each digit as typed.
+            Empty(edit);
+            EXPECT_EQ(edit->text(), QString());
+            QString typed;
+            for (QChar c : QString::fromLatin1(f.Typed)) {
+                QTest::keyClick(edit, c.toLatin1());
+                typed += c;
+                EXPECT_EQ(edit->text(), typed);
+            }
+            // Left for the next control: a valid number stays.
+            QTest::keyClick(edit, Qt::Key_Tab);
+            EXPECT_FALSE(edit->hasFocus());
+            EXPECT_EQ(edit->text(), typed);
+            step = 1;
+
+            // Emptied and left: the last valid number comes back; a text out of range likewise.
+            for (const QString& bad : {QString(), outOfRange}) {
+                edit->setFocus(Qt::OtherFocusReason);
+                Empty(edit);
+                QTest::keyClicks(edit, bad);
+                EXPECT_EQ(edit->text(), bad);
+                QTest::keyClick(edit, Qt::Key_Tab);
+                EXPECT_EQ(edit->text(), typed) << bad.toStdString();
+            }
+            step = 2;
+
+            // Emptied and OK by Return: refused with the range, the text put back, still open.
+            edit->setFocus(Qt::OtherFocusReason);
+            Empty(edit);
+            QTest::keyClick(edit, Qt::Key_Return);
+            ASSERT_EQ(messages.Coded.size(), 1u);
+            EXPECT_EQ(messages.Coded[0], (kdstest::MScriptedMessages::Shown{
+                                             numbermsg::Code, numbermsg::OutOfRange, range, mbOK}));
+            EXPECT_EQ(F.ModalResult(), mrNone);
+            EXPECT_EQ(edit->text(), typed);
+            EXPECT_TRUE(edit->hasFocus());
+            step = 3;
+
+            // Typed again and OK by Return: taken.
+            Empty(edit);
+            QTest::keyClicks(edit, QString::fromLatin1(f.Typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_EQ(F.ModalResult(), mrOk);
+        });
+        form->ShowModal();
+        EXPECT_EQ(step, 3);
+        EXPECT_EQ(f.Read(*form), QString::fromLatin1(f.Typed).toInt()) << "before: " << before.toStdString();
+        EXPECT_EQ(messages.Coded.size(), 1u);
+    }
+}

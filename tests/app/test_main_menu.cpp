@@ -536,13 +536,15 @@ TEST(MainMenu, TheWindowItemsAreCheckedByTheirToolbarsAndTurnThem) {
     }
 }
 
-TEST(MainMenu, TheProgramsStartByTheirPathsAndAMissingOneIsPassedOverSilently) {
+TEST(MainMenu, TheProgramsStartByTheirPathsAndOneThatCannotStartIsNamedWithItsReason) {
     MenuFixture fx;
     TMainMenu& m = fx.Menu();
     const QString marker = fx.Dir.path() + "/started";
     const QString script = fx.Dir.path() + "/browser.sh";
     kdstest::WriteFile(script, ("#!/bin/sh\ntouch '" + marker + "'\n").toUtf8());
     ::chmod(QFile::encodeName(script).constData(), 0700);
+    const QString plain = fx.Dir.path() + "/plain.txt";
+    kdstest::WriteFile(plain, "not a program");
 
     TMainSettings& s = fx.Main().Settings();
     s.BrowserPath.clear();
@@ -552,17 +554,42 @@ TEST(MainMenu, TheProgramsStartByTheirPathsAndAMissingOneIsPassedOverSilently) {
     EXPECT_TRUE(tools.at("Disk Manager"));
     EXPECT_TRUE(tools.at("Load default fixed program"));
     EXPECT_TRUE(tools.at("Options"));
-    m.Trigger(m.toolsDiskManger);
+
+    // Each path that cannot be started: one message naming the program and the system's reason.
+    struct Case {
+        QString Path;
+        const char* Reason;
+    };
+    const Case cases[] = {{fx.Dir.path() + "/no such/dm.EXE", "No such file or directory"},
+                          {fx.Dir.path(), "Is a directory"},
+                          {plain, "Permission denied"},
+                          {QStringLiteral("no-such-program-of-the-station"), "No such file or directory"}};
+    for (const Case& c : cases)
+        for (bool browser : {false, true}) {
+            SCOPED_TRACE(c.Path.toStdString() + (browser ? " browser" : " disk manager"));
+            fx.Messages.Coded.clear();
+            (browser ? s.BrowserPath : s.ZodeZidadedPath) = c.Path;
+            m.Trigger(browser ? m.toolsBrowser : m.toolsDiskManger);
+            ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+            EXPECT_EQ(fx.Messages.Coded[0].Code, toolmsg::Code);
+            EXPECT_EQ(fx.Messages.Coded[0].SubCode,
+                      browser ? toolmsg::BrowserFailed : toolmsg::DiskManagerFailed);
+            EXPECT_EQ(fx.Messages.Coded[0].Args, c.Path + ";" + c.Reason);
+            EXPECT_EQ(fx.Messages.Coded[0].Buttons, mbOK);
+        }
+    s.BrowserPath.clear();
     s.ZodeZidadedPath.clear();
     EXPECT_FALSE(OpenAndClose(m.ToolsPopup).at("Disk Manager"));
 
+    fx.Messages.Coded.clear();
+    const std::size_t before = fx.Shown();
     s.BrowserPath = script;
     EXPECT_TRUE(OpenAndClose(m.ToolsPopup).at("Browser"));
     m.Trigger(m.toolsBrowser);
     for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i)
         QTest::qWait(50);
     EXPECT_TRUE(QFileInfo::exists(marker));
-    EXPECT_EQ(fx.Shown(), 0u);
+    EXPECT_EQ(fx.Shown(), before) << "a program that starts brings no message";
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "LibrarySupport.h"
 #include "app/UFormImportData.h"
+#include "app/UPictureDialogs.h"
 #include "editors/NumEdit_m.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"
@@ -84,10 +85,13 @@ TEST_F(PickerTest, ValuesAreRaisedToTheirLeastAndTheOffsetNeedsItsBox) {
         EXPECT_EQ(Form->GetOffset(), c.Offset) << c.Checked << " " << c.Value;
         EXPECT_EQ(Form->MNumAllOffset->isEnabled(), c.Checked);
     }
-    // The offset row is brought into 1..8 when its editing ends, not while it is typed.
-    for (auto [typed, kept] : {std::pair{9, 8}, {0, 1}, {5, 5}}) {
+    // A row outside 1..8 stands as typed until the edit is left, which puts the last row back;
+    // it never becomes a row that was not typed.
+    Form->MNumAllOffset->SetValue(3);
+    for (auto [typed, kept] : {std::pair{9, 3}, {0, 3}, {5, 5}}) {
         Form->MNumAllOffset->SetValue(typed);
-        emit Form->MNumAllOffset->editingFinished();
+        EXPECT_EQ(Form->MNumAllOffset->Value(), typed);
+        SettleNumber(Form->MNumAllOffset);
         EXPECT_EQ(Form->MNumAllOffset->Value(), kept) << typed;
     }
 }

@@ -13,6 +13,7 @@
 #include "editors/RSPanel_m.h"
 #include "editors/RZPanel_m.h"
 #include "ui/LanguagePack.h"
+#include "ui/ModalForm.h"
 #include "ui/PopupMenu_m.h"
 #include "ui/ScrollFlatBtn_m.h"
 #include "ui/ScrollSpdbtn_m.h"
@@ -23,9 +24,14 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -488,6 +494,102 @@ TEST(ModuleWindows, AnotherWindowTakingOverStoresTheEditedRowFirst) {
     EXPECT_TRUE(row->IsEditing());
     EXPECT_EQ(row->PBModeCell->M_CaptionList().Index(), 2);
     EXPECT_EQ(fx.Area()->activeSubWindow(), fx.Frame(n));
+}
+
+namespace {
+
+// The message service as the box acts: each message is a modal window of its own that takes the
+// front while it waits for its answer and gives it back to the main window after.
+class MBoxMessages : public kdstest::MScriptedMessages {
+public:
+    explicit MBoxMessages(QWidget& Main) : FMain(Main) {}
+    int ShowCodeMessage(int Code, int SubCode, const QString& Args, int Buttons) override {
+        // The box takes the front at once; the main window gets it back once the box is gone.
+        QWidget box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.resize(200, 80);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        const int answer = MScriptedMessages::ShowCodeMessage(Code, SubCode, Args, Buttons);
+        box.hide();
+        QTimer::singleShot(0, &FMain, [this] { QApplication::setActiveWindow(&FMain); });
+        return answer;
+    }
+
+private:
+    QWidget& FMain;
+};
+
+} // namespace
+
+// A Z row the row's check refuses (TZ 200) and answered OK: one click on a button of the project's
+// bar, or on the bar's close box, announces it once, whatever the click activates on the way; the
+// row stays in its window unstored. A click on the bar's background announces it too, once.
+TEST(ModuleWindows, ARefusedRowIsAnnouncedOncePerClickOnTheProjectsBar) {
+    ModuleFixture fx;
+    fx.Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fx.Main()));
+    MModuleForm* z = fx.OpenWindow(wiZ);
+    MRZPanel* row = static_cast<MRZContainerPanel*>(z->Container())->Row(0);
+    const int number = row->EntryNumber;
+    const int stored = fx.Project->Program().Z.GetZ(number).TZ;
+    auto* bar = qobject_cast<QMdiSubWindow*>(fx.Frame(fx.Project));
+    ASSERT_NE(bar, nullptr);
+    // The bar's close box, where the frame's style draws it.
+    QStyleOptionTitleBar title;
+    title.initFrom(bar);
+    title.rect = QRect(0, 0, bar->width(), bar->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, bar));
+    title.subControls = QStyle::SC_All;
+    title.titleBarFlags = bar->windowFlags();
+    title.titleBarState = int(bar->windowState());
+    const QPoint closeBox =
+        bar->style()
+            ->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, bar)
+            .center();
+
+    // Each click as the window system hands it over: through the main window's own window.
+    const auto clickAt = [&fx](QWidget* W, QPoint At) {
+        QTest::mouseClick(fx.Main().windowHandle(), Qt::LeftButton, {}, W->mapTo(&fx.Main(), At));
+    };
+    const auto clickOn = [&clickAt](QWidget* W) { clickAt(W, W->rect().center()); };
+    struct Click {
+        const char* Name;
+        std::function<void()> Do;
+    };
+    const Click clicks[] = {
+        {"S button", [&] { clickOn(fx.Project->Button(wiS)); }},
+        {"N button", [&] { clickOn(fx.Project->Button(wiN)); }},
+        {"Z button", [&] { clickOn(fx.Project->Button(wiZ)); }},
+        {"import button", [&] { clickOn(fx.Project->ImportButton()); }},
+        {"close box", [&] { clickAt(bar, closeBox); }},
+        {"bar's background", [&] { clickAt(fx.Project, QPoint(2, 2)); }},
+    };
+    // A window the click would open (the import window, had the row been stored) is cancelled.
+    MModalForm::ModalHook = [](MModalForm& F) { F.SetModalResult(mrCancel); };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.Name);
+        fx.Main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fx.Main()));
+        QWidget* zFrame = fx.Frame(z);
+        if (zFrame->isMinimized())
+            zFrame->showNormal();
+        fx.Area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(zFrame));
+        QApplication::processEvents();
+        TypeOver(row->SpeedCell, QStringLiteral("200"));
+        ASSERT_TRUE(row->IsEditing());
+        MBoxMessages messages(fx.Main());
+        c.Do();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        int refusals = 0;
+        for (const auto& m : messages.Coded)
+            refusals += m.Buttons == (mbOK | mbIgnore) ? 1 : 0;
+        EXPECT_EQ(refusals, 1);
+        ASSERT_EQ(fx.Main().Projects().size(), 1u) << "the project stays open";
+        EXPECT_TRUE(row->IsEditing());
+        EXPECT_EQ(fx.Project->Program().Z.GetZ(number).TZ, stored);
+    }
+    MModalForm::ModalHook = nullptr;
 }
 
 // ---- The Setup Scheme window.

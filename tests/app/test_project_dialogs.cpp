@@ -3,6 +3,7 @@
 // Open Project from the main window, and where the two dialogs stand.
 
 #include "tests/app/ProjectSupport.h"
+#include "tests/support/ScriptedMessages.h"
 
 #include "app/UNewProj.h"
 #include "app/UOpenProj.h"
@@ -69,15 +70,25 @@ TEST(NewProjectDialog, OutOfRangePositionsGiveTheDefaultsAndEveryKnownMachineIsO
 }
 
 TEST(NewProjectDialog, AnEditTakesBackItsLastValidTextAndAnUnreadableSizeGives100) {
+    kdstest::MScriptedMessages messages;
     TOFormNewProj form;
     ModalScript script([](MModalForm& F) {
         auto& f = static_cast<TOFormNewProj&>(F);
         f.MEditWidth->setText(QStringLiteral("320"));
-        for (const char* bad : {"0", "abc", "-4", ""})
+        // Each text stands as typed; OK refuses the last, naming the range, and puts 320 back.
+        for (const char* bad : {"0", "abc", "-4", ""}) {
             f.MEditWidth->setText(QLatin1String(bad));
+            EXPECT_EQ(f.MEditWidth->text(), QLatin1String(bad));
+        }
+        f.MBtnOK->click();
+        EXPECT_EQ(f.ModalResult(), mrNone);
+        EXPECT_EQ(f.MEditWidth->text(), QStringLiteral("320"));
         f.MBtnOK->click();
     });
     ASSERT_TRUE(form.Execute());
+    ASSERT_EQ(messages.Coded.size(), 1u);
+    EXPECT_EQ(messages.Coded[0].SubCode, numbermsg::OutOfRange);
+    EXPECT_EQ(messages.Coded[0].Args, QStringLiteral("1;999999"));
     EXPECT_EQ(form.MEditWidth->text(), QStringLiteral("320"));
     EXPECT_EQ(form.GetWidth(), 320);
     EXPECT_EQ(form.GetLength(), 250);

@@ -317,6 +317,10 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 4944}] = 0;
     // Save Project As names the project its machine ending would replace.
     expected[{11, 5001}] = 1;
+    // A number field names its range; a Tools program that cannot start its path and the reason.
+    expected[{11, 5401}] = 2;
+    expected[{11, 5402}] = 2;
+    expected[{11, 5403}] = 2;
     // The autosave: a pass that cannot write with the reason, and the folder another station
     // holds; at start the copies not reopened (each with its reason) with the folder that keeps
     // them, and a list that cannot be read with its reason and the folder left as it is.

@@ -7,7 +7,9 @@
 #include "app/LBoardWindow.h"
 #include "app/UPictureDialogs.h"
 #include "editors/NumEdit_m.h"
+#include "platform/AppFolder.h"
 #include "ui/RadioButton_m.h"
+#include "ui/Umessage.h"
 #include "ui/checkbox_m.h"
 
 #include <QSlider>
@@ -121,4 +123,23 @@ KDS_SHOT_SCENE("picture-resize",
     f->MCheckBoxAspect->setChecked(true);
     f->MCheckBoxStretch->setChecked(true);
     return f;
+}
+
+KDS_SHOT_SCENE("picture-resize-typing",
+               "The picture resize dialog of a 120 x 80 picture while the length is typed again: emptied "
+               "and \"10\" typed on the way to 100, the field shows what is typed") {
+    auto f = std::make_unique<TFormImageResize>(true, nullptr);
+    f->SetWidth(120);
+    f->SetLength(80);
+    f->MEditLength->setText(QString());
+    f->MEditLength->setText(QStringLiteral("10"));
+    return f;
+}
+
+KDS_SHOT_SCENE("message-number-range",
+               "The message OK gives for a number field left empty or out of its range: the rotation "
+               "angle's range") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(numbermsg::Code, numbermsg::OutOfRange, QStringLiteral("-359;359"), mbOK);
+    return box;
 }

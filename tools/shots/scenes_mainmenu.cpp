@@ -77,3 +77,12 @@ KDS_SHOT_SCENE("load-default-put-back",
                         mbOK);
     return box;
 }
+
+KDS_SHOT_SCENE("message-tool-start", "The message naming a Tools program that cannot be started: the disk "
+                                     "manager at its default path, which is not there") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(toolmsg::Code, toolmsg::DiskManagerFailed,
+                        QStringLiteral("/opt/station/ZodeZidaded/ZodeZidaded.EXE;No such file or directory"),
+                        mbOK);
+    return box;
+}
