@@ -1,6 +1,7 @@
 #include "app/UDeskTopSaver.h"
 
 #include "app/UBusSeams.h"
+#include "app/UProjectLock.h"
 
 #include "model/Ucommon.h"
 #include "model/UcstmExp.h"
@@ -10,12 +11,10 @@
 #include "ui/FileUtil.h"
 #include "ui/Umessage.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QSysInfo>
 
 #include <algorithm>
 #include <optional>
@@ -84,16 +83,9 @@ bool TDeskTopSaver::Lock() {
     FLock = std::make_unique<QLockFile>(QDir(FFolder).filePath(LockName));
     // A station runs for days: only a lock whose station has gone is taken over, never an old one.
     FLock->setStaleLockTime(0);
-    bool locked = FLock->tryLock(0);
-    if (!locked && FLock->error() == QLockFile::LockFailedError && !HeldHere().contains(LockKey(FFolder))) {
-        // A lock naming this process on this host, while no saver of this process holds the folder,
-        // was left by a crashed station whose process number came back to this one.
-        qint64 pid = 0;
-        QString host, app;
-        if (FLock->getLockInfo(&pid, &host, &app) && pid == QCoreApplication::applicationPid() &&
-            host == QSysInfo::machineHostName() && FLock->removeStaleLockFile())
-            locked = FLock->tryLock(0);
-    }
+    // A lock naming this process on this host, while no saver of this process holds the folder, was
+    // left by a crashed station whose process number came back to this one.
+    const bool locked = TakeStationLock(*FLock, !HeldHere().contains(LockKey(FFolder)));
     FOff = !locked && FLock->error() == QLockFile::LockFailedError;
     if (locked)
         HeldHere().insert(LockKey(FFolder));

@@ -10,6 +10,15 @@
 #include <QLockFile>
 #include <QString>
 
+// Takes Lock (made with stale time 0: a station runs for days, and only a lock whose station has gone
+// is taken over, never one for its age). Beyond the processes QLockFile finds ended, a lock file
+// that names no station (left half written) is taken over, and so is one that names this very
+// process on this host when OwnProcessHasGone (a station that crashed and whose process number came
+// back to this one). False when it is not taken: another running station holds it (Process and
+// Host name it, when given and its file names one), or no lock can be made there.
+bool TakeStationLock(QLockFile& Lock, bool OwnProcessHasGone, qint64* Process = nullptr,
+                     QString* Host = nullptr);
+
 class TProjectLock {
 public:
     // The lock file of the project Name stands for (any of its three names): beside its project

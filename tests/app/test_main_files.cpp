@@ -357,10 +357,11 @@ TEST(MainDeskTop, ASecondStationLeavesTheFirstOnesFolderAlone) {
     EXPECT_TRUE(fx.Main().FriendlyStatusBar1()->Panel(2).Text.isEmpty());
 }
 
-// A station that crashed leaves its lock naming its process; when the next station's process gets
-// the same number on the same host, the lock is stale: it is taken over and the work restored. A
-// lock of this process that a running station of it holds is no stale one.
-TEST(MainDeskTop, ALockNamingThisVeryProcessIsTakenOverUnlessAStationOfItHoldsIt) {
+// A station that crashed leaves its lock naming its process (or, stopped while writing it, an empty or
+// garbled one); when the next station's process gets the same number on the same host, or the lock
+// names no station at all, it is stale: it is taken over and the work restored. A lock of this process
+// that a running station of it holds is no stale one.
+TEST(MainDeskTop, ALockLeftByACrashIsTakenOverUnlessAStationOfThisProcessHoldsIt) {
     StationFixture fx;
     const QString folder = fx.Main().DeskTopFolder();
     auto* p = static_cast<FakeProject*>(fx.Main().NewPrjContainer());
@@ -378,18 +379,22 @@ TEST(MainDeskTop, ALockNamingThisVeryProcessIsTakenOverUnlessAStationOfItHoldsIt
         beside.SetFolder(folder);
         EXPECT_FALSE(beside.Lock());
     }
-    // The crash: the lock stays behind as the station wrote it.
+    // The crash: the lock stays behind as the station wrote it, or empty or garbled (a crash while
+    // it was written, a damaged disk): neither names a station that runs.
     const QString lockFile = folder + "/.DeskTop.lock";
     const QByteArray lock = kdstest::ReadFile(lockFile);
     ASSERT_TRUE(lock.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + "\n"));
-    fx.Station.reset();
-    kdstest::WriteFile(lockFile, lock);
+    for (const QByteArray& left : {lock, QByteArray(), QByteArray("\x93garbage\x01\n\n")}) {
+        SCOPED_TRACE(left.toStdString());
+        fx.Station.reset();
+        kdstest::WriteFile(lockFile, left);
 
-    fx.Station = RestartStation(fx);
-    fx.Main().show();
-    EXPECT_FALSE(fx.Main().DeskTop().Off());
-    ASSERT_EQ(fx.Main().Projects().size(), 1u);
-    EXPECT_EQ(fx.Main().Projects()[0]->GetProjectName(), "/work/one.LST");
+        fx.Station = RestartStation(fx);
+        fx.Main().show();
+        EXPECT_FALSE(fx.Main().DeskTop().Off());
+        ASSERT_EQ(fx.Main().Projects().size(), 1u);
+        EXPECT_EQ(fx.Main().Projects()[0]->GetProjectName(), "/work/one.LST");
+    }
     EXPECT_TRUE(fx.Main().FriendlyStatusBar1()->Panel(2).Text.isEmpty());
 }
 
