@@ -20,8 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <new>
+#include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -162,6 +166,92 @@ TEST_F(GtestFixture, EachStyleDrawsItsRowsOnTheirLines) {
         for (int y = 0; y < top; ++y)
             ASSERT_EQ(Window->GetCell(c.Column, y), 0xFFFFFFu) << y;
         delete Window.data();
+    }
+}
+
+// A run (Continue, its rows repainted once a frame) leaves the board pixel for pixel as stepping
+// system by system does, with the same rows in view, in each style and view, over a program long
+// enough for the board to grow (and, in the stitch drawing, to move its picture down).
+TEST_F(GtestFixture, ARunDrawsTheBoardTheSingleStepsDraw) {
+    std::string script = TwoColours;
+    script.replace(script.find("D1\n"), 3, "D100\n");
+    struct Case {
+        const char* Name;
+        int View, Style;
+    };
+    for (const Case& c : {Case{"normal", gvColor, gsNormal}, Case{"carriers", gvColor, gsYC},
+                          Case{"jaquard", gvColor, gsJaquard}, Case{"stitches", gvStitch, gsNormal}}) {
+        SCOPED_TRACE(c.Name);
+        // Each in a window of its own, opened alike.
+        auto open = [&] {
+            Open(script.c_str());
+            Window->SetStitchMode(c.View);
+            Window->Engine().Style = c.Style;
+            Window->NewTest();
+            return Window->Drawing().BoardHeight();
+        };
+        const int fresh = open();
+        while (!Regs().Finished)
+            Window->NextSystem();
+        const TBitmap stepped = Window->Raster();
+        const TBoardRect steppedView = Window->VisibleCells();
+        const int steppedRow = Window->Engine().DisplayRow;
+        ASSERT_GT(stepped.Height(), fresh);
+        delete Window.data();
+
+        open();
+        Window->ContinueRun();
+        ASSERT_TRUE(Regs().Finished);
+        const TBitmap& run = Window->Raster();
+        ASSERT_EQ(run.Width(), stepped.Width());
+        ASSERT_EQ(run.Height(), stepped.Height());
+        EXPECT_EQ(std::memcmp(run.Bits(), stepped.Bits(), run.ImageSize()), 0);
+        EXPECT_EQ(Window->Engine().DisplayRow, steppedRow);
+        const TBoardRect view = Window->VisibleCells();
+        EXPECT_EQ(std::tie(view.Left, view.Top, view.Right, view.Bottom),
+                  std::tie(steppedView.Left, steppedView.Top, steppedView.Right, steppedView.Bottom));
+        delete Window.data();
+    }
+}
+
+// A run lets the events through after its first Z row and then once a frame of work, not after every
+// row; a Stop pressed meanwhile acts at the next round. The clock counts one millisecond a Z row.
+TEST_F(GtestFixture, ARunLetsTheEventsThroughOnceAFrameAndStopActsAtTheNext) {
+    std::string script = TwoColours;
+    script.replace(script.find("D1\n"), 3, "D450\n");
+    Open(script.c_str());
+    Window->NextZ();
+    const int firstRow = Regs().StepCount;
+    Window->NewTest();
+    constexpr int pressedAt = 1001;
+    bool pressed = false;
+    Window->SetClock([this, &pressed] {
+        const int steps = Regs().StepCount;
+        if (steps >= pressedAt && !pressed) {
+            pressed = true;
+            QMetaObject::invokeMethod(
+                &Panel(), [this] { Panel().BtnStopClick(); }, Qt::QueuedConnection);
+        }
+        return std::int64_t(steps);
+    });
+    std::vector<int> rounds;
+    auto* t = new QTimer(Window);
+    QObject::connect(t, &QTimer::timeout, Window, [&] { rounds.push_back(Regs().StepCount); });
+    t->start(0);
+    Panel().BtnContinueClick();
+    t->stop();
+
+    EXPECT_FALSE(Regs().Finished);
+    EXPECT_EQ(Panel().Mode(), 2);
+    const int stoppedAt = Regs().StepCount;
+    EXPECT_GE(stoppedAt, pressedAt);
+    EXPECT_LE(stoppedAt - pressedAt, 20);
+    ASSERT_GE(rounds.size(), 2u);
+    EXPECT_EQ(rounds.front(), firstRow);
+    EXPECT_EQ(rounds.back(), stoppedAt);
+    for (std::size_t i = 1; i < rounds.size(); ++i) {
+        EXPECT_GE(rounds[i] - rounds[i - 1], 10) << i;
+        EXPECT_LE(rounds[i] - rounds[i - 1], 20) << i;
     }
 }
 
