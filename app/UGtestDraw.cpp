@@ -537,6 +537,9 @@ void MGtestDrawing::DrawStitchRow() {
     }
     const int h = BoardHeight();
     const int row = h - line - s + 1;
+    // The needles whose pictures (at most two stitches to their left) start right of the board
+    // leave nothing on it.
+    const int shown = std::min(w, (BoardWidth() + s - 1) / s + 2);
     int redrawn = 0;
     for (int n = 1; n <= w; ++n) {
         const MNeedleCell& c = FNeedles[std::size_t(n - 1)];
@@ -544,6 +547,8 @@ void MGtestDrawing::DrawStitchRow() {
             continue;
         ++redrawn;
         const int x = (n - 1) * s;
+        if (n > shown)
+            continue;
         if (c.Kind == 100)
             StampRuns(x, row, FWhiteRuns);
         else if (c.Kind != 0)
@@ -554,7 +559,7 @@ void MGtestDrawing::DrawStitchRow() {
         if (c.Kind == c.KindDrawn && c.Colour == c.ColourDrawn)
             continue;
         const int x = (n - 1) * s;
-        if (c.Kind >= -2 && c.Kind <= 2) {
+        if (n <= shown && c.Kind >= -2 && c.Kind <= 2) {
             const MGlyphRuns& g = GlyphRuns(c.Kind, c.Colour);
             StampRuns(c.Kind > 0 ? x - c.Kind * s : x, h - line - g.Height + 1, g);
         }

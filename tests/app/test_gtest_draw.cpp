@@ -280,6 +280,43 @@ TEST_F(DrawFixture, StampedGlyphRunsLeaveWhatTheTransparentPutLeaves) {
     }
 }
 
+// A board narrower than the stitches holds the left part of what a wide board holds, up to its last
+// column, whatever part of a stitch picture reaches it.
+TEST_F(DrawFixture, ANarrowBoardHoldsTheLeftOfTheStitchesAWideOneHolds) {
+    Engine.View = gvStitch;
+    Engine.RenderSide = 0;
+    constexpr std::uint32_t Right2 = stMovedRight | (2u << stDistanceShift);
+    const std::uint32_t words[] = {1 | Right2, 1 | Right1, 2 | Left1, 3 | stRear, 1};
+    SetBed(1, {});
+    for (const std::uint32_t word : words) {
+        SetBed(0, {{1, word},
+                   {2, word},
+                   {3, word},
+                   {4, word},
+                   {5, word},
+                   {6, word},
+                   {7, word},
+                   {8, word},
+                   {9, word},
+                   {10, word},
+                   {11, word},
+                   {12, word}});
+        Drawing.NewBoard(400, 30);
+        Engine.DisplayRow = 1;
+        Drawing.DrawStitchRow();
+        const TBitmap wide = Board.Raster();
+        for (const int width : {98, 100, 111, 125}) {
+            SCOPED_TRACE(testing::Message() << word << " " << width);
+            Drawing.NewBoard(width, 30);
+            Drawing.DrawStitchRow();
+            for (int y = 0; y < 30; ++y)
+                ASSERT_EQ(std::memcmp(Board.Raster().ScanLine(y), wide.ScanLine(y), std::size_t(width) * 3),
+                          0)
+                    << y;
+        }
+    }
+}
+
 TEST_F(DrawFixture, StitchDrawingRedrawsOnlyChangedNeedles) {
     Engine.View = gvStitch;
     Engine.DisplayRow = 1;
