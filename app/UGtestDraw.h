@@ -4,10 +4,10 @@
 // picture column per needle from column 21), as the carriers' paths between two fabric lines, or as
 // stitch pictures shaded from the yarn colours. The board grows upward as the fabric does, up to
 // 2500 lines; then the picture moves down by 1000 lines and the engine's fabric row follows, so an
-// endless program never holds more than that. A window's board keeps headroom: its picture grows by
-// doubling, the fabric's room and the rows in view as on a board grown line by line. The window and the
-// shell's gtest verb draw through it; the owner hears of the board rows it wrote and of a board it grew or
-// moved.
+// endless program never holds more than that. A window's board keeps headroom: its picture grows
+// once, straight to the most lines it can reach, the fabric's room and the rows in view as on a board
+// grown line by line. The window and the shell's gtest verb draw through it; the owner hears of the
+// board rows it wrote and of a board it grew or moved.
 //
 // The colour table holds 21 colours: entry 2(k - 1) + (r - 1) for carrier k (1..8) on rail r (1, 2),
 // then the five special stitches. The colour cache file holds the same colours rail-major.
@@ -72,8 +72,9 @@ public:
     bool LargeStitch = true;
     // The height in lines of the drawing area (the stitch drawing grows by this less 10).
     int AreaLines = 400;
-    // The picture grows by doubling and holds white lines above the room the fabric was given,
-    // which grows as without them (a window's board); without, the picture is the room.
+    // The picture grows once, to the most lines a board grown line by line reaches, and holds white
+    // lines above the room the fabric was given, which grows as without them (a window's board);
+    // without, the picture is the room.
     bool Headroom = false;
 
     // Board rows Top..Bottom (0 the top row) were written: the owner repaints them.

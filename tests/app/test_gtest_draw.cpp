@@ -367,8 +367,8 @@ TEST_F(DrawFixture, BoardGrowsTo2500LinesThenMovesDownBy1000) {
     }
 }
 
-// A board with headroom grows by doubling; its bottom lines (the room) hold what a board grown line
-// by line holds, white above, and its rows in view show the same lines, through growing and moving
+// A board with headroom grows once, to its most lines; its bottom lines (the room) hold what a board
+// grown line by line holds, white above, and its rows in view show the same lines, through growing and moving
 // the picture down.
 TEST_F(DrawFixture, HeadroomKeepsTheRoomAndTheViewOfABoardGrownLineByLine) {
     struct Case {
@@ -425,7 +425,7 @@ TEST_F(DrawFixture, HeadroomKeepsTheRoomAndTheViewOfABoardGrownLineByLine) {
             ASSERT_EQ(vb.Bottom - extra, va.Bottom) << step;
         }
         EXPECT_GE(lowered, 2000);
-        // It grew by more than a line-by-line step at least once.
+        // It grew by more than a line-by-line step.
         EXPECT_GT(grownBy, c.View == gvStitch ? 290 : 50);
     }
 }
