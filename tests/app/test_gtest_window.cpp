@@ -174,7 +174,7 @@ TEST_F(GtestFixture, EachStyleDrawsItsRowsOnTheirLines) {
 // enough for the board to grow (and, in the stitch drawing, to move its picture down).
 TEST_F(GtestFixture, ARunDrawsTheBoardTheSingleStepsDraw) {
     std::string script = TwoColours;
-    script.replace(script.find("D1\n"), 3, "D100\n");
+    script.replace(script.find("D1\n"), 3, "D60\n");
     struct Case {
         const char* Name;
         int View, Style;
@@ -185,6 +185,8 @@ TEST_F(GtestFixture, ARunDrawsTheBoardTheSingleStepsDraw) {
         // Each in a window of its own, opened alike.
         auto open = [&] {
             Open(script.c_str());
+            // A low window: its board is soon outgrown.
+            Window->resize(600, 200);
             Window->SetStitchMode(c.View);
             Window->Engine().Style = c.Style;
             Window->NewTest();
