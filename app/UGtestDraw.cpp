@@ -364,6 +364,7 @@ void MGtestDrawing::MakeRoom(int& Line, int Margin, int Grow) {
             if (next > h)
                 GrowBoard(BoardWidth(), std::max(next, BoardLimit + std::max(Grow, 1)));
             FRoomLines = next;
+            FBoard.SetFirstRow(BoardHeight() - RoomLines());
             const int shift = (BoardHeight() - next) - (h - room);
             if (shift != 0 && v.Bottom >= v.Top)
                 FBoard.SetVisibleCells({v.Left, v.Top + shift, v.Right, v.Bottom + shift});

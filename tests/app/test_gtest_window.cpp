@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -213,6 +214,74 @@ TEST_F(GtestFixture, ARunDrawsTheBoardTheSingleStepsDraw) {
         EXPECT_EQ(std::tie(view.Left, view.Top, view.Right, view.Bottom),
                   std::tie(steppedView.Left, steppedView.Top, steppedView.Right, steppedView.Bottom));
         delete Window.data();
+    }
+}
+
+// A board with headroom shows what a board grown line by line shows: after a run, and scrolled to
+// its top and to its bottom, the vertical scroll bar's range, page and position, the rows in view (counted
+// from the first shown row), the line a pixel of the view reads out and the pixels painted are the
+// same, in each style and view, over a program long enough for the board to grow (and, in the
+// stitch drawing, to move its picture down).
+TEST_F(GtestFixture, ARunShowsTheViewOfABoardGrownLineByLine) {
+    std::string script = TwoColours;
+    script.replace(script.find("D1\n"), 3, "D60\n");
+    struct Case {
+        const char* Name;
+        int View, Style;
+    };
+    struct Seen {
+        bool Shown = false;
+        int Maximum = 0, Page = 0, Value = 0;
+        int Top = 0, Bottom = 0, Line = 0;
+        QImage Picture;
+    };
+    for (const Case& c : {Case{"normal", gvColor, gsNormal}, Case{"carriers", gvColor, gsYC},
+                          Case{"stitches", gvStitch, gsNormal}}) {
+        SCOPED_TRACE(c.Name);
+        auto look = [this] {
+            Window->RefreshView();
+            const QScrollBar& bar = *Window->ScrollBarV;
+            const TBoardRect v = Window->VisibleCells();
+            const QRect r = Window->ViewQRect();
+            // The status bar's line under the middle of the view.
+            const int line = Window->ImageHeight() - Window->PixelToCell(r.center().x(), r.center().y()).Y;
+            return Seen{!bar.isHidden(),
+                        bar.maximum(),
+                        bar.pageStep(),
+                        bar.value(),
+                        v.Top - Window->FirstRow(),
+                        v.Bottom - Window->FirstRow(),
+                        line,
+                        Window->grab().toImage()};
+        };
+        std::vector<Seen> seen[2];
+        for (int headroom = 0; headroom < 2; ++headroom) {
+            Open(script.c_str());
+            Window->resize(600, 200);
+            Window->SetStitchMode(c.View);
+            Window->Engine().Style = c.Style;
+            Window->Drawing().Headroom = headroom == 1;
+            Window->NewTest();
+            Window->ContinueRun();
+            ASSERT_TRUE(Regs().Finished);
+            ASSERT_EQ(Window->Drawing().BoardHeight() > Window->Drawing().RoomLines(), headroom == 1);
+            seen[headroom].push_back(look());
+            Window->ScrollBarV->setValue(0);
+            seen[headroom].push_back(look());
+            Window->ScrollBarV->setValue(Window->ScrollBarV->maximum());
+            seen[headroom].push_back(look());
+            delete Window.data();
+        }
+        for (std::size_t i = 0; i < seen[0].size(); ++i) {
+            SCOPED_TRACE(i);
+            const Seen &a = seen[0][i], &b = seen[1][i];
+            EXPECT_TRUE(a.Shown);
+            EXPECT_EQ(std::tie(b.Shown, b.Maximum, b.Page, b.Value),
+                      std::tie(a.Shown, a.Maximum, a.Page, a.Value));
+            EXPECT_EQ(std::tie(b.Top, b.Bottom, b.Line), std::tie(a.Top, a.Bottom, a.Line));
+            EXPECT_TRUE(b.Picture == a.Picture);
+        }
+        EXPECT_GT(seen[0][2].Value, 0);
     }
 }
 
