@@ -73,8 +73,9 @@ public:
     // The height in lines of the drawing area (the stitch drawing grows by this less 10).
     int AreaLines = 400;
     // The picture grows once, to the most lines a board grown line by line reaches, and holds white
-    // lines above the room the fabric was given, which grows as without them (a window's board);
-    // without, the picture is the room.
+    // lines above the room the fabric was given, which grows as without them (a window's board); the
+    // board's view shows the room only (its first shown row is the room's top line), so the scroll
+    // bars and the view are those of a board grown line by line. Without, the picture is the room.
     bool Headroom = false;
 
     // Board rows Top..Bottom (0 the top row) were written: the owner repaints them.
