@@ -17,8 +17,8 @@ int ClampToInt(std::int64_t V) {
 }
 
 // Moves the span First .. Last by N cells (back for a negative N), stopping at 0 and at Limit.
-void ShiftSpan(int& First, int& Last, int N, int Limit) {
-    N = N < 0 ? -std::min(-N, First) : std::max(0, std::min(N, Limit - Last));
+void ShiftSpan(int& First, int& Last, int N, int Limit, int Floor = 0) {
+    N = N < 0 ? -std::min(-N, First - Floor) : std::max(0, std::min(N, Limit - Last));
     First += N;
     Last += N;
 }
@@ -96,6 +96,7 @@ void TBoardSheet::SetRaster(TBitmap&& Picture) {
     FRasterValid = !FRaster.Empty();
     FLastCol = FRaster.Width() - 1;
     FLastRow = FRaster.Height() - 1;
+    FFirstRow = 0;
     RasterReplaced();
 }
 
@@ -103,7 +104,12 @@ void TBoardSheet::ClearRaster() {
     FRaster = TBitmap();
     FRasterValid = false;
     FLastCol = FLastRow = -1;
+    FFirstRow = 0;
     RasterReplaced();
+}
+
+void TBoardSheet::SetFirstRow(int Row) {
+    FFirstRow = std::clamp(Row, 0, std::max(FLastRow, 0));
 }
 
 MRowView TBoardSheet::RowView() {
@@ -224,12 +230,12 @@ void TBoardSheet::SetViewRect(const TBoardRect& R) {
     const int m = (R.Bottom - R.Top + 1) / cs;
     if ((R.Bottom - R.Top + 1) % cs != 0)
         FViewRect.Bottom = R.Top + m * cs - 1;
-    if (FVisible.Bottom <= 0 || FVisible.Bottom <= FVisible.Top || FVisible.Bottom > FLastRow)
+    if (FVisible.Bottom <= FFirstRow || FVisible.Bottom <= FVisible.Top || FVisible.Bottom > FLastRow)
         FVisible.Bottom = FLastRow;
     FVisible.Top = FVisible.Bottom - m + 1;
-    if (FVisible.Top < 0) {
-        FVisible.Bottom = std::min(FVisible.Bottom - FVisible.Top, FLastRow);
-        FVisible.Top = 0;
+    if (FVisible.Top < FFirstRow) {
+        FVisible.Bottom = std::min(FVisible.Bottom - FVisible.Top + FFirstRow, FLastRow);
+        FVisible.Top = FFirstRow;
         FViewRect.Bottom = FViewRect.Top + (FVisible.Bottom - FVisible.Top + 1) * cs - 1;
     }
 }
@@ -246,19 +252,19 @@ void TBoardSheet::MoveViewTo(int X, int Y) {
 
 void TBoardSheet::SetVisibleCells(const TBoardRect& C) {
     TBoardRect c = C;
-    ClipRect(c, {0, 0, FLastCol, FLastRow});
+    ClipRect(c, {0, FFirstRow, FLastCol, FLastRow});
     FVisible = c;
     FViewRect.Right = (c.Right - c.Left + 1) * FCellSize + FViewRect.Left - 1;
     FViewRect.Bottom = (c.Bottom - c.Top + 1) * FCellSize + FViewRect.Top - 1;
 }
 
 void TBoardSheet::ScrollUp(int N) {
-    ShiftSpan(FVisible.Top, FVisible.Bottom, -std::clamp(N, -ScrollLimit, ScrollLimit), FLastRow);
+    ShiftSpan(FVisible.Top, FVisible.Bottom, -std::clamp(N, -ScrollLimit, ScrollLimit), FLastRow, FFirstRow);
     SetVisibleCells(FVisible);
 }
 
 void TBoardSheet::ScrollDown(int N) {
-    ShiftSpan(FVisible.Top, FVisible.Bottom, std::clamp(N, -ScrollLimit, ScrollLimit), FLastRow);
+    ShiftSpan(FVisible.Top, FVisible.Bottom, std::clamp(N, -ScrollLimit, ScrollLimit), FLastRow, FFirstRow);
     SetVisibleCells(FVisible);
 }
 

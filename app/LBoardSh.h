@@ -81,6 +81,13 @@ public:
     bool RasterValid() const { return FRasterValid; }
     int LastCol() const { return FLastCol; }
     int LastRow() const { return FLastRow; }
+    // The first row the view shows. The rows above it are held in the picture but lie outside the
+    // view, its scrolling and its scroll bars (a board that keeps white lines ready above the ones
+    // in use); a new picture shows all its rows.
+    int FirstRow() const { return FFirstRow; }
+    void SetFirstRow(int Row);
+    // The rows of the picture the view can show.
+    int ShownRows() const { return FLastRow - FFirstRow + 1; }
     // The rows top-down without a copy; valid until the raster changes size or is replaced.
     MRowView RowView();
     // The needle rows of the picture as the model reads them; its view is set afresh from the raster
@@ -129,7 +136,7 @@ public:
     void SetViewRect(const TBoardRect& R);
     // Moves the view (and the requested view) to start at pixel (X, Y), showing the same cells.
     void MoveViewTo(int X, int Y);
-    // The visible cells, clipped to the picture; the view's right and bottom edges follow.
+    // The visible cells, clipped to the picture's shown rows; the view's right and bottom edges follow.
     void SetVisibleCells(const TBoardRect& C);
     // Scroll by N cells (a negative N the other way), stopping at the picture's edges.
     void ScrollUp(int N);
@@ -181,5 +188,6 @@ private:
     bool FGrid = false;
     int FLastCol = -1;
     int FLastRow = -1;
+    int FFirstRow = 0;
     TBoardRect FReqViewRect, FViewRect, FVisible, FPaintRect, FPaintCells;
 };

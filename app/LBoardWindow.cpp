@@ -109,7 +109,7 @@ void TBoardWindow::FitWindowToPicture() {
         return;
     FLayingOut = true;
     const TBoardRect keep = VisibleCells();
-    SetVisibleCells({0, 0, LastCol(), LastRow()});
+    SetVisibleCells({0, FirstRow(), LastCol(), LastRow()});
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QSize decoration = frame == this ? QSize(0, 0) : frame->size() - size();
     int w = ViewRect().Width() + extent + decoration.width();
@@ -130,7 +130,7 @@ void TBoardWindow::LayoutView() {
     const int w = width(), h = height();
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     auto allColumns = [this] { return VisibleCells().Width() >= LastCol() + 1; };
-    auto allRows = [this] { return VisibleCells().Height() >= LastRow() + 1; };
+    auto allRows = [this] { return VisibleCells().Height() >= ShownRows(); };
     // Each trial of the view starts from the cells shown before: a trial over the whole client area
     // would otherwise pull a view that shows the top line or the last column away from it by the
     // width of the scroll bar that the next trial makes room for.
@@ -192,7 +192,8 @@ void TBoardWindow::SetupScrollBars() {
     };
     const TBoardRect& c = VisibleCells();
     setup(ScrollBarH, LastCol() - (c.Right - c.Left), c.Width(), c.Left);
-    setup(ScrollBarV, LastRow() - (c.Bottom - c.Top), c.Height(), c.Top);
+    // The rows above the first shown one are out of the bar's reach.
+    setup(ScrollBarV, LastRow() - FirstRow() - (c.Bottom - c.Top), c.Height(), c.Top - FirstRow());
 }
 
 void TBoardWindow::RefreshView() {
@@ -222,7 +223,7 @@ void TBoardWindow::PictureAdopted() {
 
 void TBoardWindow::CenterOnCell(TBoardPoint C) {
     const int n = VisibleCells().Width(), m = VisibleCells().Height();
-    const int left = std::max(C.X - n / 2, 0), top = std::max(C.Y - m / 2, 0);
+    const int left = std::max(C.X - n / 2, 0), top = std::max(C.Y - m / 2, FirstRow());
     SetVisibleCells({left, top, left + n - 1, top + m - 1});
     RefreshView();
 }
@@ -244,7 +245,7 @@ void TBoardWindow::ScrollBarHChange(int Position) {
 void TBoardWindow::ScrollBarVChange(int Position) {
     if (FLayingOut)
         return;
-    ScrollDown(Position - VisibleCells().Top);
+    ScrollDown(Position + FirstRow() - VisibleCells().Top);
     SetPaintRect(ViewRect());
     if (!PaintingSuspended)
         update();

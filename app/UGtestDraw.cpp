@@ -199,6 +199,7 @@ void MGtestDrawing::NewBoard(int Columns, int Lines) {
     TBitmap b = TBitmap::Unfilled(std::max(Columns, 1), std::max(Lines, 1), pf24bit);
     std::memset(b.Bits(), 0xFF, b.ImageSize());
     FBoard.SetRaster(std::move(b));
+    FRoomLines = BoardHeight();
     ClearNeedleCache();
 }
 
@@ -232,18 +233,83 @@ void MGtestDrawing::BuildStitchGlyphs() {
                 }
             glyph.Transparent = true;
             glyph.TransparentColor = White;
+            FGlyphRuns[std::size_t(c - 1)][std::size_t(g)] = RunsOf(glyph);
         }
     }
-    FWhiteBlock.Width = FWhiteBlock.Height = s;
-    FWhiteBlock.InitPixels();
-    FWhiteBlock.Fill(White);
-    FWhiteBlock.Transparent = false;
+    // The white block under a needle's glyph: every pixel written.
+    FWhiteRuns = MGlyphRuns{};
+    FWhiteRuns.Width = FWhiteRuns.Height = s;
+    FWhiteRuns.Bytes.assign(std::size_t(s) * 3, 0xFF);
+    for (int y = 0; y < s; ++y)
+        FWhiteRuns.Runs.push_back({y, 0, s, 0});
 }
 
+MGtestDrawing::MGlyphRuns MGtestDrawing::RunsOf(const MmapRect& Glyph) {
+    MGlyphRuns r;
+    // Reading a pixel moves the picture's stream: a copy (sharing the pixels) is read.
+    MmapRect g = Glyph;
+    r.Width = g.Width;
+    r.Height = g.Height;
+    for (int y = 0; y < g.Height; ++y)
+        for (int x = 0; x < g.Width;) {
+            const auto opaque = [&](int X) {
+                return !g.Transparent || g.GetPixel(X, y) != g.TransparentColor;
+            };
+            if (!opaque(x)) {
+                ++x;
+                continue;
+            }
+            MGlyphRuns::MRun run{y, x, 0, r.Bytes.size()};
+            for (; x < g.Width && opaque(x); ++x, ++run.Count) {
+                const TColor p = g.GetPixel(x, y);
+                r.Bytes.push_back(std::uint8_t(p >> 16));
+                r.Bytes.push_back(std::uint8_t(p >> 8));
+                r.Bytes.push_back(std::uint8_t(p));
+            }
+            r.Runs.push_back(run);
+        }
+    return r;
+}
+
+void MGtestDrawing::StampRuns(int X, int Y, const MGlyphRuns& Glyph) {
+    if (!FBoard.RasterValid())
+        return;
+    TBitmap& board = FBoard.Raster();
+    const int w = board.Width(), h = board.Height();
+    // Wholly off the board: nothing to copy (most needles of a wide stitch drawing).
+    if (X >= w || Y >= h || X + Glyph.Width <= 0 || Y + Glyph.Height <= 0)
+        return;
+    std::uint8_t* const top = board.ScanLine(0);
+    const std::size_t line = std::size_t(board.BytesPerLine());
+    for (const MGlyphRuns::MRun& run : Glyph.Runs) {
+        const int y = Y + run.Y;
+        if (y < 0 || y >= h)
+            continue;
+        const int x0 = std::max(X + run.X, 0), x1 = std::min(X + run.X + run.Count, w);
+        if (x0 >= x1)
+            continue;
+        std::memcpy(top + std::size_t(y) * line + 3 * std::size_t(x0),
+                    Glyph.Bytes.data() + run.Offset + 3 * std::size_t(x0 - X - run.X),
+                    3 * std::size_t(x1 - x0));
+    }
+}
+
+namespace {
+// The glyph set of a colour and the glyph of a kind (see LoadStitchGlyph).
+int GlyphSet(int Colour) {
+    return Colour >= 1 && Colour <= 16 ? Colour - 1 : FallGlyphs;
+}
+int GlyphOfKind(int Kind) {
+    return Kind == -2 ? 5 : Kind == -1 ? 3 : Kind == 0 ? 0 : Kind == 1 ? 2 : Kind == 2 ? 4 : 1;
+}
+} // namespace
+
 const MmapRect& MGtestDrawing::LoadStitchGlyph(int Kind, int Colour) const {
-    const int set = Colour >= 1 && Colour <= 16 ? Colour - 1 : FallGlyphs;
-    const int g = Kind == -2 ? 5 : Kind == -1 ? 3 : Kind == 0 ? 0 : Kind == 1 ? 2 : Kind == 2 ? 4 : 1;
-    return FGlyphs[std::size_t(set)][std::size_t(g)];
+    return FGlyphs[std::size_t(GlyphSet(Colour))][std::size_t(GlyphOfKind(Kind))];
+}
+
+const MGtestDrawing::MGlyphRuns& MGtestDrawing::GlyphRuns(int Kind, int Colour) const {
+    return FGlyphRuns[std::size_t(GlyphSet(Colour))][std::size_t(GlyphOfKind(Kind))];
 }
 
 TColor MGtestDrawing::YarnColor(int Code) const {
@@ -281,10 +347,28 @@ void MGtestDrawing::DrawStep() {
 }
 
 void MGtestDrawing::MakeRoom(int& Line, int Margin, int Grow) {
-    if (BoardHeight() > Line + Margin)
+    const int room = RoomLines();
+    if (room > Line + Margin)
         return;
-    if (BoardHeight() < BoardLimit) {
-        GrowBoard(BoardWidth(), BoardHeight() + std::max(Grow, 1));
+    if (room < BoardLimit) {
+        const int next = room + std::max(Grow, 1);
+        if (!Headroom) {
+            GrowBoard(BoardWidth(), next);
+        } else {
+            // The picture grows once, straight to the most lines a board grown line by line
+            // reaches, so that no later step waits on a copy of the whole board into fresh memory
+            // (which cost a run of 1000 rows half its time). The rows in view move as they would on
+            // a board of exactly the room's lines.
+            const int h = BoardHeight();
+            const TBoardRect v = FBoard.VisibleCells();
+            if (next > h)
+                GrowBoard(BoardWidth(), std::max(next, BoardLimit + std::max(Grow, 1)));
+            FRoomLines = next;
+            FBoard.SetFirstRow(BoardHeight() - RoomLines());
+            const int shift = (BoardHeight() - next) - (h - room);
+            if (shift != 0 && v.Bottom >= v.Top)
+                FBoard.SetVisibleCells({v.Left, v.Top + shift, v.Right, v.Bottom + shift});
+        }
     } else {
         ScrollBoardDown(ScrollLines);
         FEngine.DisplayRow -= ScrollLines;
@@ -416,11 +500,6 @@ void MGtestDrawing::DrawCarrierRow() {
     RowsWritten(h - line - 2, h - line);
 }
 
-void MGtestDrawing::Stamp(int X, int Y, const MmapRect& Glyph) {
-    if (Glyph.Width > 0)
-        FBoard.PutMapRect(0, X, Y, Glyph);
-}
-
 void MGtestDrawing::DrawStitchRow() {
     const int s = StitchSize();
     int line = FEngine.DisplayRow;
@@ -432,7 +511,7 @@ void MGtestDrawing::DrawStitchRow() {
         FLastFabricRow = line;
     }
     const int area = std::max(AreaLines - 10, GrowLines);
-    if (BoardHeight() <= line + 13) {
+    if (RoomLines() <= line + 13) {
         MakeRoom(line, 13, area);
         FLastFabricRow = line;
     }
@@ -460,6 +539,9 @@ void MGtestDrawing::DrawStitchRow() {
     }
     const int h = BoardHeight();
     const int row = h - line - s + 1;
+    // The needles whose pictures (at most two stitches to their left) start right of the board
+    // leave nothing on it.
+    const int shown = std::min(w, (BoardWidth() + s - 1) / s + 2);
     int redrawn = 0;
     for (int n = 1; n <= w; ++n) {
         const MNeedleCell& c = FNeedles[std::size_t(n - 1)];
@@ -467,19 +549,21 @@ void MGtestDrawing::DrawStitchRow() {
             continue;
         ++redrawn;
         const int x = (n - 1) * s;
+        if (n > shown)
+            continue;
         if (c.Kind == 100)
-            Stamp(x, row, FWhiteBlock);
+            StampRuns(x, row, FWhiteRuns);
         else if (c.Kind != 0)
-            Stamp(x, row, LoadStitchGlyph(101, c.Colour));
+            StampRuns(x, row, GlyphRuns(101, c.Colour));
     }
     for (int n = 1; n <= w; ++n) {
         MNeedleCell& c = FNeedles[std::size_t(n - 1)];
         if (c.Kind == c.KindDrawn && c.Colour == c.ColourDrawn)
             continue;
         const int x = (n - 1) * s;
-        if (c.Kind >= -2 && c.Kind <= 2) {
-            const MmapRect& g = LoadStitchGlyph(c.Kind, c.Colour);
-            Stamp(c.Kind > 0 ? x - c.Kind * s : x, h - line - g.Height + 1, g);
+        if (n <= shown && c.Kind >= -2 && c.Kind <= 2) {
+            const MGlyphRuns& g = GlyphRuns(c.Kind, c.Colour);
+            StampRuns(c.Kind > 0 ? x - c.Kind * s : x, h - line - g.Height + 1, g);
         }
         c.KindDrawn = c.Kind;
         c.ColourDrawn = c.Colour;
@@ -535,7 +619,8 @@ void MGtestDrawing::ScrollViewTo(int N) {
     const int h = BoardHeight();
     const int bottom = h - N;
     const int top = bottom - rows + 1;
-    if (top < 0 || rows < 1)
+    // The view stays within the room's lines.
+    if (top - (h - RoomLines()) < 0 || rows < 1)
         return;
     FBoard.SetVisibleCells({v.Left, top, v.Right, bottom});
 }
@@ -546,5 +631,8 @@ std::size_t MGtestDrawing::MemoryBytes() const {
     for (const auto& set : FGlyphs)
         for (const MmapRect& g : set)
             n += std::size_t(g.Pixels.size());
+    for (const auto& set : FGlyphRuns)
+        for (const MGlyphRuns& g : set)
+            n += g.Bytes.capacity() + g.Runs.capacity() * sizeof(MGlyphRuns::MRun);
     return n;
 }

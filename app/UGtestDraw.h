@@ -4,8 +4,10 @@
 // picture column per needle from column 21), as the carriers' paths between two fabric lines, or as
 // stitch pictures shaded from the yarn colours. The board grows upward as the fabric does, up to
 // 2500 lines; then the picture moves down by 1000 lines and the engine's fabric row follows, so an
-// endless program never holds more than that. The window and the shell's gtest verb draw through it;
-// the owner hears of the board rows it wrote and of a board it grew or moved.
+// endless program never holds more than that. A window's board keeps headroom: its picture grows
+// once, straight to the most lines it can reach, the fabric's room and the rows in view as on a board
+// grown line by line. The window and the shell's gtest verb draw through it; the owner hears of the
+// board rows it wrote and of a board it grew or moved.
 //
 // The colour table holds 21 colours: entry 2(k - 1) + (r - 1) for carrier k (1..8) on rail r (1, 2),
 // then the five special stitches. The colour cache file holds the same colours rail-major.
@@ -19,6 +21,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -69,6 +72,11 @@ public:
     bool LargeStitch = true;
     // The height in lines of the drawing area (the stitch drawing grows by this less 10).
     int AreaLines = 400;
+    // The picture grows once, to the most lines a board grown line by line reaches, and holds white
+    // lines above the room the fabric was given, which grows as without them (a window's board); the
+    // board's view shows the room only (its first shown row is the room's top line), so the scroll
+    // bars and the view are those of a board grown line by line. Without, the picture is the room.
+    bool Headroom = false;
 
     // Board rows Top..Bottom (0 the top row) were written: the owner repaints them.
     std::function<void(int Top, int Bottom)> OnRowsWritten;
@@ -101,6 +109,8 @@ public:
 
     int BoardWidth() const { return FBoard.RasterValid() ? FBoard.LastCol() + 1 : 0; }
     int BoardHeight() const { return FBoard.RasterValid() ? FBoard.LastRow() + 1 : 0; }
+    // The lines given to the fabric, at the bottom of the picture: all of them without headroom.
+    int RoomLines() const { return Headroom ? std::min(FRoomLines, BoardHeight()) : BoardHeight(); }
     // Bytes held by the board and the glyphs.
     std::size_t MemoryBytes() const;
 
@@ -115,6 +125,23 @@ public:
     // Needles the last stitch drawing redrew.
     int LastRedrawn() const { return FLastRedrawn; }
 
+    // A glyph as the runs of its opaque pixels row by row: stamped by copying the runs into the
+    // board's lines, which leaves the same pixels as putting the glyph down with white transparent.
+    struct MGlyphRuns {
+        struct MRun {
+            int Y = 0, X = 0, Count = 0;
+            std::size_t Offset = 0; // of its first pixel's bytes in Bytes
+        };
+        int Width = 0, Height = 0;
+        std::vector<MRun> Runs;
+        std::vector<std::uint8_t> Bytes; // blue, green, red of every opaque pixel
+    };
+    static MGlyphRuns RunsOf(const MmapRect& Glyph);
+    // The runs of LoadStitchGlyph(Kind, Colour).
+    const MGlyphRuns& GlyphRuns(int Kind, int Colour) const;
+    // Copies the glyph's runs into the board with its top left at (X, Y), clipped to the board.
+    void StampRuns(int X, int Y, const MGlyphRuns& Glyph);
+
 private:
     TColor YarnColor(int Code) const;
     // A colour row's style colour of a stitch word (no look at the other side).
@@ -125,15 +152,16 @@ private:
     void MakeRoom(int& Line, int Margin, int Grow);
     void WriteRow(int Line, int First, int Count);
     void RowsWritten(int Top, int Bottom);
-    void Stamp(int X, int Y, const MmapRect& Glyph);
 
     TBoardSheet& FBoard;
     MGtestEngine& FEngine;
     ByteWriter FRow;
     std::vector<MNeedleCell> FNeedles;
     int FLastFabricRow = -1;
+    int FRoomLines = 0;
     int FLastRedrawn = 0;
     // 17 colours x 6 glyphs.
     std::array<std::array<MmapRect, GlyphKinds>, 17> FGlyphs;
-    MmapRect FWhiteBlock;
+    std::array<std::array<MGlyphRuns, GlyphKinds>, 17> FGlyphRuns;
+    MGlyphRuns FWhiteRuns;
 };

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -25,9 +26,26 @@ TGTWindow::TGTWindow(QWidget* Parent)
     FDrawing->OnRowsWritten = [this](int Top, int Bottom) {
         LastRepaintTop = Top;
         LastRepaintBottom = Bottom;
-        RepaintCells({0, Top}, {ImageWidth() - 1, Bottom});
+        if (FRunning == 0) {
+            RepaintCells({0, Top}, {ImageWidth() - 1, Bottom});
+            return;
+        }
+        // A run repaints once a frame.
+        FDirtyTop = FDirtyTop < 0 ? Top : std::min(FDirtyTop, Top);
+        FDirtyBottom = std::max(FDirtyBottom, Bottom);
     };
-    FDrawing->OnBoardChanged = [this] { RefreshView(); };
+    FDrawing->Headroom = true;
+    // The view is laid out again at once (its rows follow the board's); the repaint it asks for
+    // waits, during a run, for the next round of events like the rows' own.
+    FDrawing->OnBoardChanged = [this] {
+        RefreshView();
+        FDirtyTop = FDirtyBottom = -1;
+    };
+    FClock = [timer = std::make_shared<QElapsedTimer>()] {
+        if (!timer->isValid())
+            timer->start();
+        return std::int64_t(timer->elapsed());
+    };
 
     OPopupMenu = new MPopupMenu(this, this);
     OPopupMenu->setObjectName(QStringLiteral("OPopupMenu"));
@@ -167,12 +185,36 @@ void TGTWindow::NextZ() {
     }
 }
 
+void TGTWindow::FlushRepaint() {
+    if (FDirtyTop >= 0) {
+        // Rows off the view paint nothing.
+        const TBoardRect v = VisibleCells();
+        const int top = std::max(FDirtyTop, v.Top), bottom = std::min(FDirtyBottom, v.Bottom);
+        FDirtyTop = FDirtyBottom = -1;
+        if (top <= bottom)
+            RepaintCells({0, top}, {ImageWidth() - 1, bottom});
+    }
+}
+
 bool TGTWindow::PumpEvents() {
     if (FClosing)
         return true;
+    const std::int64_t now = FClock();
+    if (FLastPump && now - *FLastPump < FrameMs)
+        return true;
+    FlushRepaint();
     QPointer<TGTWindow> self(this);
     QApplication::processEvents();
-    return !self.isNull();
+    if (self.isNull())
+        return false;
+    FLastPump = FClock();
+    return true;
+}
+
+void TGTWindow::EndRun() {
+    --FRunning;
+    if (FRunning == 0)
+        FlushRepaint();
 }
 
 void TGTWindow::RunStroke() {
@@ -180,7 +222,7 @@ void TGTWindow::RunStroke() {
     try {
         NextZ();
     } catch (...) {
-        --FRunning;
+        EndRun();
         throw;
     }
 }
@@ -191,13 +233,14 @@ void TGTWindow::ContinueRun() {
     RestartWhenFinished();
     FStopRequested = false;
     ++FRunning;
+    FLastPump.reset();
     while (!FEngine->Sequencer.Regs.Finished && !FStopRequested) {
         RunStroke();
         // A window freed while the events went through is left at once.
         if (!PumpEvents())
             return;
     }
-    --FRunning;
+    EndRun();
 }
 
 void TGTWindow::ContinueTo() {
@@ -210,6 +253,7 @@ void TGTWindow::ContinueTo(int S, int Z, int Y) {
     RestartWhenFinished();
     FStopRequested = false;
     ++FRunning;
+    FLastPump.reset();
     const MRegisters& regs = FEngine->Sequencer.Regs;
     while (!regs.Finished && !FStopRequested) {
         bool reached = (S != 0 && regs.PrevSLine == S) || (Z != 0 && regs.PrevZRow == Z);
@@ -225,7 +269,7 @@ void TGTWindow::ContinueTo(int S, int Z, int Y) {
         if (!PumpEvents())
             return;
     }
-    --FRunning;
+    EndRun();
 }
 
 // ============================================================================ The window's life

@@ -4,10 +4,12 @@
 // pattern line, and draws the fabric into its board as it grows (MGtestDrawing). Its control panel
 // holds the buttons and options.
 //
-// The run loops let the events through after each Z row, so the panel's Stop and the close box work
-// during a run; every return from the event loop checks that the window still lives, and once the
-// window closes the loops let no more events through. The close box stops a run and minimises the
-// window; the panel's Exit frees it.
+// The run loops let the events through after their first Z row and then once a frame (FrameMs of
+// work), so the panel's Stop and the close box work during a run; the rows a run draws meanwhile are
+// repainted together just before (a board grown or moved lays the view out at once). Every return
+// from the event loop checks that the window still lives, and once the window closes the loops let
+// no more events through. The close box stops a run and minimises the window; the panel's Exit
+// frees it.
 
 #include "app/UGtestDraw.h"
 #include "app/UPrjContainer.h"
@@ -16,7 +18,10 @@
 
 #include <QPointer>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class MMenuItem;
 class MPopupMenu;
@@ -30,6 +35,10 @@ public:
     ~TGTWindow() override;
 
     static constexpr int WindowIndex = 12;
+    // The work between two rounds of events (and repaints) during a run, in milliseconds.
+    static constexpr std::int64_t FrameMs = 16;
+    // The run's clock in milliseconds (a monotonic clock unless replaced).
+    void SetClock(std::function<std::int64_t()> Clock) { FClock = std::move(Clock); }
 
     MGtestEngine& Engine() { return *FEngine; }
     MGtestDrawing& Drawing() { return *FDrawing; }
@@ -88,8 +97,13 @@ private:
     void PlacePanel();
     void FrameStateChanged();
     void Activated();
-    // Lets the events through; false when the window went away meanwhile.
+    // Lets the events through once a frame during a run (the first call of a run always), the
+    // rows drawn since the last round repainted first; false when the window went away meanwhile.
     bool PumpEvents();
+    // Repaints the rows a run drew since the last round that are in view.
+    void FlushRepaint();
+    // Ends a run: its last rows repainted.
+    void EndRun();
 
     std::unique_ptr<MGtestEngine> FEngine;
     std::unique_ptr<MGtestDrawing> FDrawing;
@@ -100,6 +114,11 @@ private:
     bool FCreated = false;
     bool FPlaced = false;
     int FRunning = 0;
+    std::function<std::int64_t()> FClock;
+    // When the run last let the events through; none yet in this run.
+    std::optional<std::int64_t> FLastPump;
+    // Board rows drawn during a run and not yet repainted (-1 none).
+    int FDirtyTop = -1, FDirtyBottom = -1;
     QPointer<QWidget> FWatched;
 };
 

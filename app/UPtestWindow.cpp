@@ -16,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLinearGradient>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -116,10 +117,20 @@ TFormPTwindow::TFormPTwindow(MProject& Project, QWidget* Parent)
     // The loop holds the state, not the window: once the window is gone it only stops.
     QPointer<TFormPTwindow> self(this);
     TRunState* state = FState.get();
+    state->Clock = [timer = std::make_shared<QElapsedTimer>()] {
+        if (!timer->isValid())
+            timer->start();
+        return std::int64_t(timer->elapsed());
+    };
     state->Run.Pump = [self, state] {
+        // The first step of a loop lets the events through, then one in every PumpIntervalMs.
+        const std::int64_t now = state->Clock();
+        if (state->LastPump && now - *state->LastPump < PumpIntervalMs)
+            return;
         if (self)
             self->ShowRegisters();
         QCoreApplication::processEvents();
+        state->LastPump = state->Clock();
         if (!self)
             state->Run.RequestStop();
     };
@@ -278,6 +289,7 @@ void TFormPTwindow::RunLoop(bool Start) {
     const std::shared_ptr<TRunState> state = FState;
     QPointer<TFormPTwindow> self(this);
     ++FLoopDepth;
+    state->LastPump.reset();
     TPtRunEnd end = TPtRunEnd::Idle;
     try {
         if (Start) {

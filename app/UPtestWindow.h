@@ -5,7 +5,9 @@
 // double click on a line opens the module window at the entry. Stop halts the run, continue resumes
 // it, Exit frees the window; its close box stops a run and minimises it.
 //
-// The run lets the events through after every step. The run's state (engine, checks, findings) is
+// The run lets the events through after its first step and then once every PumpIntervalMs of work
+// (a step takes microseconds: letting the events through after each cost the run a third of its
+// time), so Stop and the close box act within that. The run's state (engine, checks, findings) is
 // shared with the loop running it, so that a window freed while the events went through (its
 // project closing) leaves the loop a state to unwind on: the loop stops at once and touches nothing
 // of the window. The window's own Exit waits for the loop to unwind before it frees the window.
@@ -17,7 +19,10 @@
 
 #include <QPointer>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class MButton;
 class MImage;
@@ -57,6 +62,11 @@ public:
     MLabel* lblS;
     MImage* MImage1;
 
+    // The work between two rounds of events during a run, in milliseconds.
+    static constexpr std::int64_t PumpIntervalMs = 15;
+    // The run's clock in milliseconds (a monotonic clock unless replaced).
+    void SetClock(std::function<std::int64_t()> Clock) { FState->Clock = std::move(Clock); }
+
     bool MayClose = false;
     int Mode() const { return FMode; }
     MProgramTestRun& Run() { return FState->Run; }
@@ -90,6 +100,9 @@ private:
         MGtestEngine Engine;
         MGtestProgramEngine Adapter{Engine};
         MProgramTestRun Run;
+        std::function<std::int64_t()> Clock;
+        // When the events were last let through; none yet in this loop.
+        std::optional<std::int64_t> LastPump;
     };
 
     void FormResize();

@@ -141,6 +141,51 @@ TEST(BoardSheet, ViewportKeepsTheBottomLineAndScrollsWithinThePicture) {
     EXPECT_EQ(s.VisibleCells(), (TBoardRect{0, 90, 9, 99}));
 }
 
+// Rows above the first shown row are held but out of the view's reach: scrolling, the visible cells
+// and a view taller than the shown rows stop at it; a new picture shows all its rows again.
+TEST(BoardSheet, ViewStaysWithinTheShownRows) {
+    TBoardSheet s;
+    Load(s, 10, 100);
+    s.SetFirstRow(60);
+    s.SetViewRect({0, 0, 9, 19});
+    EXPECT_EQ(s.VisibleCells(), (TBoardRect{0, 80, 9, 99}));
+    EXPECT_EQ(s.ShownRows(), 40);
+    struct Step {
+        const char* Name;
+        std::function<void()> Do;
+        TBoardRect Visible;
+        int ViewBottom; // the view's last pixel row
+    };
+    const Step steps[] = {
+        {"up past the first shown row", [&] { s.ScrollUp(1000); }, {0, 60, 9, 79}, 19},
+        {"cells reaching above it",
+         [&] {
+             s.SetVisibleCells({0, 50, 9, 69});
+         },
+         {0, 60, 9, 69},
+         9},
+        {"a view taller than the shown rows",
+         [&] {
+             s.SetViewRect({0, 0, 9, 59});
+         },
+         {0, 60, 9, 99},
+         39},
+        {"down past the end", [&] { s.ScrollDown(1000); }, {0, 60, 9, 99}, 39},
+        {"a new picture shows all",
+         [&] {
+             Load(s, 10, 100);
+             s.SetViewRect({0, 0, 9, 59});
+         },
+         {0, 40, 9, 99},
+         59},
+    };
+    for (const Step& st : steps) {
+        st.Do();
+        EXPECT_EQ(s.VisibleCells(), st.Visible) << st.Name;
+        EXPECT_EQ(s.ViewRect().Bottom, st.ViewBottom) << st.Name;
+    }
+}
+
 TEST(BoardSheet, ViewRectSnapsToWholeCells) {
     struct Case {
         int W, H, Cell;

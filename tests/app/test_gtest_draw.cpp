@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <utility>
+
 namespace {
 
 TEST(GtestColors, ShadesFollowTheRankTable) {
@@ -247,6 +251,72 @@ TEST_F(DrawFixture, StitchGlyphsSitOnTheirNeedles) {
     }
 }
 
+// A glyph stamped from its runs leaves the board as putting the glyph down with white transparent
+// does: over a board of other colours, inside it and cut at each of its edges, for the glyphs of a
+// yarn, of white and of the Fall stitch.
+TEST_F(DrawFixture, StampedGlyphRunsLeaveWhatTheTransparentPutLeaves) {
+    Drawing.Colors[4] = 0xFFFFFF; // carrier 3, rail 1: white yarn
+    for (const bool large : {true, false}) {
+        Drawing.LargeStitch = large;
+        Drawing.BuildStitchGlyphs();
+        for (const int colour : {1, 5, 17})
+            for (const int kind : {-2, -1, 0, 1, 2, 101})
+                for (const auto& [x, y] :
+                     {std::pair{30, 10}, {-6, 10}, {-40, 10}, {392, 10}, {30, -5}, {30, 35}}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << large << " " << colour << " " << kind << " " << x << "," << y);
+                    Drawing.NewBoard(400, 40);
+                    for (int row = 0; row < 40; ++row)
+                        for (int col = 0; col < 400; ++col)
+                            Board.WriteCell(col, row, TColor(0x10203 * (row * 7 + col)) & 0xFFFFFF);
+                    TBoardSheet put;
+                    put.SetRaster(TBitmap(Board.Raster()));
+                    put.PutMapRect(0, x, y, Drawing.LoadStitchGlyph(kind, colour));
+                    Drawing.StampRuns(x, y, Drawing.GlyphRuns(kind, colour));
+                    const TBitmap& a = Board.Raster();
+                    const TBitmap& b = put.Raster();
+                    ASSERT_EQ(std::memcmp(a.Bits(), b.Bits(), a.ImageSize()), 0);
+                }
+    }
+}
+
+// A board narrower than the stitches holds the left part of what a wide board holds, up to its last
+// column, whatever part of a stitch picture reaches it.
+TEST_F(DrawFixture, ANarrowBoardHoldsTheLeftOfTheStitchesAWideOneHolds) {
+    Engine.View = gvStitch;
+    Engine.RenderSide = 0;
+    constexpr std::uint32_t Right2 = stMovedRight | (2u << stDistanceShift);
+    const std::uint32_t words[] = {1 | Right2, 1 | Right1, 2 | Left1, 3 | stRear, 1};
+    SetBed(1, {});
+    for (const std::uint32_t word : words) {
+        SetBed(0, {{1, word},
+                   {2, word},
+                   {3, word},
+                   {4, word},
+                   {5, word},
+                   {6, word},
+                   {7, word},
+                   {8, word},
+                   {9, word},
+                   {10, word},
+                   {11, word},
+                   {12, word}});
+        Drawing.NewBoard(400, 30);
+        Engine.DisplayRow = 1;
+        Drawing.DrawStitchRow();
+        const TBitmap wide = Board.Raster();
+        for (const int width : {98, 100, 111, 125}) {
+            SCOPED_TRACE(testing::Message() << word << " " << width);
+            Drawing.NewBoard(width, 30);
+            Drawing.DrawStitchRow();
+            for (int y = 0; y < 30; ++y)
+                ASSERT_EQ(std::memcmp(Board.Raster().ScanLine(y), wide.ScanLine(y), std::size_t(width) * 3),
+                          0)
+                    << y;
+        }
+    }
+}
+
 TEST_F(DrawFixture, StitchDrawingRedrawsOnlyChangedNeedles) {
     Engine.View = gvStitch;
     Engine.DisplayRow = 1;
@@ -294,6 +364,69 @@ TEST_F(DrawFixture, BoardGrowsTo2500LinesThenMovesDownBy1000) {
         EXPECT_LT(most, 2500 + 300);
         // The fabric row now lies on the moved picture: its row is drawn 1000 lines lower.
         EXPECT_EQ(Drawing.BoardHeight(), most);
+    }
+}
+
+// A board with headroom grows once, to its most lines; its bottom lines (the room) hold what a board
+// grown line by line holds, white above, and its rows in view show the same lines, through growing and moving
+// the picture down.
+TEST_F(DrawFixture, HeadroomKeepsTheRoomAndTheViewOfABoardGrownLineByLine) {
+    struct Case {
+        int View, Style;
+    };
+    for (const Case& c : {Case{gvStitch, gsNormal}, Case{gvColor, gsJaquard}, Case{gvColor, gsYC}}) {
+        SCOPED_TRACE(c.View * 100 + c.Style);
+        MGtestEngine engines[2];
+        TBoardSheet boards[2];
+        std::vector<std::unique_ptr<MGtestDrawing>> drawings;
+        for (int i = 0; i < 2; ++i) {
+            MGtestEngine& e = engines[i];
+            e.SetProject(Project.get());
+            e.View = c.View;
+            e.Style = c.Style;
+            e.StitchFlag = 1;
+            for (int b = 0; b < 4; ++b)
+                e.StitchBeds[std::size_t(b)].ClearNeedles();
+            e.StitchBeds[0].SetNeedle(1, 1);
+            e.StitchBeds[0].SetNeedle(2, 2 | Right1);
+            auto d = std::make_unique<MGtestDrawing>(boards[i], e);
+            d->Headroom = i == 1;
+            d->AreaLines = 300;
+            d->NewBoard(100, 300);
+            d->BuildStitchGlyphs();
+            boards[i].SetVisibleCells({0, 200, 99, 299});
+            drawings.push_back(std::move(d));
+        }
+        int lowered = 0, grownBy = 0;
+        for (int step = 0; step < 1500 && lowered < 2000; ++step) {
+            for (int i = 0; i < 2; ++i) {
+                const int before = engines[i].DisplayRow;
+                const int height = drawings[std::size_t(i)]->BoardHeight();
+                drawings[std::size_t(i)]->DrawStep();
+                if (i == 1 && engines[i].DisplayRow < before)
+                    lowered += before - engines[i].DisplayRow;
+                if (i == 1)
+                    grownBy = std::max(grownBy, drawings[1]->BoardHeight() - height);
+                engines[i].DisplayRow += c.View == gvStitch ? 14 : 3;
+                engines[i].StitchBeds[0].SetNeedle(1, std::uint32_t(1 + step % 3));
+            }
+            ASSERT_EQ(engines[0].DisplayRow, engines[1].DisplayRow) << step;
+            const TBitmap& a = boards[0].Raster();
+            const TBitmap& b = boards[1].Raster();
+            const int room = drawings[1]->RoomLines();
+            ASSERT_EQ(room, a.Height()) << step;
+            const int extra = b.Height() - room;
+            ASSERT_GE(extra, 0);
+            ASSERT_EQ(std::memcmp(b.ScanLine(extra), a.Bits(), a.ImageSize()), 0) << step;
+            for (int y = 0; y < extra; ++y)
+                ASSERT_EQ(boards[1].GetCell(5, y), 0xFFFFFFu) << step;
+            const TBoardRect va = boards[0].VisibleCells(), vb = boards[1].VisibleCells();
+            ASSERT_EQ(vb.Top - extra, va.Top) << step;
+            ASSERT_EQ(vb.Bottom - extra, va.Bottom) << step;
+        }
+        EXPECT_GE(lowered, 2000);
+        // It grew by more than a line-by-line step.
+        EXPECT_GT(grownBy, c.View == gvStitch ? 290 : 50);
     }
 }
 

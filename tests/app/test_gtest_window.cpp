@@ -15,13 +15,18 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <new>
+#include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -162,6 +167,162 @@ TEST_F(GtestFixture, EachStyleDrawsItsRowsOnTheirLines) {
         for (int y = 0; y < top; ++y)
             ASSERT_EQ(Window->GetCell(c.Column, y), 0xFFFFFFu) << y;
         delete Window.data();
+    }
+}
+
+// A run (Continue, its rows repainted once a frame) leaves the board pixel for pixel as stepping
+// system by system does, with the same rows in view, in each style and view, over a program long
+// enough for the board to grow (and, in the stitch drawing, to move its picture down).
+TEST_F(GtestFixture, ARunDrawsTheBoardTheSingleStepsDraw) {
+    std::string script = TwoColours;
+    script.replace(script.find("D1\n"), 3, "D60\n");
+    struct Case {
+        const char* Name;
+        int View, Style;
+    };
+    for (const Case& c : {Case{"normal", gvColor, gsNormal}, Case{"carriers", gvColor, gsYC},
+                          Case{"jaquard", gvColor, gsJaquard}, Case{"stitches", gvStitch, gsNormal}}) {
+        SCOPED_TRACE(c.Name);
+        // Each in a window of its own, opened alike.
+        auto open = [&] {
+            Open(script.c_str());
+            // A low window: its board is soon outgrown.
+            Window->resize(600, 200);
+            Window->SetStitchMode(c.View);
+            Window->Engine().Style = c.Style;
+            Window->NewTest();
+            return Window->Drawing().BoardHeight();
+        };
+        const int fresh = open();
+        while (!Regs().Finished)
+            Window->NextSystem();
+        const TBitmap stepped = Window->Raster();
+        const TBoardRect steppedView = Window->VisibleCells();
+        const int steppedRow = Window->Engine().DisplayRow;
+        ASSERT_GT(stepped.Height(), fresh);
+        delete Window.data();
+
+        open();
+        Window->ContinueRun();
+        ASSERT_TRUE(Regs().Finished);
+        const TBitmap& run = Window->Raster();
+        ASSERT_EQ(run.Width(), stepped.Width());
+        ASSERT_EQ(run.Height(), stepped.Height());
+        EXPECT_EQ(std::memcmp(run.Bits(), stepped.Bits(), run.ImageSize()), 0);
+        EXPECT_EQ(Window->Engine().DisplayRow, steppedRow);
+        const TBoardRect view = Window->VisibleCells();
+        EXPECT_EQ(std::tie(view.Left, view.Top, view.Right, view.Bottom),
+                  std::tie(steppedView.Left, steppedView.Top, steppedView.Right, steppedView.Bottom));
+        delete Window.data();
+    }
+}
+
+// A board with headroom shows what a board grown line by line shows: after a run, and scrolled to
+// its top and to its bottom, the vertical scroll bar's range, page and position, the rows in view (counted
+// from the first shown row), the line a pixel of the view reads out and the pixels painted are the
+// same, in each style and view, over a program long enough for the board to grow (and, in the
+// stitch drawing, to move its picture down).
+TEST_F(GtestFixture, ARunShowsTheViewOfABoardGrownLineByLine) {
+    std::string script = TwoColours;
+    script.replace(script.find("D1\n"), 3, "D60\n");
+    struct Case {
+        const char* Name;
+        int View, Style;
+    };
+    struct Seen {
+        bool Shown = false;
+        int Maximum = 0, Page = 0, Value = 0;
+        int Top = 0, Bottom = 0, Line = 0;
+        QImage Picture;
+    };
+    for (const Case& c : {Case{"normal", gvColor, gsNormal}, Case{"carriers", gvColor, gsYC},
+                          Case{"stitches", gvStitch, gsNormal}}) {
+        SCOPED_TRACE(c.Name);
+        auto look = [this] {
+            Window->RefreshView();
+            const QScrollBar& bar = *Window->ScrollBarV;
+            const TBoardRect v = Window->VisibleCells();
+            const QRect r = Window->ViewQRect();
+            // The status bar's line under the middle of the view.
+            const int line = Window->ImageHeight() - Window->PixelToCell(r.center().x(), r.center().y()).Y;
+            return Seen{!bar.isHidden(),
+                        bar.maximum(),
+                        bar.pageStep(),
+                        bar.value(),
+                        v.Top - Window->FirstRow(),
+                        v.Bottom - Window->FirstRow(),
+                        line,
+                        Window->grab().toImage()};
+        };
+        std::vector<Seen> seen[2];
+        for (int headroom = 0; headroom < 2; ++headroom) {
+            Open(script.c_str());
+            Window->resize(600, 200);
+            Window->SetStitchMode(c.View);
+            Window->Engine().Style = c.Style;
+            Window->Drawing().Headroom = headroom == 1;
+            Window->NewTest();
+            Window->ContinueRun();
+            ASSERT_TRUE(Regs().Finished);
+            ASSERT_EQ(Window->Drawing().BoardHeight() > Window->Drawing().RoomLines(), headroom == 1);
+            seen[headroom].push_back(look());
+            Window->ScrollBarV->setValue(0);
+            seen[headroom].push_back(look());
+            Window->ScrollBarV->setValue(Window->ScrollBarV->maximum());
+            seen[headroom].push_back(look());
+            delete Window.data();
+        }
+        for (std::size_t i = 0; i < seen[0].size(); ++i) {
+            SCOPED_TRACE(i);
+            const Seen &a = seen[0][i], &b = seen[1][i];
+            EXPECT_TRUE(a.Shown);
+            EXPECT_EQ(std::tie(b.Shown, b.Maximum, b.Page, b.Value),
+                      std::tie(a.Shown, a.Maximum, a.Page, a.Value));
+            EXPECT_EQ(std::tie(b.Top, b.Bottom, b.Line), std::tie(a.Top, a.Bottom, a.Line));
+            EXPECT_TRUE(b.Picture == a.Picture);
+        }
+        EXPECT_GT(seen[0][2].Value, 0);
+    }
+}
+
+// A run lets the events through after its first Z row and then once a frame of work, not after every
+// row; a Stop pressed meanwhile acts at the next round. The clock counts one millisecond a Z row.
+TEST_F(GtestFixture, ARunLetsTheEventsThroughOnceAFrameAndStopActsAtTheNext) {
+    std::string script = TwoColours;
+    script.replace(script.find("D1\n"), 3, "D450\n");
+    Open(script.c_str());
+    Window->NextZ();
+    const int firstRow = Regs().StepCount;
+    Window->NewTest();
+    constexpr int pressedAt = 1001;
+    bool pressed = false;
+    Window->SetClock([this, &pressed] {
+        const int steps = Regs().StepCount;
+        if (steps >= pressedAt && !pressed) {
+            pressed = true;
+            QMetaObject::invokeMethod(
+                &Panel(), [this] { Panel().BtnStopClick(); }, Qt::QueuedConnection);
+        }
+        return std::int64_t(steps);
+    });
+    std::vector<int> rounds;
+    auto* t = new QTimer(Window);
+    QObject::connect(t, &QTimer::timeout, Window, [&] { rounds.push_back(Regs().StepCount); });
+    t->start(0);
+    Panel().BtnContinueClick();
+    t->stop();
+
+    EXPECT_FALSE(Regs().Finished);
+    EXPECT_EQ(Panel().Mode(), 2);
+    const int stoppedAt = Regs().StepCount;
+    EXPECT_GE(stoppedAt, pressedAt);
+    EXPECT_LE(stoppedAt - pressedAt, 20);
+    ASSERT_GE(rounds.size(), 2u);
+    EXPECT_EQ(rounds.front(), firstRow);
+    EXPECT_EQ(rounds.back(), stoppedAt);
+    for (std::size_t i = 1; i < rounds.size(); ++i) {
+        EXPECT_GE(rounds[i] - rounds[i - 1], 10) << i;
+        EXPECT_LE(rounds[i] - rounds[i - 1], 20) << i;
     }
 }
 

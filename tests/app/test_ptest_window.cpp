@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace prjtest;
 using kdstest::CleanProgram;
 using kdstest::EndlessProgram;
@@ -176,6 +178,8 @@ TEST(PtestWindow, AProjectWithoutItsSetupSchemeIsNotTested) {
 TEST(PtestWindow, StartDuringARunReplacesItAndOnlyTheNewerRunsLinesStay) {
     Own o(EndlessProgram);
     TFormPTwindow& w = *o.Window;
+    // Every step counts as a whole round's work: the events go through after each.
+    w.SetClock([&w] { return std::int64_t(w.Run().Steps()) * TFormPTwindow::PumpIntervalMs; });
     // A finding of the first run that the second does not make.
     w.Run().AddFinding(80, QStringLiteral("Z1"), 3, 1);
     int starts = 0;
@@ -199,6 +203,47 @@ TEST(PtestWindow, StartDuringARunReplacesItAndOnlyTheNewerRunsLinesStay) {
     EXPECT_EQ(w.OListBoxErrors->count(), int(w.Run().Findings().size()));
     for (const MPtFinding& f : w.Run().Findings())
         EXPECT_NE(f.Error.SubCode, 80);
+}
+
+// A run lets the events through after its first step and then once in every 10 to 20 ms of work,
+// not after every step, so that a Stop pressed at any moment acts within that. The clock counts one
+// millisecond a step; Stop is pressed during the step of a round of events and during the step after.
+TEST(PtestWindow, EventsGoThroughOnceInARoundOfWorkAndStopActsAtTheNext) {
+    constexpr long long round = 1 + 60 * TFormPTwindow::PumpIntervalMs;
+    for (const long long pressedAt : {round, round + 1}) {
+        SCOPED_TRACE(pressedAt);
+        bool pressed = false;
+        Own o(EndlessProgram);
+        TFormPTwindow& w = *o.Window;
+        w.SetClock([&w, &pressed, pressedAt] {
+            const long long steps = w.Run().Steps();
+            if (steps == pressedAt && !pressed) {
+                pressed = true;
+                QMetaObject::invokeMethod(
+                    w.btnEnd, [&w] { w.btnEnd->click(); }, Qt::QueuedConnection);
+            }
+            return std::int64_t(steps);
+        });
+        std::vector<long long> rounds;
+        auto* t = new QTimer(&w);
+        QObject::connect(t, &QTimer::timeout, &w, [&] { rounds.push_back(w.Run().Steps()); });
+        t->start(0);
+        w.btnStart->click();
+        t->stop();
+
+        EXPECT_FALSE(w.Run().Finished());
+        EXPECT_TRUE(EndIs(w, "Exit"));
+        const long long stoppedAt = w.Run().Steps();
+        EXPECT_GE(stoppedAt, pressedAt);
+        EXPECT_LE(stoppedAt - pressedAt, 20);
+        ASSERT_GE(rounds.size(), 2u);
+        EXPECT_EQ(rounds.front(), 1);
+        EXPECT_EQ(rounds.back(), stoppedAt);
+        for (std::size_t i = 1; i < rounds.size(); ++i) {
+            EXPECT_GE(rounds[i] - rounds[i - 1], 10) << i;
+            EXPECT_LE(rounds[i] - rounds[i - 1], 20) << i;
+        }
+    }
 }
 
 TEST(PtestWindow, FindingsAreListedOnceInTheLanguageShown) {
