@@ -162,10 +162,15 @@ TEST(Pickers, ThePickersBuildTheirNamesFromTheProjectsMachine) {
     EXPECT_EQ(rib.GetOffset(), 0);
     rib.Offset.Check->setChecked(true);
     EXPECT_EQ(rib.GetOffset(), 8);
-    rib.Offset.Row->setText(QStringLiteral("9"));
-    EXPECT_EQ(rib.GetOffset(), 8);
-    rib.Offset.Row->setText(QStringLiteral("0"));
-    EXPECT_EQ(rib.GetOffset(), 1);
+    // A row outside 1..8 stands as typed and counts as none (OK refuses it); leaving the edit
+    // puts the last row back.
+    for (const char* typed : {"9", "0"}) {
+        rib.Offset.Row->setText(QLatin1String(typed));
+        EXPECT_EQ(rib.Offset.Row->text(), QLatin1String(typed));
+        EXPECT_EQ(rib.GetOffset(), 0);
+        SettleNumber(rib.Offset.Row);
+        EXPECT_EQ(rib.GetOffset(), 8);
+    }
 }
 
 TEST(Pickers, TheSelectionGivesCornersAndColoursAndOkChecksThem) {
