@@ -70,6 +70,8 @@ constexpr int NoSpace = 4910;     // (MB announced;MB free) the files would leav
 constexpr int CallTooLong = 4911; // (minutes) the call passed its overall time limit
 constexpr int Flooded = 4912;     // (KB) the other station sent more than the line keeps
 constexpr int KeptAs = 4913;      // (name sent;name kept) the name was taken here
+// (name sent;name kept) the name was free here, but too long for its files to be sent on
+constexpr int KeptShortened = 5373;
 } // namespace TransferText
 
 // The files of a project in wire order.
@@ -136,6 +138,8 @@ struct TReceivedProject {
     // The name it was kept under: SentName, or a free one when that was taken; shortened where the
     // names of its files would not fit the name field a sender fills.
     QString KeptName;
+    // The name sent was free here and KeptName is only it shortened.
+    bool Shortened = false;
 };
 // A free name for a received project in Folder: Base when none of its three files exists there in
 // any letter case (nor anything else under such a name), else NumberedBaseName(Base, 2, 3, ...)

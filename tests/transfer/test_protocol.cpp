@@ -305,11 +305,13 @@ TEST(Transfer, AProjectKeptUnderAnArabicNameSentInWindows1256CanBeSentOn) {
         const char* What;
         QStringList Local; // files in the folder before
         QString Kept;
+        bool Shortened; // kept under the name sent, only shortened
     } cases[] = {
-        {"the shortened name free", {}, shortened},
+        {"the shortened name free", {}, shortened, true},
         {"the shortened name taken",
          {shortened + QStringLiteral(".bmp")},
-         QString(43, QChar(0x0639)) + QStringLiteral("_2_740e7")},
+         QString(43, QChar(0x0639)) + QStringLiteral("_2_740e7"),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -331,6 +333,7 @@ TEST(Transfer, AProjectKeptUnderAnArabicNameSentInWindows1256CanBeSentOn) {
         const TReceivedProject got = ReceiveProject(ch, folder.path(), {});
         EXPECT_EQ(got.SentName, sent + QStringLiteral("_740e7"));
         EXPECT_EQ(got.KeptName, c.Kept);
+        EXPECT_EQ(got.Shortened, c.Shortened);
         for (const QString& f : c.Local)
             EXPECT_EQ(ReadFile(folder.filePath(f)), QByteArray("local"));
         EXPECT_EQ(ReadOutgoingProject(got.Paths[slotLst]).Data[slotLst], s.Lst);
@@ -512,6 +515,7 @@ TEST(TransferText, EveryTextIsInTheCatalogueInBothLanguages) {
         subs.push_back(sub);
     for (int sub = TransferText::NoSpace; sub <= TransferText::KeptAs; ++sub)
         subs.push_back(sub);
+    subs.push_back(TransferText::KeptShortened);
     for (const int sub : subs) {
         QString text, caption;
         catalogue.LookupMessage(1, TransferText::Code, sub, QStringLiteral("abc.LST;abc_2.LST"), text,

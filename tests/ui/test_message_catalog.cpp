@@ -302,6 +302,7 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 4911}] = 1;
     expected[{11, 4912}] = 1;
     expected[{11, 4913}] = 2;
+    expected[{11, 5373}] = 2;
     // Loading the default fixed programs: an empty default folder names nothing, the question its
     // count and the folder that will keep the programs there now, a failed copy the file and the
     // reason, a fixed folder not replaced the folder and the reason (and, when files could not be
