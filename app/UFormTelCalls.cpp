@@ -205,7 +205,7 @@ void TFormTransfer::ReceiveFiles() {
         PhoneLine1->DropCall();
     if (got.KeptName != got.SentName && !got.KeptName.isEmpty() && MessageBox)
         MessageBox->ShowCodeMessage(
-            TransferText::Code, TransferText::KeptAs,
+            TransferText::Code, got.Shortened ? TransferText::KeptShortened : TransferText::KeptAs,
             CatalogueArg(got.SentName) + QLatin1Char(';') + CatalogueArg(got.KeptName), mbOK);
 }
 

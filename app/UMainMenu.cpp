@@ -464,19 +464,21 @@ void PutBack(const fs::path& From, const fs::path& To, const std::vector<std::st
 }
 
 // A folder left by a load that was stopped half way may hold the only copy of the designer's
-// files: it is renamed to a free ".interrupted" name beside it, never deleted.
-void SetAside(const fs::path& Folder) {
+// files: it is renamed to a free ".interrupted" name beside it, never deleted. Gives where it
+// stands now (its own name when it could not be renamed), or an empty path when there was none.
+fs::path SetAside(const fs::path& Folder) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(Folder, ec)))
-        return;
+        return {};
     for (int n = 1; n < 1000; ++n) {
         fs::path aside = Folder;
         aside += ".interrupted-" + std::to_string(n);
         if (!fs::exists(fs::symlink_status(aside, ec))) {
             fs::rename(Folder, aside, ec);
-            return;
+            return ec ? Folder : aside;
         }
     }
+    return Folder;
 }
 
 // Keep, or Keep with "-2", "-3" ... after it: the first of them under which nothing stands.
@@ -524,13 +526,19 @@ fs::path MoveFolderAside(const fs::path& Folder, const fs::path& Keep, MFileSetS
 }
 
 // Puts the folder Staging in the place of Target in one step where the file system can exchange two
-// names, else by two renames with the first taken back when the second fails. Afterwards Staging
-// holds the old folder. False with the error when Target is as it was.
+// names, else by two renames with the first taken back when the second fails. OldAt is set to
+// where the old folder stands afterwards: Staging, or its second name (Staging + ".old") when it
+// could not take the staging name or could not be taken back. True when Staging is in the place
+// of Target; false with the error when it is not (Target is then as it was unless OldAt names the
+// second name).
 bool ExchangeFolders(const fs::path& Staging, const fs::path& Target, MFileSetSteps& Steps,
-                     std::error_code& Error) {
+                     std::error_code& Error, fs::path& OldAt) {
+    OldAt = Target;
     const int exchange = Steps.Exchange(QByteArray(Staging.c_str()), QByteArray(Target.c_str()));
-    if (exchange == 0)
+    if (exchange == 0) {
+        OldAt = Staging;
         return true;
+    }
     if (!CannotExchange(exchange)) {
         Error = std::error_code(exchange, std::generic_category());
         return false;
@@ -544,11 +552,11 @@ bool ExchangeFolders(const fs::path& Staging, const fs::path& Target, MFileSetSt
     }
     if (const int error = Steps.Rename(QByteArray(Staging.c_str()), QByteArray(Target.c_str())); error != 0) {
         Error = std::error_code(error, std::generic_category());
-        // Where even this fails, the next load brings the old folder back from its second name.
-        (void)Steps.Rename(QByteArray(old.c_str()), QByteArray(Target.c_str()));
+        if (Steps.Rename(QByteArray(old.c_str()), QByteArray(Target.c_str())) != 0)
+            OldAt = old;
         return false;
     }
-    (void)Steps.Rename(QByteArray(old.c_str()), QByteArray(Staging.c_str()));
+    OldAt = Steps.Rename(QByteArray(old.c_str()), QByteArray(Staging.c_str())) == 0 ? Staging : old;
     return true;
 }
 
@@ -590,8 +598,13 @@ void TMainMenu::LoaddefaultfixedProgram1Click() {
     oldFixed += ".old";
     if (!fs::exists(fixed, ec) && fs::is_directory(oldFixed, ec))
         fs::rename(oldFixed, fixed, ec);
-    SetAside(staging);
-    SetAside(oldFixed);
+    QStringList setAside;
+    for (const fs::path& left : {staging, oldFixed})
+        if (const fs::path aside = SetAside(left); !aside.empty())
+            setAside << ExportShown(aside);
+    if (!setAside.isEmpty())
+        MessageBox->ShowCodeMessage(fixedmsg::Code, fixedmsg::EarlierLoadSetAside,
+                                    setAside.join(QStringLiteral(", ")), mbOK);
     fs::create_directories(staging, ec);
     if (ec)
         RaiseM(fixedmsg::Code, fixedmsg::ReplaceFailed,
@@ -646,18 +659,38 @@ void TMainMenu::LoaddefaultfixedProgram1Click() {
     std::string failed;
     if (!MoveEntries(fixed, staging, kept, steps, failed, ec))
         giveUp(fixedmsg::ReplaceFailed, ShownPath(fixed / failed) + QLatin1Char(';') + SystemReason(ec));
-    if (!ExchangeFolders(staging, fixed, steps, ec)) {
-        PutBack(staging, fixed, kept, steps);
-        giveUp(fixedmsg::ReplaceFailed, ShownPath(fixed) + QLatin1Char(';') + SystemReason(ec));
+    fs::path oldAt;
+    if (!ExchangeFolders(staging, fixed, steps, ec, oldAt)) {
+        if (oldAt == fixed) {
+            PutBack(staging, fixed, kept, steps);
+            giveUp(fixedmsg::ReplaceFailed, ShownPath(fixed) + QLatin1Char(';') + SystemReason(ec));
+        }
+        // The fixed folder could not be put back: the old one, whole again with the files moved out
+        // of it, is kept under the dated name (or stays under its second name) and named; the
+        // default copies go, and what else is left in the staging folder is kept beside it.
+        const QString args = ShownPath(fixed) + QLatin1Char(';') + SystemReason(ec);
+        PutBack(staging, oldAt, kept, steps);
+        std::error_code aside;
+        const fs::path oldKept = MoveFolderAside(oldAt, keep, steps, aside);
+        const QString oldShown = oldKept.empty() ? ShownPath(oldAt) : ExportShown(oldKept);
+        std::error_code ignored;
+        for (const std::string& name : copied)
+            fs::remove(staging / name, ignored);
+        fs::remove(staging, ignored); // only when nothing else is in it
+        if (!fs::exists(fs::symlink_status(staging, ignored)))
+            RaiseM(fixedmsg::Code, fixedmsg::FixedNotBack, args + QLatin1Char(';') + oldShown);
+        const fs::path leftKept = MoveFolderAside(staging, keep, steps, aside);
+        RaiseM(fixedmsg::Code, fixedmsg::FixedNotBackLeftovers,
+               args + QLatin1Char(';') + oldShown + QLatin1Char(';') +
+                   (leftKept.empty() ? ShownPath(staging) : ExportShown(leftKept)));
     }
-    // The staging folder now holds the programs replaced: they are kept, whole, beside the fixed
-    // folder under the dated name the question gave (or the next free one).
+    // The old folder now holds the programs replaced: they are kept, whole, beside the fixed folder
+    // under the dated name the question gave (or the next free one).
     std::error_code ignored;
-    if (fs::is_empty(staging, ignored) && fs::remove(staging, ignored))
+    if (fs::is_empty(oldAt, ignored) && fs::remove(oldAt, ignored))
         return;
-    const fs::path moved = MoveFolderAside(staging, keep, steps, ec);
+    const fs::path moved = MoveFolderAside(oldAt, keep, steps, ec);
     if (moved.empty())
         RaiseM(fixedmsg::Code, fixedmsg::NotKeptAside,
-               ExportShown(keep) + QLatin1Char(';') + SystemReason(ec) + QLatin1Char(';') +
-                   ShownPath(staging));
+               ExportShown(keep) + QLatin1Char(';') + SystemReason(ec) + QLatin1Char(';') + ShownPath(oldAt));
 }

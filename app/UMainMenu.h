@@ -35,6 +35,14 @@ constexpr int PutBackFailed = 5340;
 // (kept folder;reason;folder): the defaults are in place, but the programs they replaced could not
 // be moved to the dated folder and stay in the folder named
 constexpr int NotKeptAside = 5341;
+// (folders): folders a load stopped half way left beside the fixed folder are kept under these names
+constexpr int EarlierLoadSetAside = 5370;
+// (folder;reason;kept in): the fixed folder could not be replaced nor put back; the programs that
+// stood in it are kept in the folder named
+constexpr int FixedNotBack = 5371;
+// (folder;reason;kept in;files kept in): as FixedNotBack, and files of the designer's that could
+// not be put back with them are kept in the second folder named
+constexpr int FixedNotBackLeftovers = 5372;
 } // namespace fixedmsg
 
 // The outside programs of the Tools menu (code 11).

@@ -61,6 +61,9 @@ QString EnglishText(int SubCode) {
     case TransferText::KeptAs:
         return QStringLiteral("The name of the received project is taken here (%).@It was kept under a free "
                               "name (%).@The project that was here is unchanged.");
+    case TransferText::KeptShortened:
+        return QStringLiteral("The name of the received project is too long for its files to be sent on from "
+                              "here (%).@It was kept under a shorter name (%).");
     default:
         return QString();
     }
@@ -276,15 +279,19 @@ QString Megabytes(qint64 Bytes, bool Up) {
     return QString::number(Up ? (Bytes + MB - 1) / MB : Bytes / MB);
 }
 
-// NumberedBaseName(Base, Number), its part before the number shortened by whole characters until
-// the name's UTF-8 form takes at most MaxBytes bytes.
+// NumberedBaseName(Base, Number) (Base itself for Number 0), its part before the number (before
+// the machine ending for Number 0) shortened by whole characters until the name's UTF-8 form takes
+// at most MaxBytes bytes.
+// The bytes a name kept here may take, so that its files' names fit the name field a sender fills.
+constexpr qsizetype KeptNameBytes = TTransferHeader::NameField - 1 - 4; // less ".LST"
+
 QString NumberedWithin(const QString& Base, int Number, qsizetype MaxBytes) {
-    const QString numbered = NumberedBaseName(Base, Number);
-    const QString number = QStringLiteral("_") + QString::number(Number);
+    const QString numbered = NumberedBaseName(Base, Number > 0 ? Number : 1);
+    const QString number = QStringLiteral("_") + QString::number(Number > 0 ? Number : 1);
     // The number goes after the base, or before its machine ending (from its last "_").
     const qsizetype stemSize = numbered == Base + number ? Base.size() : Base.lastIndexOf(QLatin1Char('_'));
     QString stem = Base.left(stemSize);
-    const QString tail = numbered.mid(stemSize);
+    const QString tail = Number > 0 ? numbered.mid(stemSize) : Base.mid(stemSize);
     const qsizetype room = MaxBytes - tail.toUtf8().size();
     // A character outside the basic plane goes whole (both halves of its pair).
     while (!stem.isEmpty() && stem.toUtf8().size() > room)
@@ -306,14 +313,15 @@ QString FreeProjectName(const QString& Folder, const QString& Base) {
         QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (QString& e : entries)
         e = e.toCaseFolded();
-    if (!ProjectNameTaken(entries, Base))
-        return Base;
+    // Every name kept here can be sent on: its files' names fit the name field a sender fills (a
+    // name sent in one byte a letter may take two a letter here).
+    const QString within = NumberedWithin(Base, 0, KeptNameBytes);
+    if (!ProjectNameTaken(entries, within))
+        return within;
     // A folder that holds this many copies of one name takes no more.
     constexpr int MaxCopies = 9999;
-    // Every name kept here can be sent on: its files' names fit the name field a sender fills.
-    const qsizetype maxBytes = TTransferHeader::NameField - 1 - SlotExtension(slotLst).size();
     for (int n = 2; n <= MaxCopies; ++n) {
-        const QString name = NumberedWithin(Base, n, maxBytes);
+        const QString name = NumberedWithin(Base, n, KeptNameBytes);
         if (!ProjectNameTaken(entries, name))
             return name;
     }
@@ -408,6 +416,8 @@ TReceivedProject ReceiveProject(IByteChannel& Channel, const QString& Folder, co
     constexpr int MaxTries = 100;
     for (int attempt = 1;; ++attempt) {
         result.KeptName = FreeProjectName(Folder, sentName);
+        result.Shortened =
+            result.KeptName != sentName && result.KeptName == NumberedWithin(sentName, 0, KeptNameBytes);
         std::vector<MFileWrite> set;
         for (int i = 0; i < 3; ++i) {
             if (canonical[size_t(i)].isEmpty())

@@ -70,6 +70,8 @@ constexpr int NoSpace = 4910;     // (MB announced;MB free) the files would leav
 constexpr int CallTooLong = 4911; // (minutes) the call passed its overall time limit
 constexpr int Flooded = 4912;     // (KB) the other station sent more than the line keeps
 constexpr int KeptAs = 4913;      // (name sent;name kept) the name was taken here
+// (name sent;name kept) the name was free here, but too long for its files to be sent on
+constexpr int KeptShortened = 5373;
 } // namespace TransferText
 
 // The files of a project in wire order.
@@ -133,12 +135,17 @@ struct TReceivedProject {
     std::array<QString, 3> Paths; // where each file sent now lies (empty when not sent)
     std::array<std::int32_t, 3> Sizes{};
     QString SentName; // the project's name as the other station sent it
-    QString KeptName; // the name it was kept under: SentName, or a free one when that was taken
+    // The name it was kept under: SentName, or a free one when that was taken; shortened where the
+    // names of its files would not fit the name field a sender fills.
+    QString KeptName;
+    // The name sent was free here and KeptName is only it shortened.
+    bool Shortened = false;
 };
 // A free name for a received project in Folder: Base when none of its three files exists there in
 // any letter case (nor anything else under such a name), else NumberedBaseName(Base, 2, 3, ...)
-// the first that is free, its part before the number shortened where needed so that its files'
-// names fit the name field a sender fills.
+// the first that is free. Every name it gives fits, with its files' extensions, the name field a
+// sender fills: the part before the number (before the machine ending of an unnumbered name) is
+// shortened by whole characters where needed.
 QString FreeProjectName(const QString& Folder, const QString& Base);
 // Receives one project into Folder. Nothing in Folder changes unless every file arrived and read
 // back; then the files are put in place together, all or none, under a free name (nothing local is

@@ -731,12 +731,18 @@ TEST(MainMenu, LoadingTheDefaultFixedProgramsReplacesTheFixedOnesAllOrNothing) {
     QDir().mkpath(exportFolder + ".Fixed.staging");
     kdstest::WriteFile(exportFolder + ".Fixed.staging.old/mine.txt", "old mine");
     kdstest::WriteFile(exportFolder + ".Fixed.staging/keep.txt", "only copy");
+    fx.Messages.Coded.clear();
     fx.Messages.Answers = {mbYes};
     m.Trigger(m.LoaddefaultfixedProgram1);
     EXPECT_EQ(kdstest::ReadFile(fixed + "mine.txt"), QByteArray("old mine"));
     EXPECT_EQ(kdstest::ReadFile(fixed + "c.mod"), QByteArray("default program"));
     EXPECT_EQ(kdstest::ReadFile(exportFolder + ".Fixed.staging.interrupted-1/keep.txt"),
               QByteArray("only copy"));
+    // The folder set aside is named.
+    ASSERT_EQ(fx.Messages.Coded.size(), 2u);
+    EXPECT_EQ(fx.Messages.Coded[1].SubCode, fixedmsg::EarlierLoadSetAside);
+    EXPECT_EQ(fx.Messages.Coded[1].Args, QStringLiteral("Export/.Fixed.staging.interrupted-1/"));
+    EXPECT_EQ(fx.Messages.Coded[1].Buttons, mbOK);
 }
 
 namespace {
@@ -815,6 +821,115 @@ TEST(MainMenu, ALoadOfTheDefaultsStoppedHalfWayDeletesNothingOfTheDesigners) {
         EXPECT_EQ(found, designers);
         EXPECT_EQ(QDir(exportFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{"Default", "Fixed", keptIn.mid(7).chopped(1)}));
+    }
+}
+
+namespace {
+// The file steps of a file system that cannot exchange two names, where the renames named fail.
+struct TNoExchangeSteps : MFileSetSteps {
+    std::vector<std::pair<QByteArray, QByteArray>> Failing; // the ends of From and To
+    int Exchange(const QByteArray&, const QByteArray&) override { return EINVAL; }
+    int Fails(const QByteArray& From, const QByteArray& To) const {
+        for (const auto& [from, to] : Failing)
+            if (From.endsWith(from) && To.endsWith(to))
+                return EIO;
+        return 0;
+    }
+    int Rename(const QByteArray& From, const QByteArray& To) override {
+        return Fails(From, To) ? EIO : MFileSetSteps::Rename(From, To);
+    }
+    int RenameNoReplace(const QByteArray& From, const QByteArray& To) override {
+        return Fails(From, To) ? EIO : MFileSetSteps::RenameNoReplace(From, To);
+    }
+};
+} // namespace
+
+// The folders of a load change places by three renames where the file system cannot exchange two
+// names. Whichever of them fails, the designer's program and file are each in one place, never
+// deleted, and that place is the folder the last message names (the question's dated folder when
+// the load went through); no default copy is left outside the fixed folder.
+TEST(MainMenu, TheProgramsReplacedAreInTheFolderTheMessageNames) {
+    using Failing = std::vector<std::pair<QByteArray, QByteArray>>;
+    const QByteArray oldName = ".Fixed.staging.old", staging = ".Fixed.staging";
+    const struct {
+        const char* What;
+        Failing Fail;
+        std::vector<int> SubCodes;
+        int ProgramArg, FileArg; // the arguments of the last message that name their folders
+        bool DefaultsIn;
+    } cases[] = {
+        {"the old folder cannot take the staging name",
+         {{oldName, staging}},
+         {fixedmsg::Replace},
+         1,
+         -1,
+         true},
+        {"nor the dated name", {{oldName, ""}}, {fixedmsg::Replace, fixedmsg::NotKeptAside}, 2, -1, true},
+        {"the fixed folder neither replaced nor put back",
+         {{staging, "/Fixed"}, {oldName, "/Fixed"}},
+         {fixedmsg::Replace, fixedmsg::FixedNotBack},
+         2,
+         2,
+         false},
+        {"and a file not put back into it",
+         {{staging, "/Fixed"}, {oldName, "/Fixed"}, {staging + "/notes.txt", oldName + "/notes.txt"}},
+         {fixedmsg::Replace, fixedmsg::FixedNotBackLeftovers},
+         2,
+         3,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TNoExchangeSteps steps;
+        steps.Failing = c.Fail;
+        MenuFixture fx;
+        TMainMenu& m = fx.Menu();
+        const QString exportFolder = fx.AppPath() + "Export/";
+        QDir().mkpath(exportFolder + "Fixed");
+        QDir().mkpath(exportFolder + "Default");
+        kdstest::WriteFile(exportFolder + "Default/c.mod", "default program");
+        kdstest::WriteFile(exportFolder + "Fixed/mine.mod", "designer's program");
+        kdstest::WriteFile(exportFolder + "Fixed/notes.txt", "designer's notes");
+        m.FileSteps = &steps;
+        fx.Messages.Answers = {mbYes};
+        m.Trigger(m.LoaddefaultfixedProgram1);
+        m.FileSteps = nullptr;
+
+        std::vector<int> subCodes;
+        for (const auto& message : fx.Messages.Coded)
+            subCodes.push_back(message.SubCode);
+        ASSERT_EQ(subCodes, c.SubCodes);
+        const QString args = fx.Messages.Coded.back().Args;
+        const auto named = [&](int Arg) {
+            return QDir::cleanPath(QDir(fx.AppPath()).filePath(args.section(QLatin1Char(';'), Arg, Arg)));
+        };
+        const auto where = [&](const QString& Name) {
+            QStringList found;
+            QDirIterator it(exportFolder, {Name}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found << QFileInfo(it.next()).absolutePath();
+            return found;
+        };
+        EXPECT_EQ(where("mine.mod"), QStringList{named(c.ProgramArg)}) << args.toStdString();
+        EXPECT_EQ(kdstest::ReadFile(named(c.ProgramArg) + "/mine.mod"), QByteArray("designer's program"));
+        const QString notesIn = c.FileArg < 0 ? QDir::cleanPath(exportFolder + "Fixed") : named(c.FileArg);
+        EXPECT_EQ(where("notes.txt"), QStringList{notesIn}) << args.toStdString();
+        EXPECT_EQ(where("c.mod").size(), c.DefaultsIn ? 2 : 1);
+        EXPECT_EQ(QFileInfo::exists(exportFolder + "Fixed"), c.DefaultsIn);
+        if (c.DefaultsIn) {
+            EXPECT_EQ(kdstest::ReadFile(exportFolder + "Fixed/c.mod"), QByteArray("default program"));
+        }
+
+        // A folder a load left under a hidden name is set aside by the next load, which names it.
+        if (!named(c.ProgramArg).contains(QLatin1String("/.Fixed.")))
+            continue;
+        fx.Messages.Coded.clear();
+        fx.Messages.Answers = {mbYes};
+        m.Trigger(m.LoaddefaultfixedProgram1);
+        ASSERT_EQ(fx.Messages.Coded.size(), 2u);
+        EXPECT_EQ(fx.Messages.Coded[1].SubCode, fixedmsg::EarlierLoadSetAside);
+        const QString aside = QDir::cleanPath(fx.AppPath() + fx.Messages.Coded[1].Args);
+        EXPECT_EQ(where("mine.mod"), QStringList{aside});
     }
 }
 

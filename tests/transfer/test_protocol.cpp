@@ -295,6 +295,51 @@ TEST(Transfer, AProjectKeptUnderAFreeNameCanBeSentOnAtTheLengthLimit) {
     }
 }
 
+// A project whose name a peer sent in Windows-1256 (one byte an Arabic letter) as long as the name
+// field holds takes two bytes a letter here: it is kept under a name shortened before its machine
+// ending, free as every kept name, so the project can be sent on.
+TEST(Transfer, AProjectKeptUnderAnArabicNameSentInWindows1256CanBeSentOn) {
+    const QString sent = QString(89, QChar(0x0639)); // 0xDA in Windows-1256
+    const QString shortened = QString(44, QChar(0x0639)) + QStringLiteral("_740e7");
+    const struct {
+        const char* What;
+        QStringList Local; // files in the folder before
+        QString Kept;
+        bool Shortened; // kept under the name sent, only shortened
+    } cases[] = {
+        {"the shortened name free", {}, shortened, true},
+        {"the shortened name taken",
+         {shortened + QStringLiteral(".bmp")},
+         QString(43, QChar(0x0639)) + QStringLiteral("_2_740e7"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        SendingSide s;
+        QByteArray stream = s.Stream();
+        const QByteArray stem(89, char(0xDA));
+        const char* ext[3] = {".JXW", ".LST", ".BMP"};
+        for (int i = 0; i < 3; ++i) {
+            QByteArray field = stem + "_740e7" + ext[i];
+            ASSERT_EQ(field.size(), TTransferHeader::NameField - 1);
+            field.append('\0');
+            stream.replace(i * TTransferHeader::NameField, TTransferHeader::NameField, field);
+        }
+        QTemporaryDir folder;
+        for (const QString& f : c.Local)
+            WriteFile(folder.filePath(f), "local");
+        MemoryChannel ch;
+        ch.In = stream;
+        const TReceivedProject got = ReceiveProject(ch, folder.path(), {});
+        EXPECT_EQ(got.SentName, sent + QStringLiteral("_740e7"));
+        EXPECT_EQ(got.KeptName, c.Kept);
+        EXPECT_EQ(got.Shortened, c.Shortened);
+        for (const QString& f : c.Local)
+            EXPECT_EQ(ReadFile(folder.filePath(f)), QByteArray("local"));
+        EXPECT_EQ(ReadOutgoingProject(got.Paths[slotLst]).Data[slotLst], s.Lst);
+    }
+}
+
 TEST(Transfer, ACallWhoseFilesWouldLeaveTooLittleFreeSpaceIsRefusedBeforeItsFirstOK) {
     SendingSide s;
     const qint64 announced = s.Jxw.size() + s.Lst.size() + s.Bmp.size();
@@ -470,6 +515,7 @@ TEST(TransferText, EveryTextIsInTheCatalogueInBothLanguages) {
         subs.push_back(sub);
     for (int sub = TransferText::NoSpace; sub <= TransferText::KeptAs; ++sub)
         subs.push_back(sub);
+    subs.push_back(TransferText::KeptShortened);
     for (const int sub : subs) {
         QString text, caption;
         catalogue.LookupMessage(1, TransferText::Code, sub, QStringLiteral("abc.LST;abc_2.LST"), text,

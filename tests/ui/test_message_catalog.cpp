@@ -302,12 +302,18 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 4911}] = 1;
     expected[{11, 4912}] = 1;
     expected[{11, 4913}] = 2;
+    expected[{11, 5373}] = 2;
     // Loading the default fixed programs: an empty default folder names nothing, the question its
     // count and the folder that will keep the programs there now, a failed copy the file and the
     // reason, a fixed folder not replaced the folder and the reason (and, when files could not be
     // put back, the folder that keeps them); programs replaced but not moved to their dated folder
     // name that folder, the reason and where they stay. The program test of a project without its
-    // setup scheme names nothing.
+    // setup scheme names nothing. Folders an earlier load left are named; a fixed folder neither
+    // replaced nor put back names the folder, the reason and where its programs are (and where the
+    // files not put back with them are).
+    expected[{11, 5370}] = 1;
+    expected[{11, 5371}] = 3;
+    expected[{11, 5372}] = 4;
     expected[{11, 4940}] = 0;
     expected[{11, 4941}] = 2;
     expected[{11, 5340}] = 3;

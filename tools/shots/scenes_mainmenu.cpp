@@ -78,6 +78,29 @@ KDS_SHOT_SCENE("load-default-put-back",
     return box;
 }
 
+KDS_SHOT_SCENE("load-default-fixed-not-back",
+               "Load default fixed program whose fixed folder could be neither replaced nor put back: the "
+               "dated folder that keeps the programs that stood there, and the one that keeps the files "
+               "not put back with them") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(fixedmsg::Code, fixedmsg::FixedNotBackLeftovers,
+                        QStringLiteral("/home/designer/station/Export/Fixed;Input/output error;"
+                                       "Export/Fixed.2026-12-12-074501/;Export/Fixed.2026-12-12-074501-2/"),
+                        mbOK);
+    return box;
+}
+
+KDS_SHOT_SCENE("load-default-earlier-set-aside",
+               "Load default fixed program names the folders an earlier load that stopped half way left, "
+               "set aside under their new names") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(
+        fixedmsg::Code, fixedmsg::EarlierLoadSetAside,
+        QStringLiteral("Export/.Fixed.staging.interrupted-1/, Export/.Fixed.staging.old.interrupted-1/"),
+        mbOK);
+    return box;
+}
+
 KDS_SHOT_SCENE("message-tool-start", "The message naming a Tools program that cannot be started: the disk "
                                      "manager at its default path, which is not there") {
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));

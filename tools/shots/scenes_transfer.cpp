@@ -1,11 +1,14 @@
-// The telephone transfer window, idle and busy while sending, and the dialing window at its stop
-// frame.
+// The telephone transfer window, idle and busy while sending, the dialing window at its stop frame,
+// and a message after a reception.
 
 #include "tools/shots/Shots.h"
 
 #include "app/UDialing.h"
 #include "app/UFormTelCalls.h"
 #include "editors/NumEdit_m.h"
+#include "platform/AppFolder.h"
+#include "transfer/TransferProtocol.h"
+#include "ui/Umessage.h"
 #include "ui/combobox_m.h"
 
 namespace {
@@ -35,4 +38,16 @@ KDS_SHOT_SCENE("dialing", "The dialing window at its stop frame, with the line's
     auto d = std::make_unique<TformDialing>();
     d->SetModemName(QStringLiteral("/dev/ttyUSB0"));
     return d;
+}
+
+KDS_SHOT_SCENE(
+    "transfer-kept-shortened",
+    "The message after a reception whose project name, sent in Arabic one byte a letter, is too long "
+    "for its files to be sent on from here: the name sent and the shorter name it was kept under") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    const QString letters = QString(30, QChar(0x0639));
+    box->PrepareMessage(
+        TransferText::Code, TransferText::KeptShortened,
+        letters + letters + letters + QStringLiteral("_740e7;") + letters + QStringLiteral("_740e7"), mbOK);
+    return box;
 }
