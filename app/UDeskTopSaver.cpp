@@ -393,9 +393,9 @@ void TDeskTopSaver::Restore() {
     // The list now names the projects as this station holds them.
     ProjectsChanged();
     if (!lost.isEmpty() && MessageBox)
-        MessageBox->ShowCodeMessage(11, deskmsg::NotReopened,
-                                    lost.join(QLatin1Char('@')) + QLatin1Char(';') + Argument(KeptFolder()),
-                                    mbOK);
+        MessageBox->ShowCodeMessage(
+            11, deskmsg::NotReopened,
+            lost.join(QStringLiteral("\r\n")) + QLatin1Char(';') + Argument(KeptFolder()), mbOK);
 }
 
 void TDeskTopSaver::Clear() {
