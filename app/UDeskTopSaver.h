@@ -31,6 +31,9 @@ constexpr int AnotherStation = 4922; // another station holds the folder: autosa
 constexpr int NotReopened = 5301;
 // (list; reason; folder): the list could not be read; the exit leaves the folder as it is
 constexpr int ListUnread = 5302;
+// The reason a copy is kept instead of reopened: its project's own files were saved after it (they
+// are opened instead)
+constexpr int SavedAfterCopy = 5303;
 } // namespace deskmsg
 
 // What the autosave needs of the main window.
@@ -91,7 +94,9 @@ public:
     // Reopens the projects of the list, each under its own name and marked changed, its newest copy
     // the one it came from. The copies that cannot be reopened are moved into the kept folder and
     // named in one message with the reason; a list that cannot be read is named with its reason,
-    // and the exit then leaves the folder as it is.
+    // and the exit then leaves the folder as it is. A copy older than its project's own files (a
+    // save whose list could not be written, a crash between the two) is kept and named, and the
+    // own files are opened, unchanged.
     void Restore();
     // Empties the folder of its own files (a normal exit): the kept folder stays.
     void Clear();
