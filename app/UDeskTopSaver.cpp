@@ -396,6 +396,13 @@ void TDeskTopSaver::Restore() {
                                                       "open, and the copy is kept")));
                     continue;
                 }
+                QString holder;
+                if (fromCopy && !FHost.MayReopenAs(pair.OwnName, holder)) {
+                    keep(pair, Argument(CatalogueLine(11, deskmsg::HeldElsewhere, holder,
+                                                      "it is open in another station (%1): the copy is kept and "
+                                                      "not opened")));
+                    continue;
+                }
                 // A copy is named by its base: its machine file stands for it.
                 QString name = pair.ReopenName;
                 if (!IsPlainFile(name))
