@@ -2,6 +2,7 @@
 
 #include "app/UBusSeams.h"
 #include "app/UProjectLock.h"
+#include "app/UProjectFiles.h"
 
 #include "model/Ucommon.h"
 #include "model/UcstmExp.h"
@@ -11,6 +12,8 @@
 #include "ui/FileUtil.h"
 #include "ui/Umessage.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -54,6 +57,26 @@ QString LockKey(const QString& Folder) {
 // The base a copy name stands for: "DT7" for ".../DT7" and ".../DT7.LST".
 QString BaseKey(const QString& Name) {
     return QFileInfo(Name).completeBaseName();
+}
+
+// The newest modification time of the project files Name stands for (its data and machine file);
+// invalid when neither is there.
+QDateTime NewestFileTime(const QString& Name) {
+    const MProjectNames names = ProjectNamesOf(Name);
+    QDateTime newest;
+    for (const QString& f : {names.HeaderFile, names.MachineFile}) {
+        const QFileInfo info(f);
+        if (info.isFile() && (!newest.isValid() || info.lastModified() > newest))
+            newest = info.lastModified();
+    }
+    return newest;
+}
+
+// Whether the project's own files were written after its copy: the copy is older than its last save.
+bool SavedAfter(const TDeskTopPair& Pair) {
+    const QDateTime own = NewestFileTime(Pair.OwnName);
+    const QDateTime copy = NewestFileTime(Pair.ReopenName);
+    return own.isValid() && copy.isValid() && own > copy;
 }
 
 // The text of an error for a message shown now, in the language shown.
@@ -336,10 +359,43 @@ void TDeskTopSaver::Restore() {
             bool& Flag;
             ~Done() { Flag = false; }
         } done{FRestoring};
+        // A copy that is not reopened is the only place of its work, or a place of work newer than
+        // its project's files: it is kept out of the way of the passes and of the exit, and named.
+        const auto keep = [&](const TDeskTopPair& Pair, const QString& Reason) {
+            QString kept = Keep(Pair.ReopenName, Pair.OwnName);
+            const QFileInfo copy(Pair.ReopenName);
+            if (kept.isEmpty() && copy.absolutePath() == QFileInfo(FFolder).absoluteFilePath() &&
+                !QDir(FFolder)
+                     .entryList({copy.completeBaseName() + QStringLiteral(".*")}, QDir::Files)
+                     .isEmpty()) {
+                // Not moved: the exit leaves it where it is, listed for the next start.
+                FUnkept.push_back(Pair);
+                kept = copy.fileName();
+            }
+            const QString where = kept.isEmpty()
+                                      ? Argument(Pair.OwnName)
+                                      : QStringLiteral("%1 (%2)").arg(Argument(Pair.OwnName), Argument(kept));
+            lost << QStringLiteral("%1: %2").arg(where, Reason);
+        };
         for (const TDeskTopPair& pair : pairs) {
             const bool fromCopy = pair.ReopenName != pair.OwnName;
             QString reason;
             try {
+                if (fromCopy && SavedAfter(pair)) {
+                    // Saved after its copy was made: its own files hold its latest work.
+                    FHost.OpenDeskTopProject(pair.OwnName);
+                    keep(pair, Argument(CatalogueLine(11, deskmsg::SavedAfterCopy, QString(),
+                                                      "its own files were saved after this copy: they are "
+                                                      "open, and the copy is kept")));
+                    continue;
+                }
+                QString holder;
+                if (fromCopy && !FHost.MayReopenAs(pair.OwnName, holder)) {
+                    keep(pair, Argument(CatalogueLine(11, deskmsg::HeldElsewhere, holder,
+                                                      "it is open in another station (%1): the copy is kept and "
+                                                      "not opened")));
+                    continue;
+                }
                 // A copy is named by its base: its machine file stands for it.
                 QString name = pair.ReopenName;
                 if (!IsPlainFile(name))
@@ -362,32 +418,16 @@ void TDeskTopSaver::Restore() {
             } catch (...) {
                 reason = QStringLiteral("unknown error");
             }
-            // A copy that cannot be reopened is the only place of its work: it is kept out of the
-            // way of the passes and of the exit.
-            if (!fromCopy)
-                continue;
-            QString kept = Keep(pair.ReopenName, pair.OwnName);
-            const QFileInfo copy(pair.ReopenName);
-            if (kept.isEmpty() && copy.absolutePath() == QFileInfo(FFolder).absoluteFilePath() &&
-                !QDir(FFolder)
-                     .entryList({copy.completeBaseName() + QStringLiteral(".*")}, QDir::Files)
-                     .isEmpty()) {
-                // Not moved: the exit leaves it where it is, listed for the next start.
-                FUnkept.push_back(pair);
-                kept = copy.fileName();
-            }
-            const QString where = kept.isEmpty()
-                                      ? Argument(pair.OwnName)
-                                      : QStringLiteral("%1 (%2)").arg(Argument(pair.OwnName), Argument(kept));
-            lost << QStringLiteral("%1: %2").arg(where, reason);
+            if (fromCopy)
+                keep(pair, reason);
         }
     }
     // The list now names the projects as this station holds them.
     ProjectsChanged();
     if (!lost.isEmpty() && MessageBox)
-        MessageBox->ShowCodeMessage(11, deskmsg::NotReopened,
-                                    lost.join(QLatin1Char('@')) + QLatin1Char(';') + Argument(KeptFolder()),
-                                    mbOK);
+        MessageBox->ShowCodeMessage(
+            11, deskmsg::NotReopened,
+            lost.join(QStringLiteral("\r\n")) + QLatin1Char(';') + Argument(KeptFolder()), mbOK);
 }
 
 void TDeskTopSaver::Clear() {

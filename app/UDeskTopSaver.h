@@ -31,6 +31,10 @@ constexpr int AnotherStation = 4922; // another station holds the folder: autosa
 constexpr int NotReopened = 5301;
 // (list; reason; folder): the list could not be read; the exit leaves the folder as it is
 constexpr int ListUnread = 5302;
+// The reasons a copy is kept instead of reopened: its project's own files were saved after it (they
+// are opened instead); (host;process) another running station holds its project's own files
+constexpr int SavedAfterCopy = 5303;
+constexpr int HeldElsewhere = 5304;
 } // namespace deskmsg
 
 // What the autosave needs of the main window.
@@ -44,6 +48,14 @@ public:
     virtual MBusProject* OpenDeskTopProject(const QString& FileName) = 0;
     // Puts a note of the autosave in the status bar; an empty text takes it away.
     virtual void ShowDeskTopNote(const QString& Text) = 0;
+    // Whether a project brought back from its copy may be opened under its own name OwnName: when
+    // another running station holds the project's files the designer is asked, and false (Holder
+    // then "host;process" of that station) unless the designer agreed to open it anyway.
+    virtual bool MayReopenAs(const QString& OwnName, QString& Holder) {
+        (void)OwnName;
+        (void)Holder;
+        return true;
+    }
 };
 
 class TDeskTopSaver {
@@ -91,7 +103,10 @@ public:
     // Reopens the projects of the list, each under its own name and marked changed, its newest copy
     // the one it came from. The copies that cannot be reopened are moved into the kept folder and
     // named in one message with the reason; a list that cannot be read is named with its reason,
-    // and the exit then leaves the folder as it is.
+    // and the exit then leaves the folder as it is. A copy older than its project's own files (a
+    // save whose list could not be written, a crash between the two) is kept and named, and the
+    // own files are opened, unchanged; so is a copy whose project another running station holds,
+    // unless the designer agrees to open it anyway.
     void Restore();
     // Empties the folder of its own files (a normal exit): the kept folder stays.
     void Clear();

@@ -5,6 +5,7 @@
 #include "app/UFormTelCalls.h"
 #include "app/UMainMenu.h"
 #include "app/UOpenProj.h"
+#include "app/UPrjContainer.h"
 #include "app/UProjectFiles.h"
 
 #include "editors/MRHints.h"
@@ -1304,6 +1305,10 @@ QLabel* TFormMain::LabelYValue() {
 void TFormMain::DeskTopChanged() {
     if (FCreated && FDeskTop)
         FDeskTop->ProjectsChanged();
+}
+
+bool TFormMain::MayReopenAs(const QString& OwnName, QString& Holder) {
+    return OwnName.isEmpty() || OwnName == NoName || ReopenHeldAsked(OwnName, Holder);
 }
 
 void TFormMain::ShowDeskTopNote(const QString& Text) {

@@ -986,15 +986,24 @@ std::unique_ptr<TProjectLock> TPrjContainer::LockForOpening(const QString& FileN
     case TProjectLock::Held:
         break;
     }
-    const int answer =
-        MessageBox
-            ? MessageBox->ShowCodeMessage(containermsg::Code, containermsg::OpenElsewhere,
-                                          HolderArgs(FileName, *lock), mbYes | mbCancel | mbDefaultCancel)
-            : mbClosed;
-    if (answer != mbYes)
+    if (!OpenHeldAsked(FileName, *lock))
         throw EAbort();
     // Opened anyway: the other station keeps its lock.
     return nullptr;
+}
+
+bool OpenHeldAsked(const QString& Name, const TProjectLock& Lock) {
+    return MessageBox &&
+           MessageBox->ShowCodeMessage(containermsg::Code, containermsg::OpenElsewhere,
+                                       HolderArgs(Name, Lock), mbYes | mbCancel | mbDefaultCancel) == mbYes;
+}
+
+bool ReopenHeldAsked(const QString& Name, QString& Holder) {
+    TProjectLock lock(Name);
+    if (lock.FileName().isEmpty() || lock.Take() != TProjectLock::Held)
+        return true;
+    Holder = HolderArgs(Name, lock).section(QLatin1Char(';'), 1);
+    return OpenHeldAsked(Name, lock);
 }
 
 bool TPrjContainer::SaveAsAllowed(const QString& Name, std::unique_ptr<TProjectLock>& Lock) {

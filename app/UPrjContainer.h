@@ -47,6 +47,14 @@ constexpr int OpenElsewhere = 5321;
 constexpr int SavedElsewhere = 5322;
 } // namespace containermsg
 
+// Asks 11/5321 about opening the project Name, whose Lock another running station holds (naming
+// that station); true when the designer answers Yes.
+bool OpenHeldAsked(const QString& Name, const TProjectLock& Lock);
+// Whether the project Name may be opened here from its desktop copy: true when no other running
+// station holds its lock, else as OpenHeldAsked answers; Holder is then that station's "host;process".
+// The lock is not kept: the project takes it with its name when it is free.
+bool ReopenHeldAsked(const QString& Name, QString& Holder);
+
 // The project window indexes.
 namespace prjwin {
 constexpr int N = 0, S = 1, Z = 2, W = 3, FS = 4, FE = 5, FD = 6, P = 7, R = 8, C = 9;

@@ -453,5 +453,6 @@ QString CatalogueLine(int Code, int SubCode, const QString& Args, const char* En
             return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
                 .replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
-    return QString::fromUtf8(English).arg(Args);
+    const QString english = QString::fromUtf8(English);
+    return english.contains(QLatin1String("%1")) ? english.arg(Args) : english;
 }

@@ -133,5 +133,6 @@ QString ArrangeMessageLines(const QString& Text, const QFont& Font, qreal Width)
 TMessageBox* SharedMessageBox();
 // The text of a catalogue message in the current language as one line (its line breaks become
 // blanks), for a place that is no box, a status bar or a progress window; English, with Args put
-// in its "%1", when there is no shared box or the catalogue lacks the message.
+// in its "%1" (an English without one is taken as it stands), when there is no shared box or the
+// catalogue lacks the message.
 QString CatalogueLine(int Code, int SubCode, const QString& Args, const char* English);

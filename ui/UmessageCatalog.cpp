@@ -34,9 +34,20 @@ QStringList Split(const QString& S, QChar Sep) {
 }
 
 // An argument put in a directional isolate: a path (holding "/") left to right, anything else in the
-// direction of its first letter.
+// direction of its first letter. An argument of several lines (a line break of its own, CR LF or LF)
+// has each line in an isolate of its own, so that no isolate runs across a line break.
 QString Isolated(const QString& Arg) {
-    return (Arg.contains(QLatin1Char('/')) ? QChar(0x2066) : QChar(0x2068)) + Arg + QChar(0x2069);
+    QStringList lines = Arg.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        const bool cr = line.endsWith(QLatin1Char('\r'));
+        if (cr)
+            line.chop(1);
+        if (!line.isEmpty())
+            line = (line.contains(QLatin1Char('/')) ? QChar(0x2066) : QChar(0x2068)) + line + QChar(0x2069);
+        if (cr)
+            line += QLatin1Char('\r');
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 // The capital Latin letters written against a slot at the end of Piece, as the kind "Z" of the

@@ -44,7 +44,8 @@ public:
 
     // The text and caption of a message as shown: code 100 always takes subcode 1; a message
     // missing in that language gets the missing-message text and an empty caption; then the
-    // argument slots are filled and every "@" of the text (not of an argument) becomes a line break (CR LF).
+    // argument slots are filled and every "@" of the text (not of an argument) becomes a line break (CR LF);
+    // a line break inside an argument stays one.
     // With IsolateArguments an Arabic text holds each argument apart (see FillArguments), for a text that is
     // shown on the screen. Never raises.
     void LookupMessage(int Language, int Code, int SubCode, const QString& Args, QString& Text,

@@ -9,6 +9,7 @@
 #include "platform/PlainFile.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,43 @@ TEST(DeskTopRecovery, ACrashAfterASaveBringsBackTheSavedWorkNotTheOlderCopy) {
         CloseProject(fx, back, Yes);
         EXPECT_EQ(SavedValue(name), 7);
     }
+}
+
+// Edited to 5, copied by a pass, edited to 7 and saved, and the list not written after the save (the
+// desktop folder took no new file, or the station crashed between the project's files and the list):
+// the list still names the copy of 5. The restart opens the saved 7, unchanged, and keeps the copy of
+// 5 in the kept folder, named in the recovery message; a normal exit leaves it there.
+TEST(DeskTopRecovery, ACopyOlderThanItsProjectsSaveIsKeptAndTheSavedWorkOpens) {
+    ProjectFixture fx;
+    const QString name = fx.MakeProject(QStringLiteral("road_740e7"));
+    TPrjContainer* p = fx.Open(name);
+    Edit(*p, 5);
+    fx.Main().SaveDeskTop();
+    const QString list = fx.Main().DeskTopListFile();
+    const QByteArray listOfTheCopy = kdstest::ReadFile(list);
+    ASSERT_NE(ParseDeskTopList(listOfTheCopy), (std::vector<TDeskTopPair>{{name, name}}));
+    // The save comes later than the pass, as a designer's does.
+    QThread::msleep(20);
+    Edit(*p, 7);
+    ASSERT_TRUE(p->SaveProject(p->GetProjectName()));
+    kdstest::WriteFile(list, listOfTheCopy);
+    const QString desktop = fx.Main().DeskTopFolder();
+    Crash(fx);
+    TPrjContainer* back = ProjectNamed(fx.Main(), name);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Program().Machine.HeaderWord, 7);
+    EXPECT_FALSE(back->IsModified());
+    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, deskmsg::NotReopened);
+    EXPECT_TRUE(fx.Messages.Coded[0].Args.startsWith(name + QStringLiteral(" (Kept/road_740e7.LST): ")))
+        << fx.Messages.Coded[0].Args.toStdString();
+    EXPECT_EQ(ParseDeskTopList(kdstest::ReadFile(list)), (std::vector<TDeskTopPair>{{name, name}}));
+    fx.Messages.Coded.clear();
+    EXPECT_TRUE(fx.Main().FormClose());
+    EXPECT_TRUE(fx.Messages.Coded.empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(SavedValue(name), 7);
+    EXPECT_EQ(SavedValue(desktop + QStringLiteral("/Kept/road_740e7.LST")), 5);
 }
 
 // After a restart the first pass cannot copy one restored project (a row its machine file cannot

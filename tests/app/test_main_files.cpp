@@ -9,6 +9,7 @@
 #include "ui/LanguagePack.h"
 #include "ui/ULPackDM.h"
 #include "ui/Umessage.h"
+#include "ui/UmessageCatalog.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -184,7 +186,7 @@ TEST(MainDeskTop, RestoreReopensGoodPairsMarkedChangedAndSkipsTheRest) {
     // The copies that could not be reopened are named in one message, each on its line with why.
     ASSERT_EQ(fx.Shown(), 1u);
     EXPECT_EQ(fx.Messages.Coded[0].SubCode, 5301);
-    const QStringList lines = fx.Messages.Coded[0].Args.section(';', 0, 0).split('@');
+    const QStringList lines = fx.Messages.Coded[0].Args.section(';', 0, 0).split("\r\n");
     ASSERT_EQ(lines.size(), 2) << fx.Messages.Coded[0].Args.toStdString();
     EXPECT_TRUE(lines[0].startsWith("/a/gone.LST: Cannot open " + f + "missing.LST"))
         << lines[0].toStdString();
@@ -195,6 +197,47 @@ TEST(MainDeskTop, RestoreReopensGoodPairsMarkedChangedAndSkipsTheRest) {
     // The next pass copies them again, each over the copy it came from.
     m.SaveDeskTop();
     EXPECT_EQ(static_cast<FakeProject*>(projects[0])->Copies, std::vector<QString>{f + "DT2"});
+}
+
+// The recovery message naming two projects shows each on a line of its own, in both languages (an
+// "@" of a project's name stays a letter), and in Arabic every line holds its isolates whole, so
+// that the box can arrange each line by itself.
+TEST(MainDeskTop, TheRecoveryMessageShowsEachProjectOnALineOfItsOwn) {
+    StationFixture fx;
+    TFormMain& m = fx.Main();
+    const QString f = m.DeskTopFolder() + "/";
+    kdstest::WriteFile(f + "DeskTop.dsk",
+                       (f + "gone1\r\n/a/one@x.LST\r\n" + f + "gone2\r\n/a/two.LST\r\n").toUtf8());
+    m.RestoreDeskTop();
+    ASSERT_EQ(fx.Shown(), 1u);
+    ASSERT_EQ(fx.Messages.Coded[0].SubCode, 5301);
+    MMessageCatalog catalogue;
+    catalogue.LoadFromBytes(
+        kdstest::ReadFile(kdstest::SourcePath(QStringLiteral("resources/Dta/sysmsg.dta"))));
+    for (const int language : {MMessageCatalog::ArabicLanguage, 1}) {
+        SCOPED_TRACE(language);
+        QString text, caption;
+        catalogue.LookupMessage(language, 11, 5301, fx.Messages.Coded[0].Args, text, caption, true);
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        const auto lineOf = [&](const QString& Name) {
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (lines[i].contains(Name))
+                    return i;
+            return qsizetype(-1);
+        };
+        const qsizetype one = lineOf(QStringLiteral("/a/one@x.LST: ")),
+                        two = lineOf(QStringLiteral("/a/two.LST: "));
+        ASSERT_GE(one, 0) << text.toStdString();
+        ASSERT_GE(two, 0) << text.toStdString();
+        EXPECT_EQ(two, one + 1) << text.toStdString();
+        EXPECT_FALSE(lines[one].contains(QStringLiteral("/a/two"))) << text.toStdString();
+        for (const QString& line : lines) {
+            const auto opened = std::count_if(line.begin(), line.end(), [](QChar c) {
+                return c.unicode() >= 0x2066 && c.unicode() <= 0x2068;
+            });
+            EXPECT_EQ(opened, line.count(QChar(0x2069))) << line.toStdString();
+        }
+    }
 }
 
 // A pass that cannot write a copy or the list says so in the status bar once, until a pass writes

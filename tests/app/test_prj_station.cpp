@@ -517,6 +517,84 @@ TEST(PrjStation, AProjectAnotherStationHoldsIsAskedAboutUntilThatStationHasGone)
     EXPECT_TRUE(NamesThisProcess(lock));
 }
 
+// A station crashes with unsaved work in a project, and while it is down another station opens the
+// project. Bringing the project back from its copy asks the question of Open Project naming that
+// station: Yes opens it as before (without the lock), Cancel opens nothing and keeps the copy in the
+// kept folder, named in the recovery message, past a normal exit.
+TEST(PrjStation, ARestoredProjectAnotherStationHoldsIsAskedAbout) {
+    ProjectFixture fx;
+    const QString name = fx.MakeProject(QStringLiteral("shared_740e7"));
+    const int saved = OpenProjectFiles(name)->Lists->Machine.HeaderWord;
+    TPrjContainer* p = fx.Open(name);
+    p->Program().Machine.HeaderWord = 5;
+    p->Program().Z.Modified = true;
+    p->SetNeedsAutosave(true);
+    fx.Main().SaveDeskTop();
+    fx.Station.reset();
+
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KDS_LOCK_PROJECT"), name);
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PrjStationOther.Helper")});
+    QByteArray out;
+    while (!out.contains("\nopen ") && other.waitForReadyRead(120000))
+        out += other.readAllStandardOutput();
+    while (!out.endsWith('\n') && other.waitForReadyRead(120000))
+        out += other.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("\nopen ")) << out.constData() << other.readAllStandardError().constData();
+    const QString process = QString::number(other.processId());
+    const QString station = QSysInfo::machineHostName() + QLatin1Char(';') + process;
+    const QString question = ProjectNamesOf(name).Base() + QLatin1Char(';') + station;
+
+    // Yes: it comes back as its copy holds it, marked changed, without the lock.
+    fx.Messages.Coded.clear();
+    fx.Messages.Answers = {mbYes};
+    fx.Station = RestartStation(fx);
+    fx.Main().show();
+    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, containermsg::OpenElsewhere);
+    EXPECT_EQ(fx.Messages.Coded[0].Args, question);
+    EXPECT_EQ(fx.Messages.Coded[0].Buttons, mbYes | mbCancel | mbDefaultCancel);
+    ASSERT_EQ(fx.Main().Projects().size(), 1u);
+    auto* back = static_cast<TPrjContainer*>(fx.Main().Projects()[0]);
+    EXPECT_EQ(back->GetProjectName(), name);
+    EXPECT_EQ(back->Program().Machine.HeaderWord, 5);
+    EXPECT_TRUE(back->IsModified());
+    EXPECT_TRUE(back->LockFileName().isEmpty());
+
+    // Cancel, after the next crash: nothing opens, the copy is kept and named with the station.
+    back->Program().Machine.HeaderWord = 6;
+    back->Program().Z.Modified = true;
+    back->SetNeedsAutosave(true);
+    fx.Main().SaveDeskTop();
+    const QString desktop = fx.Main().DeskTopFolder();
+    fx.Messages.Coded.clear();
+    fx.Messages.Answers = {mbCancel};
+    fx.Station.reset();
+    fx.Station = RestartStation(fx);
+    fx.Main().show();
+    other.kill();
+    other.waitForFinished();
+    EXPECT_TRUE(fx.Main().Projects().empty());
+    ASSERT_EQ(fx.Messages.Coded.size(), 2u);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, containermsg::OpenElsewhere);
+    EXPECT_EQ(fx.Messages.Coded[0].Args, question);
+    EXPECT_EQ(fx.Messages.Coded[1].SubCode, 5301);
+    const QString named = fx.Messages.Coded[1].Args;
+    EXPECT_TRUE(named.startsWith(name + QStringLiteral(" (Kept/shared_740e7.LST): "))) << named.toStdString();
+    EXPECT_TRUE(named.contains(QSysInfo::machineHostName())) << named.toStdString();
+    EXPECT_TRUE(named.contains(process)) << named.toStdString();
+    fx.Messages.Coded.clear();
+    EXPECT_TRUE(fx.Main().FormClose());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QDir(desktop).entryList(QDir::Files).isEmpty());
+    const QString kept = desktop + QStringLiteral("/Kept/shared_740e7.LST");
+    EXPECT_EQ(OpenProjectFiles(kept)->Lists->Machine.HeaderWord, 6);
+    EXPECT_EQ(OpenProjectFiles(name)->Lists->Machine.HeaderWord, saved);
+}
+
 // The lock is no file of the project: Open Project lists only the machine files, the transfer sends
 // and keeps only the project's three files, and the library takes no entry from it.
 TEST(PrjStation, TheLockIsNeverListedByOpenProjectNorSentByTheTransferNorTakenByTheLibrary) {

@@ -329,11 +329,14 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 5403}] = 2;
     // The autosave: a pass that cannot write with the reason, and the folder another station
     // holds; at start the copies not reopened (each with its reason) with the folder that keeps
-    // them, and a list that cannot be read with its reason and the folder left as it is.
+    // them, and a list that cannot be read with its reason and the folder left as it is; the
+    // reasons a copy is kept: its project saved after it, the station that holds its project.
     expected[{11, 4921}] = 1;
     expected[{11, 4922}] = 1;
     expected[{11, 5301}] = 2;
     expected[{11, 5302}] = 3;
+    expected[{11, 5303}] = 0;
+    expected[{11, 5304}] = 2;
     // A module the machine file cannot hold names the module first and, but for its number twice,
     // the range last; a field with letters of its own names them, one kept per system or bed its
     // system.

@@ -13,7 +13,7 @@ KDS_SHOT_SCENE("desktop-not-reopened", "Desktop recovery naming two projects who
         11, 5301,
         QStringLiteral(
             "/home/designer/knit/one_740e7.JXW (Kept/one_740e7.LST): Cannot read "
-            "/opt/jxw777/DeskTop/DT2.LST: the machine file is damaged@/home/designer/knit/two_740e7.JXW: "
+            "/opt/jxw777/DeskTop/DT2.LST: the machine file is damaged\r\n/home/designer/knit/two_740e7.JXW: "
             "Cannot open /opt/jxw777/DeskTop/DT4.LST: No such file or directory;/opt/jxw777/DeskTop/Kept"),
         1);
     return box;
