@@ -1,8 +1,8 @@
 #include "app/UDeskTopSaver.h"
 
 #include "app/UBusSeams.h"
-#include "app/UProjectLock.h"
 #include "app/UProjectFiles.h"
+#include "app/UProjectLock.h"
 
 #include "model/Ucommon.h"
 #include "model/UcstmExp.h"
@@ -334,23 +334,31 @@ void TDeskTopSaver::Restore() {
     const QFileInfo info(listFile);
     if (!info.exists() && !info.isSymLink())
         return;
-    QByteArray bytes;
-    try {
-        bytes = ReadPlainFile(listFile, MaxDeskTopListBytes);
-    } catch (const std::exception& e) {
-        // The copies of the folder are named by nothing this station can read: none of them is
-        // taken away or written over.
+    // The copies of the folder are named by nothing this station can read: none of them is taken
+    // away or written over.
+    const auto unread = [&](const QString& Reason) {
         FListUnread = true;
         for (const QFileInfo& f : QDir(FFolder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden))
             FBasesAtStart.push_back(BaseKey(f.fileName()));
         if (MessageBox)
-            MessageBox->ShowCodeMessage(11, deskmsg::ListUnread,
-                                        Argument(listFile) + QLatin1Char(';') + ReasonText(e) +
-                                            QLatin1Char(';') + Argument(FFolder),
-                                        mbOK);
+            MessageBox->ShowCodeMessage(
+                11, deskmsg::ListUnread,
+                Argument(listFile) + QLatin1Char(';') + Reason + QLatin1Char(';') + Argument(FFolder), mbOK);
+    };
+    QByteArray bytes;
+    try {
+        bytes = ReadPlainFile(listFile, MaxDeskTopListBytes);
+    } catch (const std::exception& e) {
+        unread(ReasonText(e));
         return;
     }
     const std::vector<TDeskTopPair> pairs = ParseDeskTopList(bytes);
+    // Bytes without a single pair are no list the station wrote: its copies stay named.
+    if (pairs.empty() && !bytes.trimmed().isEmpty()) {
+        unread(Argument(
+            CatalogueLine(11, deskmsg::ListDamaged, QString(), "it is damaged: it names no project")));
+        return;
+    }
     FListedPairs = pairs;
     QStringList lost;
     {
@@ -389,11 +397,23 @@ void TDeskTopSaver::Restore() {
                                                       "open, and the copy is kept")));
                     continue;
                 }
+                // The station writes its copies into this folder only: a copy named elsewhere would
+                // open other files under the project's name.
+                if (fromCopy && QFileInfo(QFileInfo(pair.ReopenName).absolutePath()).canonicalFilePath() !=
+                                    QFileInfo(FFolder).canonicalFilePath()) {
+                    lost << QStringLiteral("%1: %2").arg(
+                        Argument(pair.OwnName),
+                        Argument(CatalogueLine(11, deskmsg::CopyElsewhere, pair.ReopenName,
+                                               "the list names a copy outside the desktop folder (%1): "
+                                               "nothing was opened")));
+                    continue;
+                }
                 QString holder;
                 if (fromCopy && !FHost.MayReopenAs(pair.OwnName, holder)) {
-                    keep(pair, Argument(CatalogueLine(11, deskmsg::HeldElsewhere, holder,
-                                                      "it is open in another station (%1): the copy is kept and "
-                                                      "not opened")));
+                    keep(pair,
+                         Argument(CatalogueLine(11, deskmsg::HeldElsewhere, holder,
+                                                "it is open in another station (%1): the copy is kept and "
+                                                "not opened")));
                     continue;
                 }
                 // A copy is named by its base: its machine file stands for it.
@@ -402,10 +422,11 @@ void TDeskTopSaver::Restore() {
                     name = ResolvePath(QFileInfo(name).path(), BaseNameOf(name) + QStringLiteral(".LST"));
                 MBusProject* p = FHost.OpenDeskTopProject(name);
                 p->SetProjectName(pair.OwnName);
-                // Its work is not saved anywhere but in the copy: the next pass copies it again,
-                // and until one does the list names the copy it came from.
-                p->SetModified(true);
-                p->SetNeedsAutosave(true);
+                // A project listed by its own files had no change since its last save: it opens as
+                // saved. Otherwise its work is not saved anywhere but in the copy: the next pass
+                // copies it again, and until one does the list names the copy it came from.
+                p->SetModified(fromCopy);
+                p->SetNeedsAutosave(fromCopy);
                 if (fromCopy) {
                     FCopy[p->WindowNumber] = pair.ReopenName;
                     if (QFileInfo(QFileInfo(pair.ReopenName).absolutePath()).canonicalFilePath() ==

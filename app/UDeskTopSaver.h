@@ -35,6 +35,10 @@ constexpr int ListUnread = 5302;
 // are opened instead); (host;process) another running station holds its project's own files
 constexpr int SavedAfterCopy = 5303;
 constexpr int HeldElsewhere = 5304;
+// The reason a list is taken for one that cannot be read: bytes without a pair of names.
+constexpr int ListDamaged = 5305;
+// (copy) the reason a pair is not reopened: its copy lies outside the desktop folder.
+constexpr int CopyElsewhere = 5306;
 } // namespace deskmsg
 
 // What the autosave needs of the main window.

@@ -198,7 +198,7 @@ TEST(DeskTopRecovery, ASeededModelOfADesignersDayLosesNoWork) {
         bool Open = false;         // open in the station
         int Value = 0;             // its work now
         int Saved = 0;             // its work in its own files
-        bool Changed = false;      // changed since its last save (a restored project counts as changed)
+        bool Changed = false;      // changed since its last save (a project restored from its copy too)
         std::optional<int> Copied; // its work in its newest copy taken since its last save
     };
     std::vector<unsigned> seeds = {53, 5301};
@@ -247,9 +247,11 @@ TEST(DeskTopRecovery, ASeededModelOfADesignersDayLosesNoWork) {
                 ASSERT_NE(p, nullptr) << s.Name.toStdString() << " is missing";
                 EXPECT_EQ(p->Program().Machine.HeaderWord, s.Copied.value_or(s.Saved))
                     << s.Name.toStdString();
-                EXPECT_TRUE(p->IsModified());
+                // Only work that came from a copy is unsaved: a project reopened from its own files
+                // is as saved.
+                EXPECT_EQ(p->IsModified(), s.Copied.has_value()) << s.Name.toStdString();
                 s.Value = s.Copied.value_or(s.Saved);
-                s.Changed = true;
+                s.Changed = s.Copied.has_value();
             }
             EXPECT_EQ(fx.Main().Projects().size(), open);
             EXPECT_TRUE(fx.Messages.Coded.empty());

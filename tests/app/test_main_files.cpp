@@ -169,6 +169,8 @@ TEST(MainDeskTop, RestoreReopensGoodPairsMarkedChangedAndSkipsTheRest) {
     QByteArray list = (f + "DT2\r\n/a/own.LST\r\n").toUtf8();
     list += (f + "missing\r\n/a/gone.LST\r\n").toUtf8();
     list += (f + "DT6\r\n/a/folder.LST\r\n").toUtf8();
+    // A copy named outside the desktop folder would open other files under the project's name.
+    list += "/a/beta\r\n/a/alpha.LST\r\n";
     list += "\xff\xfe\r\n/a/bad.LST\r\n";
     list += "\r\n/a/empty.LST\r\n";
     list += (f + "DT5\n/a/lf.LST\n").toUtf8();
@@ -187,10 +189,11 @@ TEST(MainDeskTop, RestoreReopensGoodPairsMarkedChangedAndSkipsTheRest) {
     ASSERT_EQ(fx.Shown(), 1u);
     EXPECT_EQ(fx.Messages.Coded[0].SubCode, 5301);
     const QStringList lines = fx.Messages.Coded[0].Args.section(';', 0, 0).split("\r\n");
-    ASSERT_EQ(lines.size(), 2) << fx.Messages.Coded[0].Args.toStdString();
+    ASSERT_EQ(lines.size(), 3) << fx.Messages.Coded[0].Args.toStdString();
     EXPECT_TRUE(lines[0].startsWith("/a/gone.LST: Cannot open " + f + "missing.LST"))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("/a/folder.LST: Cannot open " + f + "DT6.LST")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("/a/alpha.LST: the list names a copy outside")) << lines[2].toStdString();
     // The list names the projects as reopened, each with the copy it came from.
     EXPECT_EQ(kdstest::ReadFile(m.DeskTopListFile()),
               (f + "DT2\r\n/a/own.LST\r\n" + f + "DT5\r\n/a/lf.LST\r\n").toUtf8());
@@ -446,15 +449,19 @@ TEST(MainDeskTop, ALockLeftByACrashIsTakenOverUnlessAStationOfThisProcessHoldsIt
 // the files that stood there, and no list replaces the one that could not be read (the status bar
 // says so) until it is taken away.
 TEST(MainDeskTop, AListThatCannotBeReadIsNamedAndTheExitLeavesTheFolderAsItIs) {
-    for (const bool folderList : {true, false}) {
-        SCOPED_TRACE(folderList);
+    // A list that is a folder, one too large, and one of bytes that name no project.
+    const QByteArray tooLarge(MaxDeskTopListBytes + 1, 'a');
+    const QByteArray garbled("\x93\x01garbage\r\n\xff\xfe\r\n\x01");
+    for (const QByteArray* content : {static_cast<const QByteArray*>(nullptr), &tooLarge, &garbled}) {
+        const bool folderList = content == nullptr;
+        SCOPED_TRACE(folderList ? "folder" : content->left(40).toStdString());
         StationFixture fx;
         const QString f = fx.Main().DeskTopFolder() + "/";
         kdstest::WriteFile(f + "DT1.LST", "copy of the only work");
         if (folderList)
             QDir().mkpath(f + "DeskTop.dsk");
         else
-            kdstest::WriteFile(f + "DeskTop.dsk", QByteArray(MaxDeskTopListBytes + 1, 'a'));
+            kdstest::WriteFile(f + "DeskTop.dsk", *content);
         fx.Main().show();
         EXPECT_TRUE(fx.Main().Projects().empty());
         ASSERT_EQ(fx.Shown(), 1u);
@@ -462,7 +469,8 @@ TEST(MainDeskTop, AListThatCannotBeReadIsNamedAndTheExitLeavesTheFolderAsItIs) {
         const QStringList args = fx.Messages.Coded[0].Args.split(';');
         ASSERT_EQ(args.size(), 3) << fx.Messages.Coded[0].Args.toStdString();
         EXPECT_EQ(args[0], f + "DeskTop.dsk");
-        EXPECT_TRUE(args[1].contains("DeskTop.dsk")) << args[1].toStdString();
+        const bool damaged = content == &garbled;
+        EXPECT_TRUE(args[1].contains(damaged ? "damaged" : "DeskTop.dsk")) << args[1].toStdString();
         auto* p = static_cast<FakeProject*>(fx.Main().NewPrjContainer());
         p->Name = "/work/one.LST";
         p->Modified = true;
@@ -479,7 +487,7 @@ TEST(MainDeskTop, AListThatCannotBeReadIsNamedAndTheExitLeavesTheFolderAsItIs) {
         if (folderList)
             EXPECT_TRUE(QFileInfo(f + "DeskTop.dsk").isDir());
         else
-            EXPECT_EQ(QFileInfo(f + "DeskTop.dsk").size(), MaxDeskTopListBytes + 1);
+            EXPECT_EQ(kdstest::ReadFile(f + "DeskTop.dsk"), *content);
     }
     // Once the list that could not be read is taken away, the passes write theirs again.
     StationFixture fx;

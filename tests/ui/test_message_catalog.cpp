@@ -337,6 +337,8 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 5302}] = 3;
     expected[{11, 5303}] = 0;
     expected[{11, 5304}] = 2;
+    expected[{11, 5305}] = 0;
+    expected[{11, 5306}] = 1;
     // A module the machine file cannot hold names the module first and, but for its number twice,
     // the range last; a field with letters of its own names them, one kept per system or bed its
     // system.
