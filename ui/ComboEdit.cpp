@@ -303,6 +303,20 @@ TFileDialogFactory& Factory() {
     return factory;
 }
 
+// The program an edit's text names. A text that names a file, or that was typed without quotes, is
+// the path itself, blanks and all: the programs are started by their paths alone. A text that starts
+// with a double quote reads as a command line, and its quoted first word is the program.
+QString ProgramPart(const QString& Text) {
+    if (Text.isEmpty() || QFileInfo(Text).isFile())
+        return Text;
+    const QString t = Text.trimmed();
+    if (!t.startsWith(QLatin1Char('"')))
+        return t;
+    QString program, params;
+    SplitCommandLine(t, program, params);
+    return program;
+}
+
 QString Quoted(const QString& Name) {
     return Name.contains(QLatin1Char(' ')) && !Name.startsWith(QLatin1Char('"'))
                ? QLatin1Char('"') + Name + QLatin1Char('"')
@@ -398,22 +412,12 @@ void TFileDirEdit::dropEvent(QDropEvent* Event) {
 TFilenameEdit::TFilenameEdit(QWidget* Parent) : TFileDirEdit(Parent) {}
 
 QString TFilenameEdit::GetFileName() const {
-    const QString t = text();
-    if (!t.isEmpty() && QFileInfo(t).isFile())
-        return t;
-    QString program, params;
-    SplitCommandLine(t, program, params);
-    return program;
+    return ProgramPart(text());
 }
 
 void TFilenameEdit::SetFileName(const QString& Value) {
     if (!Value.isEmpty()) {
-        QString program = Value;
-        if (!QFileInfo(Value).isFile()) {
-            QString params;
-            SplitCommandLine(Value, program, params);
-        }
-        if (!IsValidFileName(program))
+        if (!IsValidFileName(ProgramPart(Value)))
             throw EComboEditError(QStringLiteral("Invalid file name - %1").arg(Value));
     }
     setText(Quoted(Value));

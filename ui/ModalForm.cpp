@@ -1,5 +1,7 @@
 #include "ui/ModalForm.h"
 
+#include "ui/DialogFrame.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -29,6 +31,11 @@ int MModalForm::ShowModal() {
     else
         PlaceOver(DialogAnchor(MainWindow));
     FPlace.reset();
+    // The frame of a dialog while shown: its size fixed, so the window manager gives it no sizing
+    // handle and no maximise button. Its own limits come back when it is hidden.
+    const QSize minimum = minimumSize(), maximum = maximumSize();
+    setFixedSize(size());
+    AskDialogFrame(this);
     show();
     activateWindow();
     if (ModalHook) {
@@ -43,6 +50,8 @@ int MModalForm::ShowModal() {
         FModalResult = mrCancel;
     FShowing = false;
     hide();
+    setMinimumSize(minimum);
+    setMaximumSize(maximum);
     return FModalResult;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/Umessage.h"
 
+#include "ui/DialogFrame.h"
+
 #include "platform/Errors.h"
 #include "ui/Image_m.h"
 #include "ui/UApplication.h"
@@ -300,10 +302,10 @@ void TMessageBox::PrepareMessage(int Code, int SubCode, const QString& Args, int
     // frame the window manager gives the window.
     const int rightLimit = width() - 10;
     FShown.clear();
-    // Every line of the text in view: a text wrapped to more lines than the label holds lengthens it,
-    // and the buttons stand below it.
+    // The label is as high as its text's lines, every one in view, and the buttons stand below it:
+    // no empty band between a short text and its buttons.
     LabelMessage->SetBounds(LabelMessage->x(), LabelMessage->y(), LabelMessage->width(),
-                            std::max(LabelHeight, LabelMessage->heightForWidth(LabelMessage->width())));
+                            std::max(1, LabelMessage->heightForWidth(LabelMessage->width())));
     int x = 10;
     int y = LabelMessage->y() + LabelMessage->height() + 10;
     for (MButton* b : buttons) {
@@ -353,6 +355,7 @@ int TMessageBox::ShowCodeMessage(int Code, int SubCode, const QString& Args, int
         QEventLoop*& L;
         ~Reset() { L = nullptr; }
     } reset{FLoop};
+    AskDialogFrame(this);
     show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         raise();

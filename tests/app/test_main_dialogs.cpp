@@ -123,6 +123,37 @@ TEST(ProjOptions, OkTakesTheValuesBackWithTheMinutesHeldTo1To99) {
     }
 }
 
+TEST(ProjOptions, ATypedPathIsKeptWholeThroughOkAndReopen) {
+    EnglishPack pack;
+    QTemporaryDir dir;
+    const QString existing = dir.path() + QStringLiteral("/my browser");
+    kdstest::WriteFile(existing, "x");
+    const QString cases[] = {QStringLiteral("/opt/no such browser/browser"),
+                             QStringLiteral("/opt/nothere/browser"), existing,
+                             QStringLiteral("/opt/two  blanks/dm")};
+    for (const QString& typed : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        TMainSettings settings;
+        ModalScript type([&](MModalForm& Form) {
+            auto& f = dynamic_cast<TFormProjOptions&>(Form);
+            f.FNEdtBrowser->setText(typed);
+            f.FNEdtZodeZidaded->setText(typed);
+            QTest::mouseClick(f.btnOK, Qt::LeftButton);
+        });
+        ASSERT_TRUE(ExecuteProjOptions(settings));
+        EXPECT_EQ(settings.BrowserPath, typed);
+        EXPECT_EQ(settings.ZodeZidadedPath, typed);
+        ModalScript reopen([&](MModalForm& Form) {
+            auto& f = dynamic_cast<TFormProjOptions&>(Form);
+            EXPECT_EQ(f.FNEdtBrowser->FileName(), typed);
+            QTest::mouseClick(f.btnOK, Qt::LeftButton);
+        });
+        ASSERT_TRUE(ExecuteProjOptions(settings));
+        EXPECT_EQ(settings.BrowserPath, typed);
+        EXPECT_EQ(settings.ZodeZidadedPath, typed);
+    }
+}
+
 TEST(ProjOptions, GetMinutesWritesTheHeldValueBackIntoTheEdit) {
     TFormProjOptions f;
     f.MNumMinutes->setText(QStringLiteral("150"));

@@ -75,29 +75,57 @@ TEST(MainWindowsX11, TheWindowsCarryTheStationsIconAndAMessageHasTheFrameOfADial
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     EXPECT_GT(dockx11::IconValues(frame.winId()), 0u);
 
-    // A numbered message is a dialog of its message's size: never maximised or sized (the window
-    // manager keeps its own minimise and close buttons on every dialog).
+    // A numbered message and a modal form have the frame of a dialog: a title with its close button,
+    // never minimised, maximised or sized.
+    const auto read = [](QWidget& W, std::vector<std::string>& Actions, std::vector<std::string>& Types) {
+        (void)QTest::qWaitFor(
+            [&] { return !dockx11::AtomNames(W.winId(), "_NET_WM_ALLOWED_ACTIONS").empty(); }, 3000);
+        Actions = dockx11::AtomNames(W.winId(), "_NET_WM_ALLOWED_ACTIONS");
+        Types = dockx11::AtomNames(W.winId(), "_NET_WM_WINDOW_TYPE");
+    };
+    const auto expectDialogFrame = [](const std::vector<std::string>& Actions,
+                                      const std::vector<std::string>& Types) {
+        ASSERT_FALSE(Actions.empty());
+        // The first type is the one the window manager reads: a torn-off tool window, which it gives
+        // a title and close button only; the dialog type follows for the others.
+        ASSERT_EQ(Types.size(), 2u);
+        EXPECT_EQ(Types.front(), "_NET_WM_WINDOW_TYPE_TOOLBAR");
+        EXPECT_EQ(Types.back(), "_NET_WM_WINDOW_TYPE_DIALOG");
+        EXPECT_TRUE(Allows(Actions, "_NET_WM_ACTION_MOVE"));
+        EXPECT_TRUE(Allows(Actions, "_NET_WM_ACTION_CLOSE"));
+        for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                    "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+            EXPECT_FALSE(Allows(Actions, refused)) << refused;
+    };
+
     TMessageBox box(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
     box.MainWindow = &frame;
     std::vector<std::string> actions, types;
     unsigned long icon = 0;
-    QTimer::singleShot(0, &box, [&] {
-        (void)QTest::qWaitFor(
-            [&] { return !dockx11::AtomNames(box.winId(), "_NET_WM_ALLOWED_ACTIONS").empty(); }, 3000);
-        actions = dockx11::AtomNames(box.winId(), "_NET_WM_ALLOWED_ACTIONS");
-        types = dockx11::AtomNames(box.winId(), "_NET_WM_WINDOW_TYPE");
-        icon = dockx11::IconValues(box.winId());
-        box.BtnOk->click();
-    });
-    EXPECT_EQ(box.ShowCodeMessage(11, 101, QStringLiteral("P"), mbOK | mbCancel), mbOK);
-    ASSERT_FALSE(actions.empty());
-    // The first type is the one the window manager reads; the others are fallbacks.
-    ASSERT_FALSE(types.empty());
-    EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_DIALOG");
-    EXPECT_TRUE(Allows(actions, "_NET_WM_ACTION_MOVE"));
-    for (const char* refused :
-         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
-        EXPECT_FALSE(Allows(actions, refused)) << refused;
+    // Twice: the second showing keeps the frame.
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        QTimer::singleShot(0, &box, [&] {
+            read(box, actions, types);
+            icon = dockx11::IconValues(box.winId());
+            box.BtnOk->click();
+        });
+        EXPECT_EQ(box.ShowCodeMessage(11, 101, QStringLiteral("P"), mbOK | mbCancel), mbOK);
+        expectDialogFrame(actions, types);
+    }
+
+    TPictureDialog form(&frame);
+    form.resize(300, 200);
+    MModalForm::ModalHook = [&](MModalForm& Form) {
+        read(Form, actions, types);
+        Form.SetModalResult(mrOk);
+    };
+    form.ShowModal();
+    MModalForm::ModalHook = nullptr;
+    expectDialogFrame(actions, types);
+    // Hidden, the form can be sized again.
+    form.resize(320, 210);
+    EXPECT_EQ(form.size(), QSize(320, 210));
     EXPECT_GT(icon, 0u);
 }
 

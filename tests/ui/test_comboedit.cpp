@@ -81,12 +81,15 @@ TEST(FilenameEdit, FileNameRules) {
         EXPECT_EQ(f.edit->text(), c.Text) << c.Set.toStdString();
         EXPECT_EQ(f.edit->GetFileName(), c.Get) << c.Set.toStdString();
     }
-    // A typed path with a blank that names no file reads back up to the blank; one that names a
-    // file reads back whole.
-    f.edit->setText(QStringLiteral("/no such/file.exe"));
-    EXPECT_EQ(f.edit->GetFileName(), QStringLiteral("/no"));
-    f.edit->setText(spaced);
-    EXPECT_EQ(f.edit->GetFileName(), spaced);
+    // A path typed as it stands reads back whole, blanks and all, whether it names a file or not.
+    for (const QString& typed :
+         {QStringLiteral("/no such/file.exe"), spaced, QStringLiteral("/opt/no such browser/browser"),
+          QStringLiteral("/usr/bin/plain")}) {
+        f.edit->setText(typed);
+        EXPECT_EQ(f.edit->GetFileName(), typed);
+        f.edit->SetFileName(f.edit->GetFileName());
+        EXPECT_EQ(f.edit->GetFileName(), typed) << "set back, it reads the same";
+    }
 
     f.edit->SetFileName(QStringLiteral("/kept.exe"));
     for (const char* bad : {"a|b", "<x>", "\"\"", "\x01\"[\""}) {

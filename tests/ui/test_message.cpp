@@ -93,6 +93,8 @@ struct BoxFixture {
         timer.start();
         return box->ShowCodeMessage(Code, SubCode, Args, Buttons);
     }
+    // The top of the first button row: below the label, which is as high as its text.
+    int RowTop() const { return 8 + box->LabelMessage->height() + 10; }
     QList<QPair<int, QPoint>> VisibleButtons() const {
         QList<QPair<int, QPoint>> shown;
         for (int bit = 1; bit <= 512; bit *= 2)
@@ -114,7 +116,8 @@ TEST(MessageBox, ShowsTheMessageAndAnswersTheButtonPressed) {
     const int answer = fx.Show(11, 101, QStringLiteral("P"), mbYes | mbNo, [&] {
         label = fx.box->LabelMessage->Caption();
         title = fx.box->windowTitle();
-        EXPECT_EQ(fx.VisibleButtons(), (Placed{{mbYes, {10, 99}}, {mbNo, {77, 99}}}));
+        const int r = fx.RowTop();
+        EXPECT_EQ(fx.VisibleButtons(), (Placed{{mbYes, {10, r}}, {mbNo, {77, r}}}));
         EXPECT_EQ(fx.box->BtnYes->text(), QStringLiteral("Yes"));
         EXPECT_EQ(fx.box->LabelMessage->Alignment(), taLeftJustify);
         EXPECT_FALSE(fx.box->LabelMessage->Arabic());
@@ -124,7 +127,7 @@ TEST(MessageBox, ShowsTheMessageAndAnswersTheButtonPressed) {
     EXPECT_EQ(label, QStringLiteral("Save changes toP?"));
     EXPECT_EQ(title, QStringLiteral("Save"));
     EXPECT_FALSE(fx.box->isVisible()); // hidden, kept for the next message
-    EXPECT_EQ(fx.box->height(), 126);
+    EXPECT_EQ(fx.box->height(), fx.RowTop() + TMessageBox::ButtonHeight + 10);
     EXPECT_EQ(fx.box->width(), TMessageBox::FormClientWidth);
 
     // Closed without a button: -1.
@@ -150,7 +153,8 @@ TEST(MessageBox, ArabicTextsAndMirroredButtons) {
     BoxFixture fx;
     fx.pf.Pack().SetLanguageNumber(LanguageArabic);
     const int answer = fx.Show(11, 101, QStringLiteral("P"), mbYes | mbNo, [&] {
-        EXPECT_EQ(fx.VisibleButtons(), (Placed{{mbYes, {338 - 10 - 57, 99}}, {mbNo, {338 - 77 - 57, 99}}}));
+        const int r = fx.RowTop();
+        EXPECT_EQ(fx.VisibleButtons(), (Placed{{mbYes, {338 - 10 - 57, r}}, {mbNo, {338 - 77 - 57, r}}}));
         EXPECT_EQ(fx.box->BtnYes->text(), QStringLiteral("نعم"));
         EXPECT_EQ(fx.box->LabelMessage->Caption(), ArabicSaveP());
         EXPECT_EQ(fx.box->LabelMessage->Alignment(), taRightJustify);
@@ -168,7 +172,8 @@ TEST(MessageBox, ArabicTextsAndMirroredButtons) {
     // Back in English the buttons stand where the English layout puts them.
     fx.pf.Pack().SetLanguageNumber(LanguageEnglish);
     fx.box->PrepareMessage(11, 101, QString(), mbYes | mbNo);
-    EXPECT_EQ(fx.VisibleButtons(), (Placed{{mbYes, {10, 99}}, {mbNo, {77, 99}}}));
+    const int r = fx.RowTop();
+    EXPECT_EQ(fx.VisibleButtons(), (Placed{{mbYes, {10, r}}, {mbNo, {77, r}}}));
 }
 
 namespace {
@@ -212,6 +217,8 @@ TEST(MessageBox, MessageRaisedWhileASwitchIsHandedOut) {
 
 TEST(MessageBox, ButtonRowsInBitOrder) {
     BoxFixture fx;
+    fx.box->PrepareMessage(11, 101, QString(), mbOK);
+    const int r = fx.RowTop(), r2 = r + 27, r3 = r + 54, h = TMessageBox::ButtonHeight + 10;
     struct Case {
         int Buttons;
         Placed Expected;
@@ -219,22 +226,22 @@ TEST(MessageBox, ButtonRowsInBitOrder) {
     };
     const Case cases[] = {
         {1023,
-         {{1, {10, 99}},
-          {2, {77, 99}},
-          {4, {144, 99}},
-          {8, {211, 99}},
-          {16, {10, 126}},
-          {32, {77, 126}},
-          {64, {144, 126}},
-          {128, {211, 126}},
-          {256, {10, 153}},
-          {512, {77, 153}}},
-         180},
-        {mbOK | mbCancel, {{1, {10, 99}}, {16, {77, 99}}}, 126},
-        {mbYes | mbNo | mbCancel, {{2, {10, 99}}, {4, {77, 99}}, {16, {144, 99}}}, 126},
-        {0, {{1, {10, 99}}}, 126},
-        {1024, {{1, {10, 99}}}, 126}, // no known bit: OK, so that the window can be left
-        {mbAbort | 2048, {{512, {10, 99}}}, 126},
+         {{1, {10, r}},
+          {2, {77, r}},
+          {4, {144, r}},
+          {8, {211, r}},
+          {16, {10, r2}},
+          {32, {77, r2}},
+          {64, {144, r2}},
+          {128, {211, r2}},
+          {256, {10, r3}},
+          {512, {77, r3}}},
+         r3 + h},
+        {mbOK | mbCancel, {{1, {10, r}}, {16, {77, r}}}, r + h},
+        {mbYes | mbNo | mbCancel, {{2, {10, r}}, {4, {77, r}}, {16, {144, r}}}, r + h},
+        {0, {{1, {10, r}}}, r + h},
+        {1024, {{1, {10, r}}}, r + h}, // no known bit: OK, so that the window can be left
+        {mbAbort | 2048, {{512, {10, r}}}, r + h},
     };
     for (const Case& c : cases) {
         fx.box->PrepareMessage(11, 101, QString(), c.Buttons);
@@ -247,7 +254,7 @@ TEST(MessageBox, ButtonRowsInBitOrder) {
 
 // A message stands over the middle of the window that asked (the active window, else the station's
 // main window), whole on the screen even when that window reaches past its edge.
-TEST(MessageBox, ALongTextLengthensTheWindowAndAShortOneGetsItsFormBack) {
+TEST(MessageBox, TheWindowIsAsHighAsItsTextWithTheButtonsBelowIt) {
     BoxFixture fx;
     int labelHeight = 0;
     Placed buttons;
@@ -261,13 +268,16 @@ TEST(MessageBox, ALongTextLengthensTheWindowAndAShortOneGetsItsFormBack) {
     EXPECT_GE(labelHeight, lines);
     EXPECT_EQ(buttons, (Placed{{mbOK, {10, 8 + labelHeight + 10}}}));
     EXPECT_EQ(fx.box->height(), 8 + labelHeight + 10 + TMessageBox::ButtonHeight + 10);
+    // A short text: no empty band between it and its button, the same margins.
     fx.Show(11, 101, QStringLiteral("P"), mbOK, [&] {
+        labelHeight = fx.box->LabelMessage->height();
         buttons = fx.VisibleButtons();
         fx.box->BtnOk->click();
     });
-    EXPECT_EQ(buttons, (Placed{{mbOK, {10, 99}}}));
-    EXPECT_EQ(fx.box->LabelMessage->height(), TMessageBox::LabelHeight);
-    EXPECT_EQ(fx.box->height(), 126);
+    EXPECT_EQ(labelHeight, fx.box->LabelMessage->heightForWidth(fx.box->LabelMessage->width()));
+    EXPECT_LT(labelHeight, 3 * QFontMetrics(fx.box->LabelMessage->font()).lineSpacing());
+    EXPECT_EQ(buttons, (Placed{{mbOK, {10, 8 + labelHeight + 10}}}));
+    EXPECT_EQ(fx.box->height(), 8 + labelHeight + 10 + TMessageBox::ButtonHeight + 10);
 }
 
 TEST(MessageBox, StandsOverTheWindowThatAsked) {
