@@ -1,7 +1,5 @@
 #include "ui/ModalForm.h"
 
-#include "ui/DialogFrame.h"
-
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -35,7 +33,6 @@ int MModalForm::ShowModal() {
     // handle and no maximise button. Its own limits come back when it is hidden.
     const QSize minimum = minimumSize(), maximum = maximumSize();
     setFixedSize(size());
-    AskDialogFrame(this);
     show();
     activateWindow();
     if (ModalHook) {

@@ -1,7 +1,5 @@
 #include "ui/Umessage.h"
 
-#include "ui/DialogFrame.h"
-
 #include "platform/Errors.h"
 #include "ui/Image_m.h"
 #include "ui/UApplication.h"
@@ -355,7 +353,6 @@ int TMessageBox::ShowCodeMessage(int Code, int SubCode, const QString& Args, int
         QEventLoop*& L;
         ~Reset() { L = nullptr; }
     } reset{FLoop};
-    AskDialogFrame(this);
     show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         raise();

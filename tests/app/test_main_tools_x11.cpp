@@ -75,8 +75,7 @@ TEST(MainWindowsX11, TheWindowsCarryTheStationsIconAndAMessageHasTheFrameOfADial
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     EXPECT_GT(dockx11::IconValues(frame.winId()), 0u);
 
-    // A numbered message and a modal form have the frame of a dialog: a title with its close button,
-    // never minimised, maximised or sized.
+    // A numbered message and a modal form have the frame of a dialog: never maximised or sized.
     const auto read = [](QWidget& W, std::vector<std::string>& Actions, std::vector<std::string>& Types) {
         (void)QTest::qWaitFor(
             [&] { return !dockx11::AtomNames(W.winId(), "_NET_WM_ALLOWED_ACTIONS").empty(); }, 3000);
@@ -86,15 +85,16 @@ TEST(MainWindowsX11, TheWindowsCarryTheStationsIconAndAMessageHasTheFrameOfADial
     const auto expectDialogFrame = [](const std::vector<std::string>& Actions,
                                       const std::vector<std::string>& Types) {
         ASSERT_FALSE(Actions.empty());
-        // The first type is the one the window manager reads: a torn-off tool window, which it gives
-        // a title and close button only; the dialog type follows for the others.
-        ASSERT_EQ(Types.size(), 2u);
-        EXPECT_EQ(Types.front(), "_NET_WM_WINDOW_TYPE_TOOLBAR");
-        EXPECT_EQ(Types.back(), "_NET_WM_WINDOW_TYPE_DIALOG");
+        // A dialog (or a picture dialog's tool window), fixed in size while shown: no sizing handle and no
+        // maximising. Whether a dialog can be minimised stays the window manager's choice.
+        ASSERT_FALSE(Types.empty());
+        EXPECT_TRUE(Types.front() == "_NET_WM_WINDOW_TYPE_DIALOG" ||
+                    Types.front() == "_NET_WM_WINDOW_TYPE_UTILITY")
+            << Types.front();
         EXPECT_TRUE(Allows(Actions, "_NET_WM_ACTION_MOVE"));
         EXPECT_TRUE(Allows(Actions, "_NET_WM_ACTION_CLOSE"));
-        for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
-                                    "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        for (const char* refused :
+             {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
             EXPECT_FALSE(Allows(Actions, refused)) << refused;
     };
 
