@@ -422,7 +422,13 @@ bool MRBasePanel::StoreRow() {
     if (RefusedThisTurn())
         return false;
     TStoreGuard guard;
-    return ApplyEntry();
+    try {
+        return ApplyEntry();
+    } catch (const MException&) {
+        // Refused by the row's store: shown by the caller, once for the whole click.
+        NoteRefusal();
+        throw;
+    }
 }
 
 void MRBasePanel::NoteRefusal() {
@@ -529,9 +535,10 @@ void MRBasePanel::RowExit() {
     }
     bool stored = false;
     {
-        // The error boxes move the focus while the guard holds; they are not leaves.
+        // The error boxes move the focus while the guard holds; they are not leaves. A refusal is
+        // shown once for the click that leaves the row, however many stores the click runs.
         TStoreGuard guard;
-        GuardedAction([&] { stored = ApplyEntry(); });
+        GuardedAction([&] { stored = StoreRow(); });
     }
     if (stored)
         FEditing = false;

@@ -265,8 +265,9 @@ public:
 
     // ---- Storing.
     // ApplyEntry with the program-wide storing mark set (focus changes are not tracked meanwhile);
-    // errors pass on. A row whose refusal the designer answered within the same click or key
-    // (NoteRefusal) is taken as refused again without a second question.
+    // errors pass on, the row's refusal noted (NoteRefusal) for its caller to show once. A row whose
+    // refusal the designer answered within the same click or key is taken as refused again without a
+    // second question.
     bool StoreRow();
     // The designer answered a refusal of the working copy and the row keeps it: until another key
     // or button is pressed, or the copy changes, StoreRow refuses it without asking.
