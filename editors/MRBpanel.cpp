@@ -1,5 +1,7 @@
 #include "editors/MRBpanel.h"
 
+#include <QLineEdit>
+
 #include "editors/CamBox_m.h"
 #include "editors/ColorBox_M.h"
 #include "editors/MRDrag.h"
@@ -433,12 +435,19 @@ bool MRBasePanel::StoreRow() {
 
 void MRBasePanel::NoteRefusal() {
     FRefusedTurn = UserInputCount();
-    FRefusedCopy = WorkItem ? WorkItem->ListingLine() : QString();
+    FRefusedCopy = RefusalCopy();
 }
 
 bool MRBasePanel::RefusedThisTurn() const {
-    return FRefusedTurn >= 0 && FRefusedTurn == UserInputCount() && WorkItem &&
-           WorkItem->ListingLine() == FRefusedCopy;
+    return FRefusedTurn >= 0 && FRefusedTurn == UserInputCount() && WorkItem && RefusalCopy() == FRefusedCopy;
+}
+
+QString MRBasePanel::RefusalCopy() const {
+    // The working copy and what the cells show (a cell changed since is not in the copy yet).
+    QString copy = WorkItem ? WorkItem->ListingLine() : QString();
+    for (const QLineEdit* cell : findChildren<QLineEdit*>())
+        copy += QLatin1Char('\n') + cell->text();
+    return copy;
 }
 
 bool MRBasePanel::Unstored() const {

@@ -273,6 +273,7 @@ public:
     // or button is pressed, or the copy changes, StoreRow refuses it without asking.
     void NoteRefusal();
     bool RefusedThisTurn() const;
+    QString RefusalCopy() const;
     // The kinds' common store: nothing for a Locked row or outside a container (false). Otherwise the
     // scroll bar is enabled and the working copy stored: unchanged, nothing is written; under its
     // own number by AddOrReplace, under a new one by StoreRenumbered (which asks before it

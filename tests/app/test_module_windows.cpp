@@ -29,6 +29,7 @@
 #include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -231,6 +232,10 @@ TEST(ModuleWindows, ClosingTheProjectStoresEveryRowAndOneThatCannotBeStoredKeeps
 
     QPointer<TPrjContainer> p = fx.Project;
     fx.Messages.Coded.clear();
+    // The close comes with its own click: the window system's press starts its turn.
+    QWindow closeClick;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(&closeClick, &press);
     EXPECT_FALSE(fx.Frame(p)->close());
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
