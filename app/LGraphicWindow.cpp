@@ -348,7 +348,7 @@ const TGraphicTool* GraphicToolOf(int Id) {
 // ============================================================================ Free drawing code
 
 void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int Width, int PenStyle,
-                 int BrushStyle, TColor PenColour, TColor BrushColour) {
+                 int BrushStyle, TColor PenColour, TColor BrushColour, int OriginX, int OriginY) {
     TColor pen = PenColour, brush = BrushColour, point = PenColour;
     if (Kind == 9 || Kind == 10) {
         // The erasers paint with the brush colour, solid.
@@ -394,7 +394,7 @@ void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int W
                 AddRhombus(area, X1, Y1, X2, Y2);
                 for (int y = 0; y < area.H; ++y)
                     for (int x = 0; x < area.W; ++x)
-                        if (area.At(x, y) && BrushOn(BrushStyle, x, y))
+                        if (area.At(x, y) && BrushOn(BrushStyle, x + OriginX, y + OriginY))
                             SetPixelOf(Canvas, x, y, brush);
             }
             const std::array<QPoint, 9> pts = RhombusPoints(X1, Y1, X2, Y2);
@@ -428,7 +428,7 @@ void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int W
         if (filled && BrushStyle != 1)
             for (int y = 0; y < area.H; ++y)
                 for (int x = 0; x < area.W; ++x)
-                    if (area.At(x, y) && BrushOn(BrushStyle, x, y))
+                    if (area.At(x, y) && BrushOn(BrushStyle, x + OriginX, y + OriginY))
                         SetPixelOf(Canvas, x, y, brush);
         const MRegion outline = OutlineOf(area, Width);
         if (Kind == 4 || Kind == 5) {
@@ -619,10 +619,10 @@ void TGraphicWindow::DrawShape(TBoardPoint From, TBoardPoint To, int Kind) {
     canvas.fill(toQRgb(key));
     if (Kind == 1 || Kind == 8 || Kind == 9 || Kind == 10)
         RenderShape(canvas, From.X - r.Left + m, From.Y - r.Top + m, To.X - r.Left + m, To.Y - r.Top + m,
-                    Kind, width, PenStyle, BrushStyle, PenColor, BrushColor);
+                    Kind, width, PenStyle, BrushStyle, PenColor, BrushColor, r.Left - m, r.Top - m);
     else
         RenderShape(canvas, m, m, r.Width() + m, r.Height() + m, Kind, width, PenStyle, BrushStyle, PenColor,
-                    BrushColor);
+                    BrushColor, r.Left - m, r.Top - m);
     BufferFromImage(canvas, Scratch);
     Scratch.Transparent = true;
     Scratch.TransparentColor = key;

@@ -208,9 +208,11 @@ void Rotate90(MmapRect& B);
 std::vector<std::uint8_t> FloodMask(const TBitmap& Picture, int X, int Y);
 // Draws one shape on a canvas of one pixel per cell (kinds 1..12; see DrawShape), pixel by pixel: a
 // line is as many cells thick as its pen in every direction, and the outline of a closed shape
-// encloses its inside at every size, so a fill started inside stops at it.
+// encloses its inside at every size, so a fill started inside stops at it. The canvas's top left
+// pixel is the picture's cell (OriginX, OriginY): a hatched brush lies on the picture's own grid, as
+// the flood fill's does.
 void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int Width, int PenStyle,
-                 int BrushStyle, TColor PenColour, TColor BrushColour);
+                 int BrushStyle, TColor PenColour, TColor BrushColour, int OriginX = 0, int OriginY = 0);
 // The nearest-neighbour stretch of Source onto Target's size: every target pixel is a source pixel,
 // so no colour appears that the source did not hold.
 void StretchNearest(const MmapRect& Source, MmapRect& Target);

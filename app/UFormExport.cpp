@@ -103,9 +103,6 @@ void RunExportWindow(TPrjContainer& Project) {
     if (!Project.ApplyAllEdits())
         return;
     TFormExport form(Project, &Project);
-    // Over the middle of the station's frame.
-    const QRect frame = Project.window()->frameGeometry();
-    form.move(frame.center() - QPoint(form.width() / 2, form.height() / 2));
     form.Execute();
 }
 

@@ -78,7 +78,10 @@ constexpr int SizeMax = int(ImageLimits::MaxPixels);
 
 namespace {
 
+// The last whole number in range the edit showed (typed or set), and the one it holds: set by the
+// form, or typed and then left or accepted.
 const char* const LastValidProperty = "lastValid";
+const char* const SettledProperty = "settledNumber";
 const char* const LowProperty = "numberLow";
 const char* const HighProperty = "numberHigh";
 
@@ -86,7 +89,13 @@ bool Held(const QLineEdit* Edit) {
     return Edit->property(LowProperty).isValid();
 }
 
-// Puts the last valid text back into an edit left for another control.
+// Puts the number the edit holds back, and runs its change again with it (SetText marks the text as
+// not typed), so what follows the edit (the other side of a size, a preview) follows it back.
+void PutBack(QLineEdit* Edit) {
+    Edit->setText(Edit->property(SettledProperty).toString());
+}
+
+// Puts the held number back into an edit left for another control.
 class MNumberLeave : public QObject {
 public:
     explicit MNumberLeave(QLineEdit* Edit) : QObject(Edit), FEdit(Edit) { Edit->installEventFilter(this); }
@@ -117,12 +126,21 @@ private:
 void HoldWholeNumber(QLineEdit* Edit, int Low, int High, std::function<void(int)> Changed) {
     Edit->setProperty(LowProperty, Low);
     Edit->setProperty(HighProperty, High);
-    Edit->setProperty(LastValidProperty, HoldsWholeNumber(Edit) ? Edit->text() : QString::number(Low));
+    const QString start = HoldsWholeNumber(Edit) ? Edit->text() : QString::number(Low);
+    Edit->setProperty(LastValidProperty, start);
+    Edit->setProperty(SettledProperty, start);
     new MNumberLeave(Edit);
     QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit, Low, High, Changed](const QString& Text) {
         int v = 0;
+        if (!WholeNumber(Text, Low, High, v))
+            return;
+        // A text the form sets (not one typed) is the number the edit holds from now on; a number
+        // typed only runs Changed, and an edit left empty or with another text gets back the
+        // number it held before the typing.
+        if (!Edit->isModified())
+            Edit->setProperty(SettledProperty, Text);
         // A text put back is the number taken already.
-        if (!WholeNumber(Text, Low, High, v) || Text == LastValidText(Edit))
+        if (Text == LastValidText(Edit))
             return;
         Edit->setProperty(LastValidProperty, Text);
         if (Changed)
@@ -142,17 +160,28 @@ QString LastValidText(const QLineEdit* Edit) {
     return Edit->property(LastValidProperty).toString();
 }
 
+QString SettledText(const QLineEdit* Edit) {
+    return Edit->property(SettledProperty).toString();
+}
+
+void SetSettledText(QLineEdit* Edit, const QString& Text) {
+    Edit->setText(Text);
+    if (HoldsWholeNumber(Edit))
+        Edit->setProperty(SettledProperty, Text);
+}
+
 void SettleNumber(QLineEdit* Edit) {
     if (!Held(Edit))
         return;
     if (HoldsWholeNumber(Edit))
-        Edit->setProperty(LastValidProperty, Edit->text());
+        Edit->setProperty(SettledProperty, Edit->text());
     else
-        Edit->setText(LastValidText(Edit));
+        PutBack(Edit);
 }
 
 bool NumberEditsValid(QWidget* Form) {
-    for (QLineEdit* e : Form->findChildren<QLineEdit*>()) {
+    const QList<QLineEdit*> edits = Form->findChildren<QLineEdit*>();
+    for (QLineEdit* e : edits) {
         if (!Held(e) || !e->isEnabled() || !e->isVisibleTo(Form) || HoldsWholeNumber(e))
             continue;
         if (MessageBox)
@@ -160,11 +189,15 @@ bool NumberEditsValid(QWidget* Form) {
                                         e->property(LowProperty).toString() + QLatin1Char(';') +
                                             e->property(HighProperty).toString(),
                                         mbOK);
-        e->setText(LastValidText(e));
+        PutBack(e);
         e->setFocus(Qt::OtherFocusReason);
         e->selectAll();
         return false;
     }
+    // Every number accepted is the one each edit holds from now on.
+    for (QLineEdit* e : edits)
+        if (Held(e) && HoldsWholeNumber(e))
+            e->setProperty(SettledProperty, e->text());
     return true;
 }
 
@@ -348,7 +381,7 @@ void TFormColorNos::showEvent(QShowEvent* Event) {
     SetCaption(M_Caption().GetCurrentCaption());
     TPictureDialog::showEvent(Event);
     Accepted = false;
-    MEditColors->setText(MEditColors->property("lastValid").toString());
+    MEditColors->setText(SettledText(MEditColors));
     MRadioBtnOrdered->setVisible(BlackWhiteMode);
     MRadioBtnThreShold->setVisible(BlackWhiteMode);
     MEditColors->setVisible(!BlackWhiteMode);
@@ -357,8 +390,7 @@ void TFormColorNos::showEvent(QShowEvent* Event) {
 
 void TFormColorNos::SetColors(int N) {
     const QString text = QString::number(std::max(N, 2));
-    MEditColors->setText(text);
-    MEditColors->setProperty("lastValid", text);
+    SetSettledText(MEditColors, text);
 }
 
 int TFormColorNos::GetColors() const {
@@ -465,8 +497,7 @@ bool TFormRotFree::BeginRotation() {
     FAngle = 0;
     FUpdating = true;
     TrackBarAngle->setValue(0);
-    MEditAngle->setText(QStringLiteral("0"));
-    MEditAngle->setProperty("lastValid", QStringLiteral("0"));
+    SetSettledText(MEditAngle, QStringLiteral("0"));
     FUpdating = false;
     return true;
 }
@@ -482,8 +513,6 @@ void TFormRotFree::SetAngle(int A) {
         if (MainLink)
             MainLink->SendBusMessage(bus::GroupSelection, bus::CmdRotFreePreview, A);
     }
-    // A text that is not an angle, or -360 and 360, brings back the current angle.
-    MEditAngle->setProperty("lastValid", QString::number(FAngle));
     FUpdating = false;
 }
 

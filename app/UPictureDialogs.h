@@ -35,19 +35,25 @@ constexpr int OutOfRange = 5401; // (low;high): the edit takes a whole number fr
 } // namespace numbermsg
 
 // Makes Edit hold a whole number from Low to High. Typing leaves every text as typed (an empty
-// edit, a sign alone, a number on its way); a text that is a whole number in range becomes the
-// edit's last valid text and runs Changed. When the edit is left for another control of its form,
-// a text that is not one gets the last valid text back; leaving it for the form's default button
-// leaves the text for that button to judge (NumberEditsValid).
+// edit, a sign alone, a number on its way), and each whole number in range typed on the way runs
+// Changed (a preview, the other side of a size may follow it). The number the edit holds is the one
+// the form sets, or one typed and then left or accepted: when the edit is left for another control
+// of its form with a text that is not a whole number in range, that number comes back and runs
+// Changed again; leaving it for the form's default button leaves the text for that button to judge
+// (NumberEditsValid).
 void HoldWholeNumber(QLineEdit* Edit, int Low, int High, std::function<void(int)> Changed = {});
 // Whether the text of Edit (one that HoldWholeNumber holds) is a whole number in its range.
 bool HoldsWholeNumber(const QLineEdit* Edit);
-// The edit's last valid text; taking the current text as the last valid one when it is valid,
-// else putting the last valid text back.
+// The last whole number in range the edit showed, typed or set.
 QString LastValidText(const QLineEdit* Edit);
+// The number the edit holds, and setting it (the text shown with it).
+QString SettledText(const QLineEdit* Edit);
+void SetSettledText(QLineEdit* Edit, const QString& Text);
+// Takes the current text as the number held when it is valid, else puts the held number back.
 void SettleNumber(QLineEdit* Edit);
 // Before OK: the first enabled and visible edit of Form whose text is not a whole number in its
-// range is named by its range in a message, gets its last valid text back and the focus: false.
+// range is named by its range in a message, gets its held number back and the focus: false. Else
+// every edit's number is taken as held: true.
 bool NumberEditsValid(QWidget* Form);
 
 // What the rotation and selection-resize dialogs need of the main window: its command bus and the

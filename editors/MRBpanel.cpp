@@ -1,5 +1,7 @@
 #include "editors/MRBpanel.h"
 
+#include <QLineEdit>
+
 #include "editors/CamBox_m.h"
 #include "editors/ColorBox_M.h"
 #include "editors/MRDrag.h"
@@ -422,17 +424,30 @@ bool MRBasePanel::StoreRow() {
     if (RefusedThisTurn())
         return false;
     TStoreGuard guard;
-    return ApplyEntry();
+    try {
+        return ApplyEntry();
+    } catch (const MException&) {
+        // Refused by the row's store: shown by the caller, once for the whole click.
+        NoteRefusal();
+        throw;
+    }
 }
 
 void MRBasePanel::NoteRefusal() {
     FRefusedTurn = UserInputCount();
-    FRefusedCopy = WorkItem ? WorkItem->ListingLine() : QString();
+    FRefusedCopy = RefusalCopy();
 }
 
 bool MRBasePanel::RefusedThisTurn() const {
-    return FRefusedTurn >= 0 && FRefusedTurn == UserInputCount() && WorkItem &&
-           WorkItem->ListingLine() == FRefusedCopy;
+    return FRefusedTurn >= 0 && FRefusedTurn == UserInputCount() && WorkItem && RefusalCopy() == FRefusedCopy;
+}
+
+QString MRBasePanel::RefusalCopy() const {
+    // The working copy and what the cells show (a cell changed since is not in the copy yet).
+    QString copy = WorkItem ? WorkItem->ListingLine() : QString();
+    for (const QLineEdit* cell : findChildren<QLineEdit*>())
+        copy += QLatin1Char('\n') + cell->text();
+    return copy;
 }
 
 bool MRBasePanel::Unstored() const {
@@ -529,9 +544,10 @@ void MRBasePanel::RowExit() {
     }
     bool stored = false;
     {
-        // The error boxes move the focus while the guard holds; they are not leaves.
+        // The error boxes move the focus while the guard holds; they are not leaves. A refusal is
+        // shown once for the click that leaves the row, however many stores the click runs.
         TStoreGuard guard;
-        GuardedAction([&] { stored = ApplyEntry(); });
+        GuardedAction([&] { stored = StoreRow(); });
     }
     if (stored)
         FEditing = false;

@@ -265,13 +265,15 @@ public:
 
     // ---- Storing.
     // ApplyEntry with the program-wide storing mark set (focus changes are not tracked meanwhile);
-    // errors pass on. A row whose refusal the designer answered within the same click or key
-    // (NoteRefusal) is taken as refused again without a second question.
+    // errors pass on, the row's refusal noted (NoteRefusal) for its caller to show once. A row whose
+    // refusal the designer answered within the same click or key is taken as refused again without a
+    // second question.
     bool StoreRow();
     // The designer answered a refusal of the working copy and the row keeps it: until another key
     // or button is pressed, or the copy changes, StoreRow refuses it without asking.
     void NoteRefusal();
     bool RefusedThisTurn() const;
+    QString RefusalCopy() const;
     // The kinds' common store: nothing for a Locked row or outside a container (false). Otherwise the
     // scroll bar is enabled and the working copy stored: unchanged, nothing is written; under its
     // own number by AddOrReplace, under a new one by StoreRenumbered (which asks before it

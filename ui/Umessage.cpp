@@ -64,14 +64,19 @@ QString OpenIsolates(const QString& Text, qsizetype Upto) {
     return open;
 }
 
+// Lays Layout out as a right-to-left paragraph wrapped by Wrap (the layout begun).
+void BeginRightToLeft(QTextLayout& Layout, QTextOption::WrapMode Wrap) {
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(Wrap);
+    Layout.setTextOption(option);
+    Layout.beginLayout();
+}
+
 // The width Text takes on one line of a right-to-left paragraph.
 qreal LineWidth(const QString& Text, const QFont& Font) {
     QTextLayout layout(Text, Font);
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
+    BeginRightToLeft(layout, QTextOption::NoWrap);
     const QTextLine line = layout.createLine();
     layout.endLayout();
     return line.isValid() ? line.naturalTextWidth() : 0;
@@ -100,11 +105,7 @@ QStringList ParagraphWords(const QString& Paragraph) {
 // again in the direction they took, so that each line reads by itself and as the whole would.
 QStringList CutWord(const QString& Word, const QFont& Font, qreal Width) {
     QTextLayout layout(Word, Font);
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
+    BeginRightToLeft(layout, QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
         line.setLineWidth(Width);
     layout.endLayout();

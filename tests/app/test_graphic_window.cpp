@@ -413,6 +413,46 @@ TEST(GraphicWindow, ALineIsAsThickAsItsPenInEveryDirection) {
         }
 }
 
+// A hatched brush lies on the picture's own grid: a filled shape paints its hatch on the cells the
+// flood fill with the same brush paints, wherever the shape stands and whatever the pen; inside a
+// filled rectangle the two are the same cells.
+TEST(GraphicWindow, AFilledShapesHatchLinesUpWithTheFloodFill) {
+    constexpr int Side = 40;
+    for (int style : {2, 3, 4, 5}) {
+        // The same brush by the flood fill over a white picture, the pen colour green.
+        Board f(
+            Side, Side, [](int, int) { return White; }, 1);
+        f.W->PenColor = Green;
+        f.W->BrushStyle = style;
+        f.W->FloodFillAt(0, 0);
+        for (int tool :
+             {bus::ToolFillRect, bus::ToolFillEllipse, bus::ToolFillRoundRect, bus::ToolFillDiamond})
+            for (int pen : {1, 3})
+                for (int at : {4, 5, 9}) {
+                    Board b(
+                        Side, Side, [](int, int) { return White; }, 1);
+                    b.W->PenWidth = pen;
+                    b.W->PenColor = Red;
+                    b.W->BrushColor = Green;
+                    b.W->BrushStyle = style;
+                    b.W->DrawShape({at, at}, {at + 20, at + 20}, tool);
+                    int differ = 0;
+                    for (int y = 0; y < Side; ++y)
+                        for (int x = 0; x < Side; ++x) {
+                            const bool hatch = b.Cell(x, y) == Green, flood = f.Cell(x, y) == Green;
+                            const bool inside =
+                                x >= at + pen && x < at + 20 - pen && y >= at + pen && y < at + 20 - pen;
+                            differ +=
+                                (hatch && !flood) || (tool == bus::ToolFillRect && inside && !hatch && flood)
+                                    ? 1
+                                    : 0;
+                        }
+                    EXPECT_EQ(differ, 0)
+                        << "style " << style << " tool " << tool << " pen " << pen << " at " << at;
+                }
+    }
+}
+
 // The hatched brushes paint what their pictures in the brush menu show: the directions in which
 // the painted cells run on (three in a row) are those in which the dark pixels of the brush's
 // picture run on, for every filled shape and for the flood fill.

@@ -64,13 +64,20 @@ TEST(FontDialog, SizeEditKeepsItsLastWholeNumberAndThePreviewFollows) {
         EXPECT_EQ(d.LastValidSize(), QString::fromLatin1(held)) << text;
         EXPECT_EQ(d.Font.pointSize(), QString::fromLatin1(held).toInt()) << text;
     }
-    // Typed key by key: a letter stays until the edit is left, which puts the size back.
+    // Typed key by key: the preview follows each size typed, a letter stays until the edit is left,
+    // which puts back the size the edit held before the typing, and the preview with it.
     d.MEditSize->setText(QStringLiteral("1"));
     QTest::keyClicks(d.MEditSize, QStringLiteral("2q"));
     EXPECT_EQ(d.MEditSize->text(), QStringLiteral("12q"));
     EXPECT_EQ(d.Font.pointSize(), 12);
     SettleNumber(d.MEditSize);
-    EXPECT_EQ(d.MEditSize->text(), QStringLiteral("12"));
+    EXPECT_EQ(d.MEditSize->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.Font.pointSize(), 1);
+    // A size typed and left stays.
+    QTest::keyClicks(d.MEditSize, QStringLiteral("4"));
+    SettleNumber(d.MEditSize);
+    EXPECT_EQ(d.MEditSize->text(), QStringLiteral("14"));
+    EXPECT_EQ(d.Font.pointSize(), 14);
 }
 
 TEST(FontDialog, StylesAndTheFirstLineShowInThePreview) {

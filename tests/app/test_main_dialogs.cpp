@@ -655,3 +655,51 @@ TEST(NumberFields, TheFieldShowsWhatIsTypedAndOnlyALeftOrAcceptedTextIsJudged) {
         EXPECT_EQ(messages.Coded.size(), 1u);
     }
 }
+
+// Image > Resize at 120 x 80: clicked after "80" in Length and BackSpaced twice, the field passes
+// through "8" on the way to empty (the width following it to 12 with the aspect ratio kept). Left
+// empty, it gets back the 80 it held and the width follows it back: OK makes 120 x 80, never a size
+// taken from a step of the typing. Typed 100 after the BackSpaces instead, Return takes 100 (and the
+// width follows it to 150 with the aspect ratio kept).
+TEST(NumberFields, AFieldEmptiedByBackSpaceGetsBackTheNumberItHeldNotAStepOfTheTyping) {
+    EnglishPack pack;
+    struct Case {
+        bool Aspect;
+        const char* Typed; // after the BackSpaces, then Return; none: Tab, then Return
+        int Width, Length;
+    };
+    for (const Case& c : {Case{false, nullptr, 120, 80}, Case{true, nullptr, 120, 80},
+                          Case{false, "100", 120, 100}, Case{true, "100", 150, 100}}) {
+        SCOPED_TRACE(std::string(c.Aspect ? "aspect kept, " : "aspect free, ") +
+                     (c.Typed ? c.Typed : "left"));
+        kdstest::MScriptedMessages messages;
+        TFormImageResize form(true, nullptr, nullptr);
+        form.MCheckBoxAspect->setChecked(c.Aspect);
+        form.SetWidth(120);
+        form.SetLength(80);
+        ModalScript script([&](MModalForm& F) {
+            QApplication::setActiveWindow(&F);
+            form.MEditLength->setFocus(Qt::OtherFocusReason);
+            form.MEditLength->deselect();
+            form.MEditLength->setCursorPosition(2);
+            QTest::keyClick(form.MEditLength, Qt::Key_Backspace);
+            EXPECT_EQ(form.MEditLength->text(), QStringLiteral("8"));
+            EXPECT_EQ(form.MEditWidth->text(), c.Aspect ? QStringLiteral("12") : QStringLiteral("120"));
+            QTest::keyClick(form.MEditLength, Qt::Key_Backspace);
+            EXPECT_EQ(form.MEditLength->text(), QString());
+            if (c.Typed) {
+                QTest::keyClicks(form.MEditLength, QString::fromLatin1(c.Typed));
+            } else {
+                QTest::keyClick(form.MEditLength, Qt::Key_Tab);
+                EXPECT_EQ(form.MEditLength->text(), QStringLiteral("80"));
+                EXPECT_EQ(form.MEditWidth->text(), QStringLiteral("120"));
+            }
+            QTest::keyClick(&F, Qt::Key_Return);
+        });
+        form.ShowModal();
+        EXPECT_EQ(form.ModalResult(), mrOk);
+        EXPECT_EQ(form.GetWidth(), c.Width);
+        EXPECT_EQ(form.GetLength(), c.Length);
+        EXPECT_TRUE(messages.Coded.empty());
+    }
+}

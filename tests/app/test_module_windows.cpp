@@ -29,6 +29,7 @@
 #include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -231,6 +232,10 @@ TEST(ModuleWindows, ClosingTheProjectStoresEveryRowAndOneThatCannotBeStoredKeeps
 
     QPointer<TPrjContainer> p = fx.Project;
     fx.Messages.Coded.clear();
+    // The close comes with its own click: the window system's press starts its turn.
+    QWindow closeClick;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(&closeClick, &press);
     EXPECT_FALSE(fx.Frame(p)->close());
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -522,74 +527,112 @@ private:
 
 } // namespace
 
-// A Z row the row's check refuses (TZ 200) and answered OK: one click on a button of the project's
-// bar, or on the bar's close box, announces it once, whatever the click activates on the way; the
-// row stays in its window unstored. A click on the bar's background announces it too, once.
+// A row the list refuses, answered: one click on a button of the project's bar, or on the bar's
+// close box, announces it once, whatever the click activates on the way; the row stays in its window
+// unstored. A click on the bar's background announces it too, once. A Z row the row's check refuses
+// (TZ 200, answered OK of OK/Ignore), and an S row whose store throws (an N range no needle setup
+// has), which its window shows.
 TEST(ModuleWindows, ARefusedRowIsAnnouncedOncePerClickOnTheProjectsBar) {
-    ModuleFixture fx;
-    fx.Main().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fx.Main()));
-    MModuleForm* z = fx.OpenWindow(wiZ);
-    MRZPanel* row = static_cast<MRZContainerPanel*>(z->Container())->Row(0);
-    const int number = row->EntryNumber;
-    const int stored = fx.Project->Program().Z.GetZ(number).TZ;
-    auto* bar = qobject_cast<QMdiSubWindow*>(fx.Frame(fx.Project));
-    ASSERT_NE(bar, nullptr);
-    // The bar's close box, where the frame's style draws it.
-    QStyleOptionTitleBar title;
-    title.initFrom(bar);
-    title.rect = QRect(0, 0, bar->width(), bar->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, bar));
-    title.subControls = QStyle::SC_All;
-    title.titleBarFlags = bar->windowFlags();
-    title.titleBarState = int(bar->windowState());
-    const QPoint closeBox =
-        bar->style()
-            ->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, bar)
-            .center();
-
-    // Each click as the window system hands it over: through the main window's own window.
-    const auto clickAt = [&fx](QWidget* W, QPoint At) {
-        QTest::mouseClick(fx.Main().windowHandle(), Qt::LeftButton, {}, W->mapTo(&fx.Main(), At));
-    };
-    const auto clickOn = [&clickAt](QWidget* W) { clickAt(W, W->rect().center()); };
-    struct Click {
+    struct RowKind {
         const char* Name;
-        std::function<void()> Do;
+        int Window;
+        // Types the refused text over the row's cell; whether a message shown is the refusal; the
+        // row's entry as stored.
+        std::function<MRBasePanel*(MModuleForm*)> Type;
+        std::function<bool(const kdstest::MScriptedMessages::Shown&)> IsRefusal;
+        std::function<std::int32_t(TPrjContainer&, int)> Stored;
     };
-    const Click clicks[] = {
-        {"S button", [&] { clickOn(fx.Project->Button(wiS)); }},
-        {"N button", [&] { clickOn(fx.Project->Button(wiN)); }},
-        {"Z button", [&] { clickOn(fx.Project->Button(wiZ)); }},
-        {"import button", [&] { clickOn(fx.Project->ImportButton()); }},
-        {"close box", [&] { clickAt(bar, closeBox); }},
-        {"bar's background", [&] { clickAt(fx.Project, QPoint(2, 2)); }},
+    const RowKind kinds[] = {
+        {"Z row", wiZ,
+         [](MModuleForm* W) {
+             MRZPanel* row = static_cast<MRZContainerPanel*>(W->Container())->Row(0);
+             TypeOver(row->SpeedCell, QStringLiteral("200"));
+             return row;
+         },
+         [](const auto& M) { return M.Buttons == (mbOK | mbIgnore); },
+         [](TPrjContainer& P, int Number) { return P.Program().Z.GetZ(Number).TZ; }},
+        {"S row", wiS,
+         [](MModuleForm* W) {
+             MRSPanel* row = static_cast<MRSContainerPanel*>(W->Container())->Row(0);
+             TypeOver(row->NFirstCell, QStringLiteral("500"));
+             return row;
+         },
+         [](const auto& M) { return M.Code == 5016 && M.SubCode == 8; },
+         [](TPrjContainer& P, int Number) { return P.Program().S.GetS(Number).NFirst; }},
     };
-    // A window the click would open (the import window, had the row been stored) is cancelled.
-    MModalForm::ModalHook = [](MModalForm& F) { F.SetModalResult(mrCancel); };
-    for (const Click& c : clicks) {
-        SCOPED_TRACE(c.Name);
+    for (const RowKind& k : kinds) {
+        ModuleFixture fx;
         fx.Main().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&fx.Main()));
-        QWidget* zFrame = fx.Frame(z);
-        if (zFrame->isMinimized())
-            zFrame->showNormal();
-        fx.Area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(zFrame));
-        QApplication::processEvents();
-        TypeOver(row->SpeedCell, QStringLiteral("200"));
-        ASSERT_TRUE(row->IsEditing());
-        MBoxMessages messages(fx.Main());
-        c.Do();
-        for (int i = 0; i < 5; ++i)
+        MModuleForm* w = fx.OpenWindow(k.Window);
+        auto* bar = qobject_cast<QMdiSubWindow*>(fx.Frame(fx.Project));
+        ASSERT_NE(bar, nullptr);
+        // The bar's close box, where the frame's style draws it.
+        QStyleOptionTitleBar title;
+        title.initFrom(bar);
+        title.rect =
+            QRect(0, 0, bar->width(), bar->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, bar));
+        title.subControls = QStyle::SC_All;
+        title.titleBarFlags = bar->windowFlags();
+        title.titleBarState = int(bar->windowState());
+        const QPoint closeBox =
+            bar->style()
+                ->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, bar)
+                .center();
+
+        // Each click as the window system hands it over: through the main window's own window.
+        const auto clickAt = [&fx](QWidget* W, QPoint At) {
+            QTest::mouseClick(fx.Main().windowHandle(), Qt::LeftButton, {}, W->mapTo(&fx.Main(), At));
+        };
+        const auto clickOn = [&clickAt](QWidget* W) { clickAt(W, W->rect().center()); };
+        struct Click {
+            const char* Name;
+            std::function<void()> Do;
+        };
+        const Click clicks[] = {
+            {"S button", [&] { clickOn(fx.Project->Button(wiS)); }},
+            {"N button", [&] { clickOn(fx.Project->Button(wiN)); }},
+            {"Z button", [&] { clickOn(fx.Project->Button(wiZ)); }},
+            {"import button", [&] { clickOn(fx.Project->ImportButton()); }},
+            {"close box", [&] { clickAt(bar, closeBox); }},
+            {"bar's background", [&] { clickAt(fx.Project, QPoint(2, 2)); }},
+        };
+        // A window the click would open (the import window, had the row been stored) is cancelled.
+        MModalForm::ModalHook = [](MModalForm& F) { F.SetModalResult(mrCancel); };
+        int number = -1;
+        std::int32_t stored = 0;
+        for (const Click& c : clicks) {
+            SCOPED_TRACE(std::string(k.Name) + ", " + c.Name);
+            fx.Main().activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&fx.Main()));
+            QWidget* frame = fx.Frame(w);
+            if (frame->isMinimized())
+                frame->showNormal();
+            fx.Area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
             QApplication::processEvents();
-        int refusals = 0;
-        for (const auto& m : messages.Coded)
-            refusals += m.Buttons == (mbOK | mbIgnore) ? 1 : 0;
-        EXPECT_EQ(refusals, 1);
-        ASSERT_EQ(fx.Main().Projects().size(), 1u) << "the project stays open";
-        EXPECT_TRUE(row->IsEditing());
-        EXPECT_EQ(fx.Project->Program().Z.GetZ(number).TZ, stored);
+            MRBasePanel* row = k.Type(w);
+            ASSERT_TRUE(row->IsEditing());
+            if (number < 0) {
+                number = row->EntryNumber;
+                stored = k.Stored(*fx.Project, number);
+            }
+            MBoxMessages messages(fx.Main());
+            c.Do();
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            int refusals = 0;
+            for (const auto& m : messages.Coded) {
+                refusals += k.IsRefusal(m) ? 1 : 0;
+                EXPECT_TRUE(k.IsRefusal(m)) << "shown: " << m.Code << " " << m.SubCode;
+            }
+            EXPECT_EQ(refusals, 1);
+            EXPECT_TRUE(messages.Plain.isEmpty());
+            ASSERT_EQ(fx.Main().Projects().size(), 1u) << "the project stays open";
+            EXPECT_TRUE(row->IsEditing());
+            EXPECT_EQ(k.Stored(*fx.Project, number), stored);
+        }
+        MModalForm::ModalHook = nullptr;
     }
-    MModalForm::ModalHook = nullptr;
 }
 
 // ---- The Setup Scheme window.

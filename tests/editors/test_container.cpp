@@ -22,6 +22,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <QAction>
 #include <QDrag>
@@ -442,10 +443,14 @@ TEST(Container, NoCommandOfTheSchemeMenuRunsWhileTheEditingRowIsRefused) {
     PanelWindow::Focus(f.Row(0)->ValueCell);
     Retype(f.Row(0)->ValueCell, QStringLiteral("12"));
     const auto before = ListAndClipboard(f.Win);
+    // Each command comes with its own click on the menu: the window system's press starts its turn.
+    QWindow menu;
     for (int p = 0; p < ModuleMenuItemCount(true); ++p) {
         const int command = ModuleMenuCommandAt(true, p);
         if (command == ccNone || command == ccGoto)
             continue; // Go to only moves the view, through the row's store (its own tests)
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QCoreApplication::sendEvent(&menu, &press);
         messages.Coded.clear();
         f.C().PopupNumber = 3;
         f.C().RunCommand(command);
