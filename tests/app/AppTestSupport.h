@@ -3,6 +3,7 @@
 // through the factory, and a started station in a temporary application folder with scripted boxes
 // and dialogs.
 
+#include "app/UDeskTopSaver.h"
 #include "app/UStation.h"
 #include "tests/support/PlainMessages.h"
 #include "tests/support/ScriptedMessages.h"
@@ -222,6 +223,13 @@ private:
 
 // A station started in a temporary application folder (with the catalogue) and settings file, its
 // boxes answered from a script, its dialogs replaced.
+// The host of a second desktop saver started beside a station's own: it has no projects.
+struct NoDeskTopHost : MDeskTopHost {
+    std::vector<MBusProject*> DeskTopProjects() const override { return {}; }
+    MBusProject* OpenDeskTopProject(const QString&) override { return nullptr; }
+    void ShowDeskTopNote(const QString&) override {}
+};
+
 struct StationFixture {
     explicit StationFixture(const QByteArray& Ini = QByteArray(), QStringList Arguments = {},
                             std::function<std::unique_ptr<QWidget>(QWidget*)> Intro = {}) {

@@ -348,11 +348,7 @@ TEST(DeskTopRecovery, ASeededModelOfADesignersDayLosesNoWork) {
                 }
             } else {
                 // A second station beside the first leaves its folder alone.
-                struct NoHost : MDeskTopHost {
-                    std::vector<MBusProject*> DeskTopProjects() const override { return {}; }
-                    MBusProject* OpenDeskTopProject(const QString&) override { return nullptr; }
-                    void ShowDeskTopNote(const QString&) override {}
-                } host;
+                NoDeskTopHost host;
                 const QString folder = fx.Main().DeskTopFolder();
                 const auto files = [&folder] {
                     std::map<QString, QByteArray> all;

@@ -415,11 +415,7 @@ TEST(MainDeskTop, ALockLeftByACrashIsTakenOverUnlessAStationOfThisProcessHoldsIt
     p->Modified = true;
     p->Autosave = true;
     fx.Main().SaveDeskTop();
-    struct NoHost : MDeskTopHost {
-        std::vector<MBusProject*> DeskTopProjects() const override { return {}; }
-        MBusProject* OpenDeskTopProject(const QString&) override { return nullptr; }
-        void ShowDeskTopNote(const QString&) override {}
-    } host;
+    NoDeskTopHost host;
     {
         TDeskTopSaver beside(host);
         beside.SetFolder(folder);
