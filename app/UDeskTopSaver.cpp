@@ -54,6 +54,12 @@ QString LockKey(const QString& Folder) {
     return QFileInfo(QDir(Folder).filePath(LockName)).absoluteFilePath();
 }
 
+// Whether the file Name stands in Folder (by their real paths).
+bool InFolder(const QString& Name, const QString& Folder) {
+    return QFileInfo(QFileInfo(Name).absolutePath()).canonicalFilePath() ==
+           QFileInfo(Folder).canonicalFilePath();
+}
+
 // The base a copy name stands for: "DT7" for ".../DT7" and ".../DT7.LST".
 QString BaseKey(const QString& Name) {
     return QFileInfo(Name).completeBaseName();
@@ -295,9 +301,7 @@ QString TDeskTopSaver::Keep(const QString& Copy, const QString& OwnName) {
     const QDir folder(FFolder);
     const QString base = QFileInfo(Copy).completeBaseName();
     // Only a copy of this folder is moved: the list names nothing else the station may take away.
-    if (base.isEmpty() || base.startsWith(QLatin1Char('.')) ||
-        QFileInfo(QFileInfo(Copy).absolutePath()).canonicalFilePath() !=
-            QFileInfo(FFolder).canonicalFilePath())
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.')) || !InFolder(Copy, FFolder))
         return QString();
     const QStringList files = folder.entryList({base + QStringLiteral(".*")}, QDir::Files);
     if (files.isEmpty() || !folder.mkpath(KeptName))
@@ -389,23 +393,21 @@ void TDeskTopSaver::Restore() {
             const bool fromCopy = pair.ReopenName != pair.OwnName;
             QString reason;
             try {
+                // The station writes its copies into this folder only: a copy named elsewhere would
+                // open other files under the project's name.
+                if (fromCopy && !InFolder(pair.ReopenName, FFolder)) {
+                    keep(pair,
+                         Argument(CatalogueLine(11, deskmsg::CopyElsewhere, pair.ReopenName,
+                                                "the list names a copy outside the desktop folder (%1): "
+                                                "nothing was opened")));
+                    continue;
+                }
                 if (fromCopy && SavedAfter(pair)) {
                     // Saved after its copy was made: its own files hold its latest work.
                     FHost.OpenDeskTopProject(pair.OwnName);
                     keep(pair, Argument(CatalogueLine(11, deskmsg::SavedAfterCopy, QString(),
                                                       "its own files were saved after this copy: they are "
                                                       "open, and the copy is kept")));
-                    continue;
-                }
-                // The station writes its copies into this folder only: a copy named elsewhere would
-                // open other files under the project's name.
-                if (fromCopy && QFileInfo(QFileInfo(pair.ReopenName).absolutePath()).canonicalFilePath() !=
-                                    QFileInfo(FFolder).canonicalFilePath()) {
-                    lost << QStringLiteral("%1: %2").arg(
-                        Argument(pair.OwnName),
-                        Argument(CatalogueLine(11, deskmsg::CopyElsewhere, pair.ReopenName,
-                                               "the list names a copy outside the desktop folder (%1): "
-                                               "nothing was opened")));
                     continue;
                 }
                 QString holder;
@@ -429,9 +431,7 @@ void TDeskTopSaver::Restore() {
                 p->SetNeedsAutosave(fromCopy);
                 if (fromCopy) {
                     FCopy[p->WindowNumber] = pair.ReopenName;
-                    if (QFileInfo(QFileInfo(pair.ReopenName).absolutePath()).canonicalFilePath() ==
-                        QFileInfo(FFolder).canonicalFilePath())
-                        FBase[p->WindowNumber] = pair.ReopenName;
+                    FBase[p->WindowNumber] = pair.ReopenName;
                 }
                 continue;
             } catch (const std::exception& e) {
