@@ -348,6 +348,16 @@ TEST(MainDeskTopStation, Helper) {
     SetAppFolder(oldApp);
 }
 
+// The next station after a crash takes the desktop folder over and brings back the one project
+// "/work/one.LST" the crashed one had open.
+void ExpectRestartRestoresOne(StationFixture& Fx) {
+    Fx.Station = RestartStation(Fx);
+    Fx.Main().show();
+    EXPECT_FALSE(Fx.Main().DeskTop().Off());
+    ASSERT_EQ(Fx.Main().Projects().size(), 1u);
+    EXPECT_EQ(Fx.Main().Projects()[0]->GetProjectName(), "/work/one.LST");
+}
+
 // Two stations on one application folder: the second neither restores, nor writes, nor clears the
 // first one's copies, and says in its status bar that its autosave is off. A station that has gone
 // without closing leaves its lock behind: the next station takes it over and restores.
@@ -395,11 +405,7 @@ TEST(MainDeskTop, ASecondStationLeavesTheFirstOnesFolderAlone) {
     held.waitForFinished();
     EXPECT_TRUE(QFile::exists(folder + "/.DeskTop.lock"));
 
-    fx.Station = RestartStation(fx);
-    fx.Main().show();
-    EXPECT_FALSE(fx.Main().DeskTop().Off());
-    ASSERT_EQ(fx.Main().Projects().size(), 1u);
-    EXPECT_EQ(fx.Main().Projects()[0]->GetProjectName(), "/work/one.LST");
+    ExpectRestartRestoresOne(fx);
     EXPECT_TRUE(fx.Main().FriendlyStatusBar1()->Panel(2).Text.isEmpty());
 }
 
@@ -431,11 +437,7 @@ TEST(MainDeskTop, ALockLeftByACrashIsTakenOverUnlessAStationOfThisProcessHoldsIt
         fx.Station.reset();
         kdstest::WriteFile(lockFile, left);
 
-        fx.Station = RestartStation(fx);
-        fx.Main().show();
-        EXPECT_FALSE(fx.Main().DeskTop().Off());
-        ASSERT_EQ(fx.Main().Projects().size(), 1u);
-        EXPECT_EQ(fx.Main().Projects()[0]->GetProjectName(), "/work/one.LST");
+        ExpectRestartRestoresOne(fx);
     }
     EXPECT_TRUE(fx.Main().FriendlyStatusBar1()->Panel(2).Text.isEmpty());
 }
