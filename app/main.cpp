@@ -1,6 +1,6 @@
 // The station's entry point.
 
-#include "app/UStation.h"
+#include "app/frame/UStation.h"
 
 int main(int argc, char** argv) {
     return RunStation(argc, argv);

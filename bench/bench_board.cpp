@@ -2,7 +2,7 @@
 // window, offscreen: a full repaint at zoom 1 without the grid (the largest zoom-out), a full
 // repaint at zoom 20 with the grid, and one page of scrolling with its repaint. The aim is below
 // 20 ms each; a paint wraps only the visible cells and copies nothing of the whole picture.
-#include "app/LBoardWindow.h"
+#include "app/board/LBoardWindow.h"
 #include "bench/BenchSupport.h"
 
 #include <QApplication>

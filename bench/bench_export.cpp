@@ -4,8 +4,8 @@
 // program is one that runs: every S line knits over its own rows with one carrier on every system,
 // on lines 11 to 60, with the FS, W and R entries its rows and lines name. (The rows of
 // FullProgram.h are not a program: its row search leaves S1 for S334 and ends.)
-#include "app/UExportEntry.h"
-#include "app/UStripImport.h"
+#include "app/library/UExportEntry.h"
+#include "app/library/UStripImport.h"
 #include "tests/support/ProjectScript.h"
 
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 // YC and Jaquard colour drawings and the stitch drawing; ContinueRun over the 1000 rows; and the
 // largest the board grows to in memory. The aim is a whole NextZ under 20 ms. The worst call is also
 // given in the thread's CPU time, which the waits of a loaded machine leave out.
-#include "app/UGTCtrl.h"
-#include "app/UGtestWindow.h"
+#include "app/testwindows/UGTCtrl.h"
+#include "app/testwindows/UGtestWindow.h"
 #include "bench/BenchSupport.h"
 #include "bench/CrossingRows.h"
 #include "model/UProject.h"

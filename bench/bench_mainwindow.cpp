@@ -4,7 +4,7 @@
 
 #include "bench/BenchSupport.h"
 
-#include "app/UStation.h"
+#include "app/frame/UStation.h"
 #include "model/Ucommon.h"
 #include "platform/AppFolder.h"
 #include "ui/LanguagePack.h"

@@ -3,9 +3,9 @@
 // the project open (the nine module windows and the Setup Scheme window).
 #include "BenchSupport.h"
 #include "FullProgram.h"
-#include "app/UModuleForms.h"
-#include "app/UProjectFiles.h"
-#include "app/USetupForm.h"
+#include "app/project/UModuleForms.h"
+#include "app/files/UProjectFiles.h"
+#include "app/project/USetupForm.h"
 #include "platform/AppFolder.h"
 #include "ui/LanguagePack.h"
 #include "ui/ULPackDM.h"

@@ -5,12 +5,12 @@
 // projects, on the GUI thread.
 #include "BenchSupport.h"
 #include "FullProgram.h"
-#include "app/LBoardFr.h"
-#include "app/LBoardSh.h"
-#include "app/UMain.h"
-#include "app/UPrjContainer.h"
-#include "app/UProjectFiles.h"
-#include "app/UStation.h"
+#include "app/board/LBoardFr.h"
+#include "app/fabric/LBoardSh.h"
+#include "app/frame/UMain.h"
+#include "app/project/UPrjContainer.h"
+#include "app/files/UProjectFiles.h"
+#include "app/frame/UStation.h"
 #include "platform/AppFolder.h"
 #include "ui/UApplication.h"
 

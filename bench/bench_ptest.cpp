@@ -4,7 +4,7 @@
 // program test's checks after each (as lsttool test runs them), and the whole test with its static
 // checks and start; and the whole test in the program test window, which lets the events through
 // after every step, against the same test without a window.
-#include "app/UPtestWindow.h"
+#include "app/testwindows/UPtestWindow.h"
 #include "bench/BenchSupport.h"
 #include "bench/CrossingRows.h"
 #include "model/UGtstEng.h"

@@ -1,7 +1,7 @@
 // The desktop list reader: any bytes give pairs of non-empty UTF-8 names without line breaks, and
 // writing what was read and reading it again gives the same pairs.
 
-#include "app/UDeskTopList.h"
+#include "app/desktop/UDeskTopList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // picture are checked before it is decoded, so no input allocates more than a picture of 2000 x
 // 1999 cells.
 
-#include "app/ULibFiles.h"
+#include "app/library/ULibFiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // data file). An opening either gives a whole project or raises the project files' error; a project
 // that opened is saved and opens again with the same palette, header values and strips.
 
-#include "app/UProjectFiles.h"
+#include "app/files/UProjectFiles.h"
 
 #include <QDir>
 #include <QFile>

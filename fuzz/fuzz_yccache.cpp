@@ -1,7 +1,7 @@
 // The graphic test's colour cache reader: any bytes give either nothing or a whole table of 21
 // colours, and a table written and read again is the same table.
 
-#include "app/UGtestDraw.h"
+#include "app/fabric/UGtestDraw.h"
 
 #include <cstddef>
 #include <cstdint>

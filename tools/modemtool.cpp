@@ -11,7 +11,7 @@
 // failure prints "error: <text>" on stderr and exits 1; --guard sets the guard time around "+++"
 // when the line has no DTR.
 
-#include "app/UProjectFiles.h"
+#include "app/files/UProjectFiles.h"
 #include "transfer/PhoneLine.h"
 #include "transfer/TransferProtocol.h"
 

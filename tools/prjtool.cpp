@@ -17,7 +17,7 @@
 // On an error the message goes to stderr, nothing is written, and the exit code is 1.
 
 #include "ToolCatalog.h"
-#include "app/UProjectFiles.h"
+#include "app/files/UProjectFiles.h"
 #include "model/UprojInfo.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // through the factory, and a started station in a temporary application folder with scripted boxes
 // and dialogs.
 
-#include "app/UDeskTopSaver.h"
-#include "app/UStation.h"
+#include "app/desktop/UDeskTopSaver.h"
+#include "app/frame/UStation.h"
 #include "tests/support/PlainMessages.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestSupport.h"

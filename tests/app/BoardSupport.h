@@ -2,7 +2,7 @@
 // The drawing board's tests: pictures built in code, a sheet that records what it asked to repaint,
 // and cell reads of a picture.
 
-#include "app/LBoardSh.h"
+#include "app/fabric/LBoardSh.h"
 #include "model/UmapRect.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // A frame for the drawing toolbars: a bilingual form with its four docks, and a host that records
 // the bus messages the toolbars send and answers the colour dialog from the test.
 
-#include "app/UMainTools.h"
+#include "app/frame/UMainTools.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Adapter.h"
 #include "ui/AlignLayout.h"

@@ -4,9 +4,9 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/LBoardFr.h"
-#include "app/UPrjContainer.h"
-#include "app/UProjectFiles.h"
+#include "app/board/LBoardFr.h"
+#include "app/project/UPrjContainer.h"
+#include "app/files/UProjectFiles.h"
 
 #include <QMdiSubWindow>
 

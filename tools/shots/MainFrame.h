@@ -4,7 +4,7 @@
 
 #include "tools/shots/Shots.h"
 
-#include "app/UMain.h"
+#include "app/frame/UMain.h"
 #include "model/Ucommon.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "tools/shots/Shots.h"
 #include "tools/shots/WindowFrame.h"
 
-#include "app/LBoardWindow.h"
-#include "app/UPictureDialogs.h"
+#include "app/board/LBoardWindow.h"
+#include "app/board/UPictureDialogs.h"
 #include "editors/NumEdit_m.h"
 #include "platform/AppFolder.h"
 #include "ui/RadioButton_m.h"

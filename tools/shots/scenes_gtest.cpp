@@ -3,8 +3,8 @@
 
 #include "Shots.h"
 #include "WindowFrame.h"
-#include "app/UGTCtrl.h"
-#include "app/UGtestWindow.h"
+#include "app/testwindows/UGTCtrl.h"
+#include "app/testwindows/UGtestWindow.h"
 #include "tests/support/ProjectScript.h"
 #include "ui/ScrollBitBtn_m.h"
 

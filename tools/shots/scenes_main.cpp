@@ -4,9 +4,9 @@
 #include "tools/shots/Popups.h"
 #include "tools/shots/Shots.h"
 
-#include "app/Intro.h"
-#include "app/ProjOptions.h"
-#include "app/StationIcon.h"
+#include "app/frame/Intro.h"
+#include "app/frame/ProjOptions.h"
+#include "app/frame/StationIcon.h"
 #include "ui/DockToolBar_m.h"
 #include "ui/LanguagePack.h"
 #include "ui/PopupMenu_m.h"

@@ -5,9 +5,9 @@
 #include "tools/shots/Popups.h"
 #include "tools/shots/Shots.h"
 
-#include "app/UMainMenu.h"
-#include "app/UProjectFiles.h"
-#include "app/UStation.h"
+#include "app/frame/UMainMenu.h"
+#include "app/files/UProjectFiles.h"
+#include "app/frame/UStation.h"
 #include "model/Ucommon.h"
 #include "platform/AppFolder.h"
 #include "ui/MainMenu_m.h"

@@ -5,9 +5,9 @@
 
 #include "tools/shots/Shots.h"
 
-#include "app/UModuleForms.h"
-#include "app/UProjectFiles.h"
-#include "app/USetupForm.h"
+#include "app/project/UModuleForms.h"
+#include "app/files/UProjectFiles.h"
+#include "app/project/USetupForm.h"
 #include "model/UunvC.h"
 #include "tools/SampleProject.h"
 

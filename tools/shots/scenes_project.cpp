@@ -3,9 +3,9 @@
 
 #include "tools/shots/Shots.h"
 
-#include "app/UNewProj.h"
-#include "app/UOpenProj.h"
-#include "app/UPrjContainer.h"
+#include "app/project/UNewProj.h"
+#include "app/project/UOpenProj.h"
+#include "app/project/UPrjContainer.h"
 
 #include <QComboBox>
 #include <QDir>

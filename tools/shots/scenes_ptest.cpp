@@ -2,7 +2,7 @@
 
 #include "Shots.h"
 #include "WindowFrame.h"
-#include "app/UPtestWindow.h"
+#include "app/testwindows/UPtestWindow.h"
 #include "tests/support/ProjectScript.h"
 #include "ui/listbox_m.h"
 

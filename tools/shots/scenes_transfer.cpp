@@ -3,8 +3,8 @@
 
 #include "tools/shots/Shots.h"
 
-#include "app/UDialing.h"
-#include "app/UFormTelCalls.h"
+#include "app/transfer/UDialing.h"
+#include "app/transfer/UFormTelCalls.h"
 #include "editors/NumEdit_m.h"
 #include "platform/AppFolder.h"
 #include "transfer/TransferProtocol.h"

@@ -8,7 +8,7 @@
 
 #include "tools/shots/Shots.h"
 
-#include "app/StationIcon.h"
+#include "app/frame/StationIcon.h"
 #include "model/Ucommon.h"
 #include "platform/AppFolder.h"
 #include "ui/LanguagePack.h"

@@ -1,0 +1,483 @@
+#include "app/desktop/UDeskTopSaver.h"
+
+#include "app/frame/UBusSeams.h"
+#include "app/files/UProjectFiles.h"
+#include "app/files/UProjectLock.h"
+
+#include "model/Ucommon.h"
+#include "model/UcstmExp.h"
+#include "platform/AppFolder.h"
+#include "platform/Errors.h"
+#include "platform/PlainFile.h"
+#include "ui/FileUtil.h"
+#include "ui/Umessage.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+namespace {
+
+// The folder inside the desktop folder that keeps the copies that could not be reopened: a normal
+// exit empties only the desktop folder's own files.
+const QString KeptName = QStringLiteral("Kept");
+// The lock of the station that owns the desktop folder. A name starting with a dot is left alone
+// when the folder is emptied.
+const QString LockName = QStringLiteral(".DeskTop.lock");
+
+// An argument of a numbered message: ";" would split it.
+QString Argument(QString Text) {
+    return Text.replace(QLatin1Char(';'), QLatin1Char(','));
+}
+
+// The reason a pass failed: a numbered error keeps its numbers, to be read in the language shown.
+TDeskTopSaver::MReason ErrorReason(const std::exception* E) {
+    if (const auto* m = dynamic_cast<const MException*>(E))
+        return {m->Code, m->SubCode, m->Args, QString()};
+    return {0, 0, QString(), E ? QString::fromUtf8(E->what()) : QStringLiteral("unknown error")};
+}
+
+// The lock files held by the savers of this process, by absolute name.
+std::set<QString>& HeldHere() {
+    static std::set<QString> held;
+    return held;
+}
+
+QString LockKey(const QString& Folder) {
+    return QFileInfo(QDir(Folder).filePath(LockName)).absoluteFilePath();
+}
+
+// Whether the file Name stands in Folder (by their real paths).
+bool InFolder(const QString& Name, const QString& Folder) {
+    return QFileInfo(QFileInfo(Name).absolutePath()).canonicalFilePath() ==
+           QFileInfo(Folder).canonicalFilePath();
+}
+
+// The base a copy name stands for: "DT7" for ".../DT7" and ".../DT7.LST".
+QString BaseKey(const QString& Name) {
+    return QFileInfo(Name).completeBaseName();
+}
+
+// The newest modification time of the project files Name stands for (its data and machine file);
+// invalid when neither is there.
+QDateTime NewestFileTime(const QString& Name) {
+    const MProjectNames names = ProjectNamesOf(Name);
+    QDateTime newest;
+    for (const QString& f : {names.HeaderFile, names.MachineFile}) {
+        const QFileInfo info(f);
+        if (info.isFile() && (!newest.isValid() || info.lastModified() > newest))
+            newest = info.lastModified();
+    }
+    return newest;
+}
+
+// Whether the project's own files were written after its copy: the copy is older than its last save.
+bool SavedAfter(const TDeskTopPair& Pair) {
+    const QDateTime own = NewestFileTime(Pair.OwnName);
+    const QDateTime copy = NewestFileTime(Pair.ReopenName);
+    return own.isValid() && copy.isValid() && own > copy;
+}
+
+// The text of an error for a message shown now, in the language shown.
+QString ReasonText(const std::exception& E) {
+    const TDeskTopSaver::MReason r = ErrorReason(&E);
+    return Argument(r.Code ? CatalogueLine(r.Code, r.SubCode, r.Args, "%1") : r.Text);
+}
+
+} // namespace
+
+TDeskTopSaver::TDeskTopSaver(MDeskTopHost& Host) : FHost(Host) {}
+
+TDeskTopSaver::~TDeskTopSaver() {
+    if (FLock && FLock->isLocked())
+        HeldHere().erase(LockKey(FFolder));
+}
+
+QString TDeskTopSaver::ListFile() const {
+    return QDir(FFolder).filePath(QStringLiteral("DeskTop.dsk"));
+}
+
+QString TDeskTopSaver::KeptFolder() const {
+    return QDir(FFolder).filePath(KeptName);
+}
+
+bool TDeskTopSaver::Lock() {
+    FLock = std::make_unique<QLockFile>(QDir(FFolder).filePath(LockName));
+    // A station runs for days: only a lock whose station has gone is taken over, never an old one.
+    FLock->setStaleLockTime(0);
+    // A lock naming this process on this host, while no saver of this process holds the folder, was
+    // left by a crashed station whose process number came back to this one.
+    const bool locked = TakeStationLock(*FLock, !HeldHere().contains(LockKey(FFolder)));
+    FOff = !locked && FLock->error() == QLockFile::LockFailedError;
+    if (locked)
+        HeldHere().insert(LockKey(FFolder));
+    // A folder where no lock can be made (read-only, missing) is no other station's: the passes
+    // try it and say when they cannot write.
+    if (FOff)
+        SetNote(deskmsg::AnotherStation, {0, 0, QString(), FFolder});
+    return !FOff;
+}
+
+void TDeskTopSaver::ResetTicks() {
+    FTickCounter = 0;
+    FTickLimit = 0;
+}
+
+void TDeskTopSaver::Tick() {
+    if (FTickCounter > FTickLimit) {
+        FTickCounter = 0;
+        Save();
+    }
+    ++FTickCounter;
+}
+
+QString TDeskTopSaver::CopyBase(int Number) {
+    if (const auto b = FBase.find(Number); b != FBase.end())
+        return b->second;
+    // The bases the list names or may still name for other projects: their copies may hold the
+    // only work of a project (a restored one, one whose copy failed, one the list could not name).
+    std::set<QString> taken(FBasesAtStart.begin(), FBasesAtStart.end());
+    const auto take = [&taken](const QString& Name) { taken.insert(BaseKey(Name)); };
+    for (const auto& [n, base] : FBase)
+        take(base);
+    for (const auto& [n, copy] : FCopy)
+        take(copy);
+    for (const TDeskTopPair& p : FListedPairs)
+        take(p.ReopenName);
+    for (const TDeskTopPair& p : FUnkept)
+        take(p.ReopenName);
+    QString base = QStringLiteral("DT%1").arg(Number);
+    for (int n = 2; taken.contains(BaseKey(base)); ++n)
+        base = QStringLiteral("DT%1_%2").arg(Number).arg(n);
+    return FBase[Number] = QDir(FFolder).filePath(base);
+}
+
+std::vector<TDeskTopPair> TDeskTopSaver::CurrentList() {
+    std::vector<TDeskTopPair> list;
+    for (MBusProject* p : FHost.DeskTopProjects()) {
+        const QString own = p->GetProjectName();
+        // No change since its last save: its own files hold its latest work, and a copy made
+        // before that save is older than it.
+        if (!p->IsModified())
+            FCopy.erase(p->WindowNumber);
+        const auto copy = FCopy.find(p->WindowNumber);
+        list.push_back({copy != FCopy.end() ? copy->second : own, own});
+    }
+    // The copies that could be neither reopened nor kept stay listed for the next start.
+    list.insert(list.end(), FUnkept.begin(), FUnkept.end());
+    return list;
+}
+
+void TDeskTopSaver::WriteList(std::optional<MReason>& Failure) {
+    if (FRestoring)
+        return;
+    const std::vector<TDeskTopPair> list = CurrentList();
+    const QByteArray bytes = FormatDeskTopList(list);
+    const QFileInfo info(ListFile());
+    // A list that could not be read at start may name the only copies of someone's work: it is
+    // replaced by nothing, until it is taken away.
+    if (FListUnread && (info.exists() || info.isSymLink())) {
+        const EWriteError e(
+            QStringLiteral("Cannot write %1: the list that could not be read stands there").arg(ListFile()));
+        if (!Failure)
+            Failure = ErrorReason(&e);
+        return;
+    }
+    // A list that says the same keeps its bytes and its time; no list at all says nothing.
+    bool same = false;
+    if (!info.exists() && !info.isSymLink()) {
+        same = bytes.isEmpty();
+    } else {
+        try {
+            same = ReadPlainFile(ListFile(), MaxDeskTopListBytes) == bytes;
+        } catch (const std::exception&) {
+        }
+    }
+    if (same) {
+        FListedPairs = list;
+        return;
+    }
+    // The list is replaced only once the new one is whole: a failure keeps the previous list.
+    QSaveFile file(ListFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
+        const EWriteError e(QStringLiteral("Cannot write %1: %2").arg(ListFile(), file.errorString()));
+        if (!Failure)
+            Failure = ErrorReason(&e);
+        return;
+    }
+    FListedPairs = list;
+}
+
+void TDeskTopSaver::Report(const std::optional<MReason>& Failure, bool Pass) {
+    if (Failure) {
+        // Said once, until a pass goes through.
+        if (!FFailing)
+            SetNote(deskmsg::CannotWrite, *Failure);
+        FFailing = true;
+    } else if (Pass && FFailing) {
+        FFailing = false;
+        SetNote(0, {});
+    }
+}
+
+void TDeskTopSaver::Save() {
+    if (FOff)
+        return;
+    // The first error of the pass, said in the status bar.
+    std::optional<MReason> failure;
+    const auto fail = [&failure](const std::exception* E) {
+        if (!failure)
+            failure = ErrorReason(E);
+    };
+    try {
+        for (MBusProject* p : FHost.DeskTopProjects()) {
+            try {
+                if (!p->NeedsAutosave())
+                    continue;
+                const QString copy = CopyBase(p->WindowNumber);
+                p->SaveDeskTopCopy(copy);
+                p->SetNeedsAutosave(false);
+                FCopy[p->WindowNumber] = copy;
+            } catch (const std::exception& e) {
+                // A copy that failed keeps the older copy listed.
+                fail(&e);
+            }
+        }
+        WriteList(failure);
+    } catch (const std::exception& e) {
+        fail(&e);
+    } catch (...) {
+        fail(nullptr);
+    }
+    Report(failure, true);
+}
+
+void TDeskTopSaver::ProjectsChanged() {
+    if (FOff || FRestoring)
+        return;
+    std::optional<MReason> failure;
+    try {
+        WriteList(failure);
+    } catch (const std::exception& e) {
+        if (!failure)
+            failure = ErrorReason(&e);
+    } catch (...) {
+        if (!failure)
+            failure = ErrorReason(nullptr);
+    }
+    Report(failure, false);
+}
+
+void TDeskTopSaver::SetNote(int SubCode, const MReason& Reason) {
+    FNote = SubCode;
+    FNoteArg = Reason;
+    FHost.ShowDeskTopNote(NoteText());
+}
+
+QString TDeskTopSaver::NoteText() const {
+    const QString arg = Argument(
+        FNoteArg.Code ? CatalogueLine(FNoteArg.Code, FNoteArg.SubCode, FNoteArg.Args, "%1") : FNoteArg.Text);
+    switch (FNote) {
+    case deskmsg::AnotherStation:
+        return CatalogueLine(11, FNote, arg,
+                             "Autosave is off: another station keeps its desktop copies in (%1).");
+    case deskmsg::CannotWrite:
+        return CatalogueLine(
+            11, FNote, arg,
+            "The autosave cannot write the desktop copies (%1): the copies written before are kept.");
+    default:
+        return QString();
+    }
+}
+
+QString TDeskTopSaver::Keep(const QString& Copy, const QString& OwnName) {
+    const QDir folder(FFolder);
+    const QString base = QFileInfo(Copy).completeBaseName();
+    // Only a copy of this folder is moved: the list names nothing else the station may take away.
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.')) || !InFolder(Copy, FFolder))
+        return QString();
+    const QStringList files = folder.entryList({base + QStringLiteral(".*")}, QDir::Files);
+    if (files.isEmpty() || !folder.mkpath(KeptName))
+        return QString();
+    // The copy's files take the project's own name, made free with _2, _3 ...
+    QString stem = BaseNameOf(OwnName).trimmed();
+    if (stem.isEmpty() || stem == NoName || stem.startsWith(QLatin1Char('.')))
+        stem = base;
+    const QDir kept(KeptFolder());
+    const auto target = [&](const QString& Stem, const QString& File) {
+        return kept.filePath(Stem + File.mid(base.size()));
+    };
+    QString free = stem;
+    for (int n = 2;; ++n) {
+        if (std::none_of(files.begin(), files.end(),
+                         [&](const QString& f) { return QFileInfo::exists(target(free, f)); }))
+            break;
+        free = QStringLiteral("%1_%2").arg(stem).arg(n);
+    }
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (!QFile::rename(folder.filePath(files[i]), target(free, files[i]))) {
+            // The copy stays whole where it is: what moved comes back.
+            for (qsizetype j = i; j-- > 0;)
+                QFile::rename(target(free, files[j]), folder.filePath(files[j]));
+            return QString();
+        }
+    return QDir(FFolder).relativeFilePath(target(free, base + QStringLiteral(".LST")));
+}
+
+void TDeskTopSaver::Restore() {
+    if (FOff)
+        return;
+    const QString listFile = ListFile();
+    const QFileInfo info(listFile);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    // The copies of the folder are named by nothing this station can read: none of them is taken
+    // away or written over.
+    const auto unread = [&](const QString& Reason) {
+        FListUnread = true;
+        for (const QFileInfo& f : QDir(FFolder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden))
+            FBasesAtStart.push_back(BaseKey(f.fileName()));
+        if (MessageBox)
+            MessageBox->ShowCodeMessage(
+                11, deskmsg::ListUnread,
+                Argument(listFile) + QLatin1Char(';') + Reason + QLatin1Char(';') + Argument(FFolder), mbOK);
+    };
+    QByteArray bytes;
+    try {
+        bytes = ReadPlainFile(listFile, MaxDeskTopListBytes);
+    } catch (const std::exception& e) {
+        unread(ReasonText(e));
+        return;
+    }
+    const std::vector<TDeskTopPair> pairs = ParseDeskTopList(bytes);
+    // Bytes without a single pair are no list the station wrote: its copies stay named.
+    if (pairs.empty() && !bytes.trimmed().isEmpty()) {
+        unread(Argument(
+            CatalogueLine(11, deskmsg::ListDamaged, QString(), "it is damaged: it names no project")));
+        return;
+    }
+    FListedPairs = pairs;
+    QStringList lost;
+    {
+        FRestoring = true;
+        struct Done {
+            bool& Flag;
+            ~Done() { Flag = false; }
+        } done{FRestoring};
+        // A copy that is not reopened is the only place of its work, or a place of work newer than
+        // its project's files: it is kept out of the way of the passes and of the exit, and named.
+        const auto keep = [&](const TDeskTopPair& Pair, const QString& Reason) {
+            QString kept = Keep(Pair.ReopenName, Pair.OwnName);
+            const QFileInfo copy(Pair.ReopenName);
+            if (kept.isEmpty() && copy.absolutePath() == QFileInfo(FFolder).absoluteFilePath() &&
+                !QDir(FFolder)
+                     .entryList({copy.completeBaseName() + QStringLiteral(".*")}, QDir::Files)
+                     .isEmpty()) {
+                // Not moved: the exit leaves it where it is, listed for the next start.
+                FUnkept.push_back(Pair);
+                kept = copy.fileName();
+            }
+            const QString where = kept.isEmpty()
+                                      ? Argument(Pair.OwnName)
+                                      : QStringLiteral("%1 (%2)").arg(Argument(Pair.OwnName), Argument(kept));
+            lost << QStringLiteral("%1: %2").arg(where, Reason);
+        };
+        for (const TDeskTopPair& pair : pairs) {
+            const bool fromCopy = pair.ReopenName != pair.OwnName;
+            QString reason;
+            try {
+                // The station writes its copies into this folder only: a copy named elsewhere would
+                // open other files under the project's name.
+                if (fromCopy && !InFolder(pair.ReopenName, FFolder)) {
+                    keep(pair,
+                         Argument(CatalogueLine(11, deskmsg::CopyElsewhere, pair.ReopenName,
+                                                "the list names a copy outside the desktop folder (%1): "
+                                                "nothing was opened")));
+                    continue;
+                }
+                if (fromCopy && SavedAfter(pair)) {
+                    // Saved after its copy was made: its own files hold its latest work.
+                    FHost.OpenDeskTopProject(pair.OwnName);
+                    keep(pair, Argument(CatalogueLine(11, deskmsg::SavedAfterCopy, QString(),
+                                                      "its own files were saved after this copy: they are "
+                                                      "open, and the copy is kept")));
+                    continue;
+                }
+                QString holder;
+                if (fromCopy && !FHost.MayReopenAs(pair.OwnName, holder)) {
+                    keep(pair,
+                         Argument(CatalogueLine(11, deskmsg::HeldElsewhere, holder,
+                                                "it is open in another station (%1): the copy is kept and "
+                                                "not opened")));
+                    continue;
+                }
+                // A copy is named by its base: its machine file stands for it.
+                QString name = pair.ReopenName;
+                if (!IsPlainFile(name))
+                    name = ResolvePath(QFileInfo(name).path(), BaseNameOf(name) + QStringLiteral(".LST"));
+                MBusProject* p = FHost.OpenDeskTopProject(name);
+                p->SetProjectName(pair.OwnName);
+                // A project listed by its own files had no change since its last save: it opens as
+                // saved. Otherwise its work is not saved anywhere but in the copy: the next pass
+                // copies it again, and until one does the list names the copy it came from.
+                p->SetModified(fromCopy);
+                p->SetNeedsAutosave(fromCopy);
+                if (fromCopy) {
+                    FCopy[p->WindowNumber] = pair.ReopenName;
+                    FBase[p->WindowNumber] = pair.ReopenName;
+                }
+                continue;
+            } catch (const std::exception& e) {
+                reason = ReasonText(e);
+            } catch (...) {
+                reason = QStringLiteral("unknown error");
+            }
+            if (fromCopy)
+                keep(pair, reason);
+        }
+    }
+    // The list now names the projects as this station holds them.
+    ProjectsChanged();
+    if (!lost.isEmpty() && MessageBox)
+        MessageBox->ShowCodeMessage(
+            11, deskmsg::NotReopened,
+            lost.join(QStringLiteral("\r\n")) + QLatin1Char(';') + Argument(KeptFolder()), mbOK);
+}
+
+void TDeskTopSaver::Clear() {
+    // A list that could not be read names copies no one has seen: the folder stays as it is.
+    if (FOff || FListUnread)
+        return;
+    try {
+        // The folder's own files: the kept copies' folder and the lock stay, and so do the files
+        // of a copy that could not be reopened nor moved to the kept folder. The list goes first:
+        // an exit stopped half way leaves no list naming copies already gone.
+        QFile::remove(ListFile());
+        if (FUnkept.empty()) {
+            ClearDir(QDir(FFolder).filePath(QStringLiteral("*.*")));
+        } else {
+            const QDir folder(FFolder);
+            const auto unkept = [&](const QString& File) {
+                return std::any_of(FUnkept.begin(), FUnkept.end(), [&](const TDeskTopPair& P) {
+                    return File.startsWith(QFileInfo(P.ReopenName).completeBaseName() + QLatin1Char('.'));
+                });
+            };
+            for (const QString& f : folder.entryList({QStringLiteral("*.*")}, QDir::Files))
+                if (!unkept(f))
+                    QFile::remove(folder.filePath(f));
+            QSaveFile file(ListFile());
+            if (file.open(QIODevice::WriteOnly) && file.write(FormatDeskTopList(FUnkept)) >= 0)
+                file.commit();
+        }
+    } catch (...) {
+    }
+    FCopy.clear();
+    FListedPairs = FUnkept;
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The desktop autosave of the main window. Every few minutes of the main window's timer a pass
+// copies each project changed since its last copy into the folder "DeskTop" (DT<window number>);
+// at the next start the projects of the folder's list (DeskTop.dsk) are reopened, so that work
+// survives a crash. The list holds one rule at every moment: for each open project it names where
+// the project's latest work is, its own files when it has no change since its last save, else its
+// newest copy. It is written again whenever what it says changes (a pass that copied, a save, an
+// open, a close, a restore) and keeps its bytes otherwise. A normal exit empties the folder. A copy
+// that cannot be reopened is kept in the folder's "Kept" folder, which no exit empties. The station
+// holds a lock on the folder: a second station started beside it leaves the folder to the first and
+// saves no copies.
+
+#include "app/desktop/UDeskTopList.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class MBusProject;
+class QLockFile;
+
+// The numbered messages of the autosave (code 11).
+namespace deskmsg {
+constexpr int CannotWrite = 4921;    // a pass cannot write a copy or the list (status bar)
+constexpr int AnotherStation = 4922; // another station holds the folder: autosave off (status bar)
+// (projects, one a line, each with where it is kept and why it was not reopened; kept folder)
+constexpr int NotReopened = 5301;
+// (list; reason; folder): the list could not be read; the exit leaves the folder as it is
+constexpr int ListUnread = 5302;
+// The reasons a copy is kept instead of reopened: its project's own files were saved after it (they
+// are opened instead); (host;process) another running station holds its project's own files
+constexpr int SavedAfterCopy = 5303;
+constexpr int HeldElsewhere = 5304;
+// The reason a list is taken for one that cannot be read: bytes without a pair of names.
+constexpr int ListDamaged = 5305;
+// (copy) the reason a pair is not reopened: its copy lies outside the desktop folder.
+constexpr int CopyElsewhere = 5306;
+} // namespace deskmsg
+
+// What the autosave needs of the main window.
+class MDeskTopHost {
+public:
+    virtual ~MDeskTopHost() = default;
+    // The open project containers, in registry order.
+    virtual std::vector<MBusProject*> DeskTopProjects() const = 0;
+    // Opens a project as the main window opens any (one that is open already is brought forward);
+    // raises on failure.
+    virtual MBusProject* OpenDeskTopProject(const QString& FileName) = 0;
+    // Puts a note of the autosave in the status bar; an empty text takes it away.
+    virtual void ShowDeskTopNote(const QString& Text) = 0;
+    // Whether a project brought back from its copy may be opened under its own name OwnName: when
+    // another running station holds the project's files the designer is asked, and false (Holder
+    // then "host;process" of that station) unless the designer agreed to open it anyway.
+    virtual bool MayReopenAs(const QString& OwnName, QString& Holder) {
+        (void)OwnName;
+        (void)Holder;
+        return true;
+    }
+};
+
+class TDeskTopSaver {
+public:
+    // Why a pass failed: a numbered message (Code not 0), or a text.
+    struct MReason {
+        int Code = 0;
+        int SubCode = 0;
+        QString Args;
+        QString Text;
+    };
+    explicit TDeskTopSaver(MDeskTopHost& Host);
+    ~TDeskTopSaver();
+
+    // The folder the copies and the list are kept in (made by the main window at start).
+    void SetFolder(const QString& Folder) { FFolder = Folder; }
+    QString Folder() const { return FFolder; }
+    QString ListFile() const;
+    QString KeptFolder() const;
+    // Takes the folder's lock, held until the saver ends. False when another running station holds
+    // it: the autosave is off then (no restore, no pass, no clearing) and the status bar says so. A
+    // lock left by a station that has gone is taken over, and so is one that names this very
+    // process on this host while no saver of it holds the folder (a crashed station whose process
+    // number came back to this one).
+    bool Lock();
+    bool Off() const { return FOff; }
+    // The status bar's note of the autosave in the current language; empty when there is none.
+    QString NoteText() const;
+
+    // The timer's ticks: a pass runs on the tick after the counter passed the limit, then the
+    // counter starts again.
+    void SetTickLimit(int Limit) { FTickLimit = Limit; }
+    int TickLimit() const { return FTickLimit; }
+    int TickCounter() const { return FTickCounter; }
+    void ResetTicks();
+    void Tick();
+
+    // One pass: the changed projects are copied, then the list is written when what it says
+    // changed. A copy or a list that cannot be written leaves the previous one in place (the list
+    // keeps naming the older copy), and the status bar says so once, until a pass goes through.
+    void Save();
+    // The projects changed outside a pass (one was saved, opened or closed): the list is written
+    // again when what it says changed.
+    void ProjectsChanged();
+    // Reopens the projects of the list, each under its own name and marked changed, its newest copy
+    // the one it came from. The copies that cannot be reopened are moved into the kept folder and
+    // named in one message with the reason; a list that cannot be read is named with its reason,
+    // and the exit then leaves the folder as it is. A copy older than its project's own files (a
+    // save whose list could not be written, a crash between the two) is kept and named, and the
+    // own files are opened, unchanged; so is a copy whose project another running station holds,
+    // unless the designer agrees to open it anyway.
+    void Restore();
+    // Empties the folder of its own files (a normal exit): the kept folder stays.
+    void Clear();
+
+private:
+    // The list as it stands for the open projects now: what the next write puts in the file. A
+    // project with no change since its last save forgets its copy.
+    std::vector<TDeskTopPair> CurrentList();
+    // Writes the list when what it says differs from the file's bytes; the first failure goes to
+    // Failure.
+    void WriteList(std::optional<MReason>& Failure);
+    // Says a failure once, until a pass goes through.
+    void Report(const std::optional<MReason>& Failure, bool Pass);
+    // The base the copies of window Number are written under: the one it has, else DT<Number> made
+    // free of every copy the list names or may name for another project (_2, _3 ...).
+    QString CopyBase(int Number);
+    // Moves the files of the copy into the kept folder under the project's own base name; their
+    // machine file's name relative to the desktop folder, empty when nothing was moved.
+    QString Keep(const QString& Copy, const QString& OwnName);
+    // Puts the note SubCode (0: none) with its argument in the status bar. A reason that is a
+    // numbered message (Reason's code not 0) is looked up each time the note is shown, so it reads
+    // in the language shown, as the rest of the note does.
+    void SetNote(int SubCode, const MReason& Reason);
+
+    MDeskTopHost& FHost;
+    std::unique_ptr<QLockFile> FLock;
+    bool FOff = false;
+    // A pass failed and said so; cleared by the next pass that goes through.
+    bool FFailing = false;
+    // The pairs of the list file as last written or read.
+    std::vector<TDeskTopPair> FListedPairs;
+    // While the projects of the list are reopened, their opening writes no list.
+    bool FRestoring = false;
+    // The list could not be read at start: the exit leaves the folder as it is, the list is not
+    // written while that one stands, and the copies of this station avoid every base that stood in
+    // the folder.
+    bool FListUnread = false;
+    std::vector<QString> FBasesAtStart;
+    // By window number: the newest copy that holds a project's work unsaved since its last save
+    // (forgotten once the project has no change), and the base its copies are written under.
+    std::map<int, QString> FCopy;
+    std::map<int, QString> FBase;
+    // The copies that could be neither reopened nor kept: the exit leaves their files and lists them
+    // again, so the next start names them once more.
+    std::vector<TDeskTopPair> FUnkept;
+    int FNote = 0;
+    MReason FNoteArg;
+    QString FFolder;
+    int FTickCounter = 0;
+    int FTickLimit = 0;
+};
