@@ -8,6 +8,7 @@
 #include "model/UcstmExp.h"
 #include "platform/AppFolder.h"
 #include "platform/Errors.h"
+#include "platform/FileSet.h"
 #include "platform/PlainFile.h"
 #include "ui/FileUtil.h"
 #include "ui/Umessage.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -321,13 +323,12 @@ QString TDeskTopSaver::Keep(const QString& Copy, const QString& OwnName) {
             break;
         free = QStringLiteral("%1_%2").arg(stem).arg(n);
     }
-    for (qsizetype i = 0; i < files.size(); ++i)
-        if (!QFile::rename(folder.filePath(files[i]), target(free, files[i]))) {
-            // The copy stays whole where it is: what moved comes back.
-            for (qsizetype j = i; j-- > 0;)
-                QFile::rename(target(free, files[j]), folder.filePath(files[j]));
-            return QString();
-        }
+    std::vector<MFileMove> moves;
+    for (const QString& f : files)
+        moves.push_back({QFile::encodeName(folder.filePath(f)), QFile::encodeName(target(free, f))});
+    // All or none: when a file cannot move, the copy stays whole where it is (what moved comes back).
+    if (MoveFiles(moves, MMoveStep::MoveFile))
+        return QString();
     return QDir(FFolder).relativeFilePath(target(free, base + QStringLiteral(".LST")));
 }
 
