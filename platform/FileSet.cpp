@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -283,6 +284,42 @@ int MFileSetSteps::Copy(const QByteArray& Existing, const QByteArray& New) {
     if (error != 0)
         (void)::unlink(New.constData());
     return error;
+}
+
+QString MFileSetSteps::MoveFile(const QString& From, const QString& To) {
+    QFile f(From);
+    return f.rename(To) ? QString() : f.errorString();
+}
+
+QString MFileSetSteps::RemoveFile(const QString& Path) {
+    QFile f(Path);
+    return f.remove() ? QString() : f.errorString();
+}
+
+std::optional<MMoveFailure> MoveFiles(const std::vector<MFileMove>& Moves, MMoveStep Step,
+                                      MFileSetSteps* Steps) {
+    MFileSetSteps plain;
+    MFileSetSteps& steps = Steps ? *Steps : plain;
+    // Gives the system's error (0 where the step gives none) and the reason; both empty when done.
+    const auto move = [&](const QByteArray& From, const QByteArray& To) -> std::pair<int, QString> {
+        if (Step == MMoveStep::MoveFile)
+            return {0, steps.MoveFile(QFile::decodeName(From), QFile::decodeName(To))};
+        const int error = steps.Rename(From, To);
+        return {error, error != 0 ? SystemError(error) : QString()};
+    };
+    for (std::size_t i = 0; i < Moves.size(); ++i) {
+        auto [error, reason] = move(Moves[i].From, Moves[i].To);
+        if (error == 0 && reason.isEmpty())
+            continue;
+        MMoveFailure failure{i, error, std::move(reason), {}};
+        for (std::size_t j = i; j-- > 0;) {
+            const auto [backError, backReason] = move(Moves[j].To, Moves[j].From);
+            if (backError != 0 || !backReason.isEmpty())
+                failure.NotBack.insert(failure.NotBack.begin(), j);
+        }
+        return failure;
+    }
+    return std::nullopt;
 }
 
 QString FileSetTarget(const QString& Target) {

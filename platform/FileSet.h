@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QFile;
@@ -48,8 +49,8 @@ public:
 // two names (so a plain rename is the way left).
 bool CannotExchange(int Error);
 
-// The steps through which a set is written and put in place. The plain steps are the system's;
-// tests install ones that fail.
+// The steps through which a set is written and put in place, and files are moved (MoveFiles) or
+// removed by name. The plain steps are the system's; tests install ones that fail.
 class MFileSetSteps {
 public:
     virtual ~MFileSetSteps() = default;
@@ -70,7 +71,40 @@ public:
     // Copies the file Existing to New, which does not exist, with its permissions, flushed to the
     // disk; nothing of New stays when it fails.
     virtual int Copy(const QByteArray& Existing, const QByteArray& New);
+    // The two steps of files moved or removed by name, each answering an empty text when done and
+    // the reason otherwise. MoveFile moves the file From to the name To, never over a file that
+    // stands under To; where the system cannot rename it, its bytes are copied and From removed.
+    virtual QString MoveFile(const QString& From, const QString& To);
+    virtual QString RemoveFile(const QString& Path);
 };
+
+// One file moved by MoveFiles: its name and its new name, in the file system's encoding.
+struct MFileMove {
+    QByteArray From;
+    QByteArray To;
+};
+
+// The step MoveFiles moves each file with: Rename (what stands under the new name is replaced; the
+// reason is the system's error) or MoveFile (never over a file; the reason is its text).
+enum class MMoveStep { Rename, MoveFile };
+
+// Moves that could not all be made.
+struct MMoveFailure {
+    // The move that failed (neither it nor any after it was made), its system error (0 where the
+    // step gives a reason only) and its reason.
+    std::size_t Failed = 0;
+    int Error = 0;
+    QString Reason;
+    // The moves before it that could not be taken back, in order: their files stay under their
+    // new names.
+    std::vector<std::size_t> NotBack;
+};
+
+// Moves the files one after another through Steps (the plain steps when null), all or none: when
+// one cannot be moved, the ones moved before it are moved back, last first, and the failure is
+// answered. Nothing is answered when every file moved.
+std::optional<MMoveFailure> MoveFiles(const std::vector<MFileMove>& Moves, MMoveStep Step,
+                                      MFileSetSteps* Steps = nullptr);
 
 // Writes the set (the plain steps when Steps is null). Raises EFileSetError naming the file and the
 // reason: a target that is a folder, a link to nothing or anything else that is not a plain file, a

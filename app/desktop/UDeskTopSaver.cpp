@@ -8,6 +8,7 @@
 #include "model/UcstmExp.h"
 #include "platform/AppFolder.h"
 #include "platform/Errors.h"
+#include "platform/FileSet.h"
 #include "platform/PlainFile.h"
 #include "ui/FileUtil.h"
 #include "ui/Umessage.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -31,11 +33,6 @@ const QString KeptName = QStringLiteral("Kept");
 // The lock of the station that owns the desktop folder. A name starting with a dot is left alone
 // when the folder is emptied.
 const QString LockName = QStringLiteral(".DeskTop.lock");
-
-// An argument of a numbered message: ";" would split it.
-QString Argument(QString Text) {
-    return Text.replace(QLatin1Char(';'), QLatin1Char(','));
-}
 
 // The reason a pass failed: a numbered error keeps its numbers, to be read in the language shown.
 TDeskTopSaver::MReason ErrorReason(const std::exception* E) {
@@ -88,7 +85,7 @@ bool SavedAfter(const TDeskTopPair& Pair) {
 // The text of an error for a message shown now, in the language shown.
 QString ReasonText(const std::exception& E) {
     const TDeskTopSaver::MReason r = ErrorReason(&E);
-    return Argument(r.Code ? CatalogueLine(r.Code, r.SubCode, r.Args, "%1") : r.Text);
+    return CatalogueArg(r.Code ? CatalogueLine(r.Code, r.SubCode, r.Args, "%1") : r.Text);
 }
 
 } // namespace
@@ -282,7 +279,7 @@ void TDeskTopSaver::SetNote(int SubCode, const MReason& Reason) {
 }
 
 QString TDeskTopSaver::NoteText() const {
-    const QString arg = Argument(
+    const QString arg = CatalogueArg(
         FNoteArg.Code ? CatalogueLine(FNoteArg.Code, FNoteArg.SubCode, FNoteArg.Args, "%1") : FNoteArg.Text);
     switch (FNote) {
     case deskmsg::AnotherStation:
@@ -321,13 +318,12 @@ QString TDeskTopSaver::Keep(const QString& Copy, const QString& OwnName) {
             break;
         free = QStringLiteral("%1_%2").arg(stem).arg(n);
     }
-    for (qsizetype i = 0; i < files.size(); ++i)
-        if (!QFile::rename(folder.filePath(files[i]), target(free, files[i]))) {
-            // The copy stays whole where it is: what moved comes back.
-            for (qsizetype j = i; j-- > 0;)
-                QFile::rename(target(free, files[j]), folder.filePath(files[j]));
-            return QString();
-        }
+    std::vector<MFileMove> moves;
+    for (const QString& f : files)
+        moves.push_back({QFile::encodeName(folder.filePath(f)), QFile::encodeName(target(free, f))});
+    // All or none: when a file cannot move, the copy stays whole where it is (what moved comes back).
+    if (MoveFiles(moves, MMoveStep::MoveFile))
+        return QString();
     return QDir(FFolder).relativeFilePath(target(free, base + QStringLiteral(".LST")));
 }
 
@@ -345,9 +341,10 @@ void TDeskTopSaver::Restore() {
         for (const QFileInfo& f : QDir(FFolder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden))
             FBasesAtStart.push_back(BaseKey(f.fileName()));
         if (MessageBox)
-            MessageBox->ShowCodeMessage(
-                11, deskmsg::ListUnread,
-                Argument(listFile) + QLatin1Char(';') + Reason + QLatin1Char(';') + Argument(FFolder), mbOK);
+            MessageBox->ShowCodeMessage(11, deskmsg::ListUnread,
+                                        CatalogueArg(listFile) + QLatin1Char(';') + Reason +
+                                            QLatin1Char(';') + CatalogueArg(FFolder),
+                                        mbOK);
     };
     QByteArray bytes;
     try {
@@ -359,7 +356,7 @@ void TDeskTopSaver::Restore() {
     const std::vector<TDeskTopPair> pairs = ParseDeskTopList(bytes);
     // Bytes without a single pair are no list the station wrote: its copies stay named.
     if (pairs.empty() && !bytes.trimmed().isEmpty()) {
-        unread(Argument(
+        unread(CatalogueArg(
             CatalogueLine(11, deskmsg::ListDamaged, QString(), "it is damaged: it names no project")));
         return;
     }
@@ -384,9 +381,9 @@ void TDeskTopSaver::Restore() {
                 FUnkept.push_back(Pair);
                 kept = copy.fileName();
             }
-            const QString where = kept.isEmpty()
-                                      ? Argument(Pair.OwnName)
-                                      : QStringLiteral("%1 (%2)").arg(Argument(Pair.OwnName), Argument(kept));
+            const QString where = kept.isEmpty() ? CatalogueArg(Pair.OwnName)
+                                                 : QStringLiteral("%1 (%2)").arg(CatalogueArg(Pair.OwnName),
+                                                                                 CatalogueArg(kept));
             lost << QStringLiteral("%1: %2").arg(where, Reason);
         };
         for (const TDeskTopPair& pair : pairs) {
@@ -397,25 +394,26 @@ void TDeskTopSaver::Restore() {
                 // open other files under the project's name.
                 if (fromCopy && !InFolder(pair.ReopenName, FFolder)) {
                     keep(pair,
-                         Argument(CatalogueLine(11, deskmsg::CopyElsewhere, pair.ReopenName,
-                                                "the list names a copy outside the desktop folder (%1): "
-                                                "nothing was opened")));
+                         CatalogueArg(CatalogueLine(11, deskmsg::CopyElsewhere, pair.ReopenName,
+                                                    "the list names a copy outside the desktop folder (%1): "
+                                                    "nothing was opened")));
                     continue;
                 }
                 if (fromCopy && SavedAfter(pair)) {
                     // Saved after its copy was made: its own files hold its latest work.
                     FHost.OpenDeskTopProject(pair.OwnName);
-                    keep(pair, Argument(CatalogueLine(11, deskmsg::SavedAfterCopy, QString(),
-                                                      "its own files were saved after this copy: they are "
-                                                      "open, and the copy is kept")));
+                    keep(pair,
+                         CatalogueArg(CatalogueLine(11, deskmsg::SavedAfterCopy, QString(),
+                                                    "its own files were saved after this copy: they are "
+                                                    "open, and the copy is kept")));
                     continue;
                 }
                 QString holder;
                 if (fromCopy && !FHost.MayReopenAs(pair.OwnName, holder)) {
-                    keep(pair,
-                         Argument(CatalogueLine(11, deskmsg::HeldElsewhere, holder,
-                                                "it is open in another station (%1): the copy is kept and "
-                                                "not opened")));
+                    keep(pair, CatalogueArg(
+                                   CatalogueLine(11, deskmsg::HeldElsewhere, holder,
+                                                 "it is open in another station (%1): the copy is kept and "
+                                                 "not opened")));
                     continue;
                 }
                 // A copy is named by its base: its machine file stands for it.
@@ -448,7 +446,7 @@ void TDeskTopSaver::Restore() {
     if (!lost.isEmpty() && MessageBox)
         MessageBox->ShowCodeMessage(
             11, deskmsg::NotReopened,
-            lost.join(QStringLiteral("\r\n")) + QLatin1Char(';') + Argument(KeptFolder()), mbOK);
+            lost.join(QStringLiteral("\r\n")) + QLatin1Char(';') + CatalogueArg(KeptFolder()), mbOK);
 }
 
 void TDeskTopSaver::Clear() {

@@ -168,7 +168,6 @@ public:
     // MException 5001/1.
     const TBitmap& ZoomCells(int X1, int Y1, int X2, int Y2, const MmapRect* Source = nullptr);
     const TBitmap& ZoomPaintCells();
-    const TBitmap& ZoomBitmap() const { return FZoom; }
 
 protected:
     // A change to the pixels of R (window pixels, inclusive); the board window repaints them.

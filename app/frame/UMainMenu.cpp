@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -436,24 +437,20 @@ bool OfAnEntry(const std::string& Name, const QStringList& Entries) {
     return own.contains(ext, Qt::CaseInsensitive) && Entries.contains(name.left(dot), Qt::CaseInsensitive);
 }
 
-// Moves the named entries from one folder to another through Steps; a move that fails takes back
-// the ones before it and gives the name and the error. An entry that cannot be taken back stays
-// where it went.
+// Moves the named entries from one folder to another through Steps, all or none; a move that fails
+// takes back the ones before it and gives the name and the error. An entry that cannot be taken back
+// stays where it went.
 bool MoveEntries(const fs::path& From, const fs::path& To, const std::vector<std::string>& Names,
                  MFileSetSteps& Steps, std::string& Failed, std::error_code& Error) {
-    for (std::size_t i = 0; i < Names.size(); ++i) {
-        const int error =
-            Steps.Rename(QByteArray((From / Names[i]).c_str()), QByteArray((To / Names[i]).c_str()));
-        if (error != 0) {
-            Error = std::error_code(error, std::generic_category());
-            Failed = Names[i];
-            for (std::size_t j = i; j-- > 0;)
-                (void)Steps.Rename(QByteArray((To / Names[j]).c_str()),
-                                   QByteArray((From / Names[j]).c_str()));
-            return false;
-        }
-    }
-    return true;
+    std::vector<MFileMove> moves;
+    for (const std::string& name : Names)
+        moves.push_back({QByteArray((From / name).c_str()), QByteArray((To / name).c_str())});
+    const std::optional<MMoveFailure> failure = MoveFiles(moves, MMoveStep::Rename, &Steps);
+    if (!failure)
+        return true;
+    Error = std::error_code(failure->Error, std::generic_category());
+    Failed = Names[failure->Failed];
+    return false;
 }
 
 // Moves back every named entry it can; one that cannot be moved stays where it is.

@@ -12,12 +12,12 @@
 
 class MButton;
 class MCheckBox;
+class MFileSetSteps;
 class MGroupBox;
 class MImage;
 class MLabel;
 class MNumEdit;
 class MPanel;
-class MLibraryFileSteps;
 class QListWidget;
 
 class TFormImportData : public MModalForm {
@@ -81,7 +81,7 @@ public:
     // How an error is shown: the application's handler unless replaced (tests).
     std::function<void(const std::exception&)> ShowError;
     // The file steps of a deletion: the plain ones when null (tests install failing ones).
-    MLibraryFileSteps* FileSteps = nullptr;
+    MFileSetSteps* FileSteps = nullptr;
 
 private:
     void SetPreview(const class TBitmap* Picture);

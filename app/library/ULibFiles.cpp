@@ -6,6 +6,7 @@
 #include "model/Ucommon.h"
 #include "platform/AppFolder.h"
 #include "platform/Bytes.h"
+#include "platform/FileSet.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -276,21 +279,11 @@ const QStringList& LibraryEntryExtensions() {
     return extensions;
 }
 
-QString MLibraryFileSteps::Rename(const QString& From, const QString& To) {
-    QFile f(From);
-    return f.rename(To) ? QString() : f.errorString();
-}
-
-QString MLibraryFileSteps::Remove(const QString& Path) {
-    QFile f(Path);
-    return f.remove() ? QString() : f.errorString();
-}
-
-QStringList DeleteLibraryEntry(const QString& Folder, const QString& Base, MLibraryFileSteps* Steps) {
+QStringList DeleteLibraryEntry(const QString& Folder, const QString& Base, MFileSetSteps* Steps) {
     if (!SafeBase(Base))
         return {};
-    MLibraryFileSteps plain;
-    MLibraryFileSteps& steps = Steps != nullptr ? *Steps : plain;
+    MFileSetSteps plain;
+    MFileSetSteps& steps = Steps != nullptr ? *Steps : plain;
     const QString folder = WithSlash(Folder);
     // When Base is listed itself, a file whose base name differs from it in letter case belongs
     // to the entry of that name when one is listed, and stays.
@@ -312,27 +305,27 @@ QStringList DeleteLibraryEntry(const QString& Folder, const QString& Base, MLibr
     // (it ends in "~"); when one cannot be, the others get their names back and the entry stays
     // whole.
     QStringList staged;
+    std::vector<MFileMove> moves;
     for (const QString& name : names) {
         QString aside = folder + name + QStringLiteral(".deleting~");
         for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
             aside = folder + name + QStringLiteral(".deleting~%1").arg(n);
-        const QString reason = steps.Rename(folder + name, aside);
-        if (reason.isEmpty()) {
-            staged << aside;
-            continue;
-        }
+        staged << aside;
+        moves.push_back({QFile::encodeName(folder + name), QFile::encodeName(aside)});
+    }
+    if (const std::optional<MMoveFailure> failure = MoveFiles(moves, MMoveStep::MoveFile, &steps)) {
         QStringList stuck;
-        for (int i = 0; i < staged.size(); ++i)
-            if (!steps.Rename(staged[i], folder + names[i]).isEmpty())
-                stuck << staged[i];
+        for (const std::size_t i : failure->NotBack)
+            stuck << staged[qsizetype(i)];
         if (!stuck.isEmpty())
             throw EModuleFile(modmsg::PutBackFailed, Base, stuck.join(QStringLiteral(", ")));
-        throw EModuleFile(modmsg::SetAsideFailed, Base, folder + name + QLatin1Char(';') + reason);
+        throw EModuleFile(modmsg::SetAsideFailed, Base,
+                          folder + names[qsizetype(failure->Failed)] + QLatin1Char(';') + failure->Reason);
     }
     // The entry is gone from the library now; a file that cannot be deleted stays out of sight.
     QStringList left;
     for (const QString& path : staged)
-        if (!steps.Remove(path).isEmpty())
+        if (!steps.RemoveFile(path).isEmpty())
             left << path;
     return left;
 }

@@ -148,10 +148,6 @@ public:
     void FormActivate();
     QString ProgramName() const { return FProgramName; }
     MProjHeader& Header() { return FHeader; }
-    // The file names of the project: data, machine, picture.
-    QString HeaderFileName() const { return FHeaderFile; }
-    QString MachineFileName() const { return FMachineFile; }
-    QString ImageFileName() const { return FImageFile; }
     // The lock file the container holds beside its project's files while the project is open; empty
     // while it holds none (a new project, a copy in the desktop folder, a project another station
     // holds, a folder that takes no lock, a container of its own).

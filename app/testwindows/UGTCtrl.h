@@ -60,8 +60,6 @@ public:
     QTimer Timer1;
 
     TFormYCcolors& ColorDialog() const { return *FColorDialog; }
-    QString CacheFileName() const { return FCacheFile; }
-    void SetCacheFileName(const QString& Name) { FCacheFile = Name; }
     bool Attached() const { return FAttached; }
     int Mode() const { return FMode; }
     bool LabelsPlaced() const { return FLabelsPlaced; }

@@ -6,6 +6,7 @@
 #include "app/files/UProjectFiles.h"
 #include "model/ULstFile.h"
 #include "model/UModHeader.h"
+#include "platform/FileSet.h"
 #include "tests/support/ProjectScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -78,20 +79,20 @@ S1 Z=1+1 D1
 
 // File steps that fail: the rename of the file whose name ends in FailRename, every rename back
 // to an entry's name with FailBack, the deletion of the file whose name begins with FailRemove.
-struct FailingSteps : MLibraryFileSteps {
+struct FailingSteps : MFileSetSteps {
     QString FailRename;
     bool FailBack = false;
     QString FailRemove;
-    QString Rename(const QString& From, const QString& To) override {
+    QString MoveFile(const QString& From, const QString& To) override {
         if ((!FailRename.isEmpty() && From.endsWith(FailRename)) ||
             (FailBack && !To.contains(QLatin1Char('~'))))
             return QStringLiteral("refused");
-        return MLibraryFileSteps::Rename(From, To);
+        return MFileSetSteps::MoveFile(From, To);
     }
-    QString Remove(const QString& Path) override {
+    QString RemoveFile(const QString& Path) override {
         if (!FailRemove.isEmpty() && Path.section(QLatin1Char('/'), -1).startsWith(FailRemove))
             return QStringLiteral("refused");
-        return MLibraryFileSteps::Remove(Path);
+        return MFileSetSteps::RemoveFile(Path);
     }
 };
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 // Every entry of a folder with its bytes.
@@ -26,9 +27,10 @@ std::map<QString, QByteArray> Snapshot(const QString& Folder) {
 }
 
 // Steps that fail where a test says: the Nth file put in place (by exchange or rename) with EIO,
-// and a file system that cannot exchange two names (nor refuse to replace one in the same step),
-// link a file or copy it. BeforeNew runs as a file is put where none stood, after the set found the
-// name free: another program making a file under that name then.
+// by a move with the reason "refused", and a file system that cannot exchange two names (nor refuse
+// to replace one in the same step), link a file or copy it. BeforeNew runs as a file is put where
+// none stood, after the set found the name free: another program making a file under that name
+// then.
 class TSteps : public MFileSetSteps {
 public:
     int FailPutAt = 0;
@@ -56,6 +58,9 @@ public:
     }
     int Copy(const QByteArray& Existing, const QByteArray& New) override {
         return NoCopy ? EACCES : MFileSetSteps::Copy(Existing, New);
+    }
+    QString MoveFile(const QString& From, const QString& To) override {
+        return Put() ? MFileSetSteps::MoveFile(From, To) : QStringLiteral("refused");
     }
 
     // Every put from FailPutAt on fails, the taking back included.
@@ -217,5 +222,104 @@ TEST(FileSet, AFileMadeMeanwhileUnderANewFilesNameIsNeverReplaced) {
                                                   {QStringLiteral("in"), QByteArray()}};
         EXPECT_EQ(Snapshot(f.Dir.path()), after);
         EXPECT_TRUE(QDir(f.Path(QStringLiteral("in"))).isEmpty());
+    }
+}
+
+namespace {
+// Three files of a folder, and their moves into its folder "to".
+struct TMoveFolder {
+    QTemporaryDir Dir;
+    const QStringList Names{QStringLiteral("a.LST"), QStringLiteral("b.BMP"), QStringLiteral("c.JXW")};
+    TMoveFolder() {
+        for (const QString& name : Names)
+            kdstest::WriteFile(Dir.filePath(name), "bytes of " + name.toUtf8());
+        EXPECT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("to")));
+    }
+    std::vector<MFileMove> Moves() const {
+        std::vector<MFileMove> moves;
+        for (const QString& name : Names)
+            moves.push_back({QFile::encodeName(Dir.filePath(name)),
+                             QFile::encodeName(Dir.filePath(QStringLiteral("to/") + name))});
+        return moves;
+    }
+    // Every file with its bytes, by its path inside the folder; Moved names the files that are
+    // under their new names.
+    std::map<QString, QByteArray> Expected(const std::vector<bool>& Moved) const {
+        std::map<QString, QByteArray> files;
+        for (std::size_t i = 0; i < Moved.size(); ++i)
+            files[(Moved[i] ? QStringLiteral("to/") : QString()) + Names[qsizetype(i)]] =
+                "bytes of " + Names[qsizetype(i)].toUtf8();
+        return files;
+    }
+    std::map<QString, QByteArray> Files() const {
+        std::map<QString, QByteArray> files;
+        for (const QString& folder : {QString(), QStringLiteral("to/")})
+            for (const auto& [name, bytes] : Snapshot(Dir.filePath(folder)))
+                if (name != QLatin1String("to"))
+                    files[folder + name] = bytes;
+        return files;
+    }
+};
+} // namespace
+
+// Files moved all or none, by either step: every one moves; when the Nth cannot, the ones moved
+// before it come back and the failure names it with its reason; one that cannot come back stays
+// under its new name and is named.
+TEST(FileSet, FilesAreMovedAllOrNoneAndWhatCannotComeBackIsNamed) {
+    const struct {
+        const char* What;
+        int FailPutAt; // 0: none; counted over the moves and the moves back
+        bool FailOnward;
+        std::optional<std::size_t> Failed;
+        std::vector<std::size_t> NotBack;
+        std::vector<bool> Moved;
+    } cases[] = {
+        {"every file moves", 0, false, std::nullopt, {}, {true, true, true}},
+        {"the first cannot move", 1, false, 0, {}, {false, false, false}},
+        {"the third cannot move, the two before come back", 3, false, 2, {}, {false, false, false}},
+        {"the second cannot move nor the first come back", 2, true, 1, {0}, {true, false, false}},
+        {"the third cannot move nor any come back", 3, true, 2, {0, 1}, {true, true, false}},
+    };
+    for (const MMoveStep step : {MMoveStep::Rename, MMoveStep::MoveFile})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.What) + (step == MMoveStep::Rename ? " (rename)" : " (move)"));
+            TMoveFolder f;
+            TSteps steps;
+            steps.FailPutAt = c.FailPutAt;
+            steps.FailOnward = c.FailOnward;
+            const std::optional<MMoveFailure> failure = MoveFiles(f.Moves(), step, &steps);
+            ASSERT_EQ(failure.has_value(), c.Failed.has_value());
+            if (failure) {
+                EXPECT_EQ(failure->Failed, *c.Failed);
+                EXPECT_EQ(failure->NotBack, c.NotBack);
+                EXPECT_EQ(failure->Error, step == MMoveStep::Rename ? EIO : 0);
+                EXPECT_EQ(failure->Reason, step == MMoveStep::Rename
+                                               ? QString::fromLocal8Bit(std::strerror(EIO))
+                                               : QStringLiteral("refused"));
+            }
+            EXPECT_EQ(f.Files(), f.Expected(c.Moved));
+        }
+}
+
+// A file standing under a new name: the rename replaces it, the move never goes over it (the files
+// moved before come back).
+TEST(FileSet, TheMoveStepNeverGoesOverAFileTheRenameReplacesIt) {
+    for (const MMoveStep step : {MMoveStep::Rename, MMoveStep::MoveFile}) {
+        SCOPED_TRACE(step == MMoveStep::Rename ? "rename" : "move");
+        TMoveFolder f;
+        kdstest::WriteFile(f.Dir.filePath(QStringLiteral("to/c.JXW")), "theirs");
+        const std::optional<MMoveFailure> failure = MoveFiles(f.Moves(), step);
+        std::map<QString, QByteArray> expected = f.Expected({true, true, true});
+        if (step == MMoveStep::MoveFile) {
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->Failed, 2u);
+            EXPECT_FALSE(failure->Reason.isEmpty());
+            EXPECT_TRUE(failure->NotBack.empty());
+            expected = f.Expected({false, false, false});
+            expected[QStringLiteral("to/c.JXW")] = "theirs";
+        } else {
+            EXPECT_FALSE(failure.has_value());
+        }
+        EXPECT_EQ(f.Files(), expected);
     }
 }
