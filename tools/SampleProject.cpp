@@ -119,7 +119,10 @@ void FillSampleProject(MMemoryProject& Project, int Model) {
         for (int s = 0; s < systems; ++s) {
             const std::size_t front = std::size_t(2 * s), rear = front + 1;
             for (int k = 0; k < 5; ++k) {
-                const auto& pair = (n % 2 == 1 ? odd : even)[(k + s + n / 2) % 5];
+                // Picked by the element, not by subscripting the chosen array: GCC 12 with
+                // -fsanitize=undefined evaluates the index of (c ? a : b)[i] in one branch only.
+                const std::size_t pick = std::size_t((k + s + n / 2) % 5);
+                const auto& pair = n % 2 == 1 ? odd[pick] : even[pick];
                 z.CamCode[front] = std::uint8_t(pair.first);
                 z.CamCode[rear] = std::uint8_t(pair.second);
                 try {
