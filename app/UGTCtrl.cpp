@@ -1,7 +1,6 @@
 #include "app/UGTCtrl.h"
 
 #include "app/UGtestWindow.h"
-#include "app/UMain.h"
 #include "app/UPrjContainer.h"
 #include "app/UYCcolors.h"
 #include "editors/FormParts.h"

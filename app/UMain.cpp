@@ -44,28 +44,6 @@
 
 TFormMain* FormMain = nullptr;
 
-const std::array<TImageFilter, 12> SaveImageFilters = {{
-    {"All files", "*.*"},
-    {"BitMap image", "*.bmp"},
-    {"Jpeg image", "*.jpg"},
-    {"Pcx image", "*.pcx"},
-    {"Tiff image", "*.tif"},
-    {"Wmf image", "*.wmf"},
-    {"Emf image", "*.emf"},
-    {"Gif image", "*.gif"},
-    {"Png image", "*.png"},
-    {"Ico image", "*.ico"},
-    {"Cur image", "*.cur"},
-    {"Universal Program", "*.knf"},
-}};
-
-QStringList SaveImageFilterTexts() {
-    QStringList list;
-    for (const TImageFilter& f : SaveImageFilters)
-        list << QStringLiteral("%1 (%2)").arg(QLatin1String(f.Name), QLatin1String(f.Pattern));
-    return list;
-}
-
 namespace {
 
 constexpr int TimerInterval = 500;
@@ -846,9 +824,9 @@ void TFormMain::RestoreDetachedContainer() {
 }
 
 bool TFormMain::CloseAll() {
-    if (SendPrjCommand(bus::GroupFile, bus::CmdCloseProjects) == CloseCancelled)
+    if (SendPrjCommand(bus::GroupFile, bus::CmdCloseProjects) == bus::CloseCancelled)
         return false;
-    return SendCommand(bus::GroupFile, bus::CmdCloseImages) != CloseCancelled;
+    return SendCommand(bus::GroupFile, bus::CmdCloseImages) != bus::CloseCancelled;
 }
 
 // ============================================================================ The command bus
@@ -901,7 +879,7 @@ int TFormMain::SendCommand(int Group, int Command, int Param, int Param2) {
         FTargetWindow = c->Window;
         FTarget = c->Drawing;
         answer = ExecCommand(Group, Command, Param, Param2);
-        if (answer == CloseCancelled)
+        if (answer == bus::CloseCancelled)
             return answer;
     }
     if (!any) {
@@ -1057,7 +1035,7 @@ int TFormMain::ExecCommand(int Group, int Command, int Param, int Param2) {
             break;
         case bus::CmdCloseImages:
             if (!CloseChild(t->BusWidget()))
-                answer = CloseCancelled;
+                answer = bus::CloseCancelled;
             break;
         case bus::CmdExportSibling:
             if (!FSettings.Jxw666Path.isEmpty()) {
@@ -1105,7 +1083,7 @@ int TFormMain::SendPrjCommand(int Group, int Command, int Param, int Param2) {
         FCurrentProjectWindow = c->Window;
         FCurrentProject = c->Project;
         answer = ExecPrjCommand(Group, Command, Param, Param2);
-        if (answer == CloseCancelled)
+        if (answer == bus::CloseCancelled)
             return answer;
     }
     return answer;
@@ -1133,7 +1111,7 @@ int TFormMain::ExecPrjCommand(int Group, int Command, int Param, int Param2) {
         break;
     case bus::CmdCloseProjects:
         if (!CloseChild(p->BusWidget()))
-            return CloseCancelled;
+            return bus::CloseCancelled;
         break;
     default:
         break;

@@ -12,6 +12,7 @@
 #include "app/UMainSettings.h"
 #include "app/UMainTools.h"
 #include "app/UPictureDialogs.h"
+#include "app/USaveImageDialog.h"
 #include "ui/Adapter.h"
 
 #include <QPointer>
@@ -35,24 +36,6 @@ class TMessageBox;
 class TFormOpenProj;
 class TImageIO;
 class TMainMenu;
-
-// One entry of the Save Image As dialog's filter list, in the order of the file type numbers: the
-// index of the entry is the file type the chosen name is given.
-struct TImageFilter {
-    const char* Name;
-    const char* Pattern;
-};
-extern const std::array<TImageFilter, 12> SaveImageFilters;
-// "Name (*.ext)" of every entry, in order.
-QStringList SaveImageFilterTexts();
-
-// What the Save Image As dialog is opened with.
-struct TSaveImageRequest {
-    QString Title;
-    QStringList Filters;
-    int FilterIndex = 0;
-    QString InitialFolder;
-};
 
 // The outside world of the main window, given when the station starts: tests replace each part.
 struct TMainServices {
@@ -82,10 +65,12 @@ struct TMainServices {
     std::function<bool(TImageIO& IO)> AcquireImage;
 };
 
-// Answer of the closing commands 518 and 519 when a window refused to close.
-constexpr int CloseCancelled = -2;
-
-class TFormMain : public MForm, public MMainToolsHost, public MPictureDialogHost, public MDeskTopHost {
+class TFormMain : public MForm,
+                  public MMainToolsHost,
+                  public MPictureDialogHost,
+                  public MDeskTopHost,
+                  public MKnitWindowHost,
+                  public MPrjContainerHost {
     Q_OBJECT
 public:
     explicit TFormMain(TMainServices Services, QWidget* Parent = nullptr);
@@ -103,7 +88,7 @@ public:
     void FormDestroy();
 
     // ---- Settings.
-    TMainSettings& Settings() { return FSettings; }
+    TMainSettings& Settings() override { return FSettings; }
     const TMainSettings& Settings() const { return FSettings; }
     void ReadSettings();
     void WriteSettings();
@@ -112,8 +97,8 @@ public:
     void SettingsChanged();
     // Tools > Options over the settings; true on OK.
     bool toolsOptionsClick();
-    QString DeskTopFolder() const { return FDeskTop->Folder(); }
-    QString CacheFolder() const { return FCacheFolder; }
+    QString DeskTopFolder() const override { return FDeskTop->Folder(); }
+    QString CacheFolder() const override { return FCacheFolder; }
 
     // ---- Files.
     void OpenAnyFile(const QString& FileName);
@@ -123,7 +108,7 @@ public:
     MBusProject* OpenProjectFile(const QString& FileName);
     // The open project whose project data file FileName names (by any of the project's three names;
     // compared as canonical paths); null when none is.
-    MBusProject* FindOpenProject(const QString& FileName) const;
+    MBusProject* FindOpenProject(const QString& FileName) const override;
     MBusDrawing* OpenImageFile(const QString& FileName, int FileType);
     // The files of one drop, in order: each opens on its own; an error is shown and the next goes on.
     void OpenDroppedFiles(const QStringList& FileNames);
@@ -139,7 +124,7 @@ public:
 
     // ---- The registry and the command bus.
     // A drawing window of the main window: it may grow with the zoom up to the free work area.
-    MBusDrawing* NewKnitWindow(bool StandAlone = true);
+    MBusDrawing* NewKnitWindow(bool StandAlone = true) override;
     MBusProject* NewPrjContainer();
     int SendCommand(int Group, int Command, int Param = 0, int Param2 = 0);
     int ExecCommand(int Group, int Command, int Param = 0, int Param2 = 0);
@@ -147,12 +132,12 @@ public:
     int ExecPrjCommand(int Group, int Command, int Param = 0, int Param2 = 0);
     // Notifications of the drawings; code 9 raises the silent abort when the closing is cancelled
     // (the drawing's close handler ignores its close event then).
-    int KnitWindowNotify(int Group, int Code, int Param = 0, int Param2 = 0);
-    int PrjContainerNotify(int Group, int Code, int Param = 0, int Param2 = 0);
+    int KnitWindowNotify(int Group, int Code, int Param = 0, int Param2 = 0) override;
+    int PrjContainerNotify(int Group, int Code, int Param = 0, int Param2 = 0) override;
     void SetCurrentWindow(int Id);
     MBusDrawing* FindKnitWindow(int Id) const;
     MBusProject* FindPrjContainer(int Id) const;
-    MBusProject* FindPrjOfKnitWindow(const MBusDrawing* Window) const;
+    MBusProject* FindPrjOfKnitWindow(const MBusDrawing* Window) const override;
     // The project that Save Project and Save Project As work on while window Id is the current one:
     // the project container numbered Id, or the project whose own drawing (its stand-alone flag
     // clear) is numbered Id; null for any other window.
@@ -162,7 +147,7 @@ public:
     // stays registered.
     void KnitWindowClosing(int Id);
     void PrjContainerClosing(int Id);
-    void RestoreDetachedContainer();
+    void RestoreDetachedContainer() override;
     // Every project container, then every drawing, newest first, is asked to close; false at the
     // first that refuses.
     bool CloseAll();
@@ -184,11 +169,11 @@ public:
     int AskFileType();
 
     // ---- The frame.
-    int ReservedClientWidth() const;
-    int ReservedClientHeight() const;
+    int ReservedClientWidth() const override;
+    int ReservedClientHeight() const override;
     // The client area of the frame (between the menu and the status bar).
-    QSize MainClientSize() const;
-    QMdiArea* Client() const { return FClient; }
+    QSize MainClientSize() const override;
+    QMdiArea* Client() const override { return FClient; }
     MMainMenu* OMainMenu() const { return FMainMenu; }
     // The File, Image, Window, Tools and Help menus of OMainMenu with their items and handlers.
     TMainMenu& MainMenu() const { return *FMenu; }
@@ -198,7 +183,7 @@ public:
     TDockArea* DockLeft = nullptr;
     TDockArea* DockRight = nullptr;
     TDockArea* DockBottom = nullptr;
-    TMainToolbars* Tools() const { return FTools.get(); }
+    TMainToolbars* Tools() const override { return FTools.get(); }
     void ApplyToolsToWindow(MBusDrawing& Window);
 
     // ---- Desktop autosave and the toolbars' hiding.
@@ -209,7 +194,7 @@ public:
     void ClearDeskTop() { FDeskTop->Clear(); }
     // A project was saved, opened or closed: the desktop list is written again when what it says
     // changed.
-    void DeskTopChanged();
+    void DeskTopChanged() override;
     QString DeskTopListFile() const { return FDeskTop->ListFile(); }
     int TickCounter() const { return FDeskTop->TickCounter(); }
     bool ToolbarsHidden() const { return FToolbarsHidden; }
@@ -229,6 +214,9 @@ public:
     MBusProject* OpenDeskTopProject(const QString& FileName) override { return OpenProjectFile(FileName); }
     void ShowDeskTopNote(const QString& Text) override;
     bool MayReopenAs(const QString& OwnName, QString& Holder) override;
+
+    // ---- MKnitWindowHost
+    TFormImageResize* PictureResizeDialog() const override { return FormImageResize.get(); }
 
     // ---- The machine-file dialog and the picture dialogs, made hidden at start (steps 12 and 16).
     std::unique_ptr<TFormOpenProj> FormOpenProj;

@@ -3,10 +3,10 @@
 #include "app/BusCodes.h"
 #include "app/LBoardFr.h"
 #include "app/LBoardWindow.h"
+#include "app/UMainSettings.h"
 #include "app/UNewProj.h"
 #include "app/UProjectFiles.h"
 #include "app/UProjectLock.h"
-#include "app/UStation.h"
 #include "app/UStripImport.h"
 #include "model/Ucommon.h"
 #include "platform/Errors.h"
@@ -191,7 +191,7 @@ struct TWaitCursor {
 
 std::function<bool(const TSaveImageRequest&, QString&)> TPrjContainer::SaveAsDialog;
 
-MBusProject* NewProjectContainer(TFormMain& Main) {
+MBusProject* NewProjectContainer(MPrjContainerHost& Main) {
     auto* c = new TPrjContainer(&Main);
     c->setAttribute(Qt::WA_DeleteOnClose);
     return c;
@@ -214,7 +214,7 @@ void TPrjContainer::SetImportRunner(TImportRunner Runner) {
 
 // ============================================================================ Construction
 
-TPrjContainer::TPrjContainer(TFormMain* Main, QWidget* Parent)
+TPrjContainer::TPrjContainer(MPrjContainerHost* Main, QWidget* Parent)
     : MForm(Parent), FMain(Main), FLists(std::make_unique<MProgramLists>()), FHeader(this) {
     setObjectName(QStringLiteral("PrjContainer"));
     FActiveChild = nullptr;
