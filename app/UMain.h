@@ -152,7 +152,6 @@ public:
     // first that refuses.
     bool CloseAll();
     int CurrentWindowNumber() const { return FCurrentWindow; }
-    int NextWindowNumber() const { return FNextWindow; }
     MBusDrawing* TargetDrawing() const;
     MBusProject* CurrentProject() const;
     MBusProject* DetachedContainer() const;
