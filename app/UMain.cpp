@@ -103,29 +103,6 @@ private:
 };
 constexpr int StatusBarHeight = 20;
 
-bool IsPictureType(int Type) {
-    return Type >= ftBmp && Type <= ftCur;
-}
-
-// Raises the reader's "Cannot open" error when Name is not a plain file that can be opened; a pipe
-// or device is refused without waiting.
-void CheckOpenable(const QString& Name) {
-    ReadPlainFileHead(Name, 0);
-}
-
-// The place of a folder the station writes: under the application folder when that is writable,
-// else under the per-user data folder.
-QString WritableFolder(const QString& Name) {
-    const QString app = AppFolder();
-    const QFileInfo info(app);
-    if (info.isDir() && info.isWritable())
-        return ResolvePath(app, Name);
-    QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share/JXW777");
-    return QDir(data).filePath(Name);
-}
-
 // The settings file the services name, else the user's own.
 QString SettingsFileOf(const TMainServices& Services) {
     return Services.SettingsFile.isEmpty() ? DefaultSettingsFile() : Services.SettingsFile;
@@ -140,7 +117,8 @@ void ShowError(const std::exception& E) {
 // ============================================================================ Construction
 
 TFormMain::TFormMain(TMainServices Services, QWidget* Parent)
-    : MForm(Parent), FServices(std::move(Services)), FDeskTop(std::make_unique<TDeskTopSaver>(*this)) {
+    : MForm(Parent), FServices(std::move(Services)), FDeskTop(std::make_unique<TDeskTopSaver>(*this)),
+      FOpener(*this, this) {
     setObjectName(QStringLiteral("FormMain"));
     FormMain = this;
     BuildFrame();
@@ -418,14 +396,7 @@ void TFormMain::FormShow() {
         return;
     FShownOnce = true;
     RestoreDeskTop();
-    if (!FServices.Arguments.isEmpty()) {
-        const QString name = QFileInfo(FServices.Arguments.first()).absoluteFilePath();
-        try {
-            OpenAnyFile(name);
-        } catch (const std::exception& e) {
-            ShowError(e);
-        }
-    }
+    FOpener.OpenCommandLine(FServices.Arguments);
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event) {
@@ -457,31 +428,20 @@ bool TFormMain::FormClose() {
 
 // ============================================================================ Files
 
-void TFormMain::OpenAnyFile(const QString& FileName) {
-    const int type = FileTypeOfName(FileName);
-    if (IsPictureType(type)) {
-        // A picture with a machine file of its base name beside it is a project.
-        const QString folder = QFileInfo(FileName).path();
-        const QString list = ResolvePath(folder, BaseNameOf(FileName) + QStringLiteral(".LST"));
-        if (IsPlainFile(list))
-            OpenProjectFile(FileName);
-        else
-            OpenImageFile(FileName, type);
-    } else if (type == ftJxw || type == ftLst) {
-        OpenProjectFile(FileName);
-    }
+MBusProject* TFormMain::OpenProjectFile(const QString& FileName) {
+    return FOpener.OpenProjectFile(FileName);
 }
 
 MBusProject* TFormMain::FindOpenProject(const QString& FileName) const {
-    const QString wanted = CanonicalProjectFile(FileName);
-    if (wanted.isEmpty())
-        return nullptr;
-    for (MBusProject* p : Projects()) {
-        const QString name = p->GetProjectName();
-        if (name != NoName && CanonicalProjectFile(name) == wanted)
-            return p;
-    }
-    return nullptr;
+    return FOpener.FindOpenProject(FileName);
+}
+
+MBusDrawing* TFormMain::OpenImageFile(const QString& FileName, int FileType) {
+    return FOpener.OpenImageFile(FileName, FileType);
+}
+
+void TFormMain::OpenDroppedFiles(const QStringList& FileNames) {
+    FOpener.OpenDroppedFiles(FileNames);
 }
 
 void TFormMain::BringProjectForward(MBusProject& Project) {
@@ -494,49 +454,6 @@ void TFormMain::BringProjectForward(MBusProject& Project) {
     FCurrentProjectWindow = w;
     FCurrentProject = &Project;
     PrjContainerNotify(bus::NotifyGroup, bus::NotifyActivated, Project.WindowNumber);
-}
-
-MBusProject* TFormMain::OpenProjectFile(const QString& FileName) {
-    CheckOpenable(FileName);
-    if (MBusProject* open = FindOpenProject(FileName)) {
-        BringProjectForward(*open);
-        return open;
-    }
-    MBusProject* p = NewPrjContainer();
-    QPointer<QWidget> w = p->BusWidget();
-    try {
-        p->OpenProject(FileName);
-    } catch (...) {
-        Discard(w);
-        throw;
-    }
-    DeskTopChanged();
-    return p;
-}
-
-MBusDrawing* TFormMain::OpenImageFile(const QString& FileName, int FileType) {
-    CheckOpenable(FileName);
-    MBusDrawing* d = NewKnitWindow();
-    QPointer<QWidget> w = d->BusWidget();
-    try {
-        d->LoadPicture(FileName, FileType);
-        d->RefreshView();
-    } catch (...) {
-        Discard(w);
-        throw;
-    }
-    return d;
-}
-
-void TFormMain::OpenDroppedFiles(const QStringList& FileNames) {
-    for (const QString& name : FileNames) {
-        try {
-            OpenAnyFile(name);
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            ShowError(e);
-        }
-    }
 }
 
 MBusProject* TFormMain::FileNewProjectClick() {
@@ -556,37 +473,11 @@ MBusProject* TFormMain::FileNewProjectClick() {
 }
 
 MBusProject* TFormMain::FileOpenProjectClick() {
-    if (!FormOpenProj)
-        return nullptr;
-    if (!FSettings.OpenProjectPath.isEmpty()) {
-        try {
-            FormOpenProj->SetDirectory(FSettings.OpenProjectPath);
-        } catch (const std::exception&) {
-        }
-    }
-    if (!FormOpenProj->Execute())
-        return nullptr;
-    FSettings.OpenProjectPath = QFileInfo(FormOpenProj->FileName).absolutePath();
-    return OpenProjectFile(FormOpenProj->FileName);
+    return FOpener.OpenProjectByDialog();
 }
 
 void TFormMain::FileTelephoneTransferClick() {
-    QStringList received;
-    {
-        TFormTransfer form(this);
-        form.ReceiveFolder = WritableFolder(QString());
-        QDir().mkpath(form.ReceiveFolder);
-        form.OpenDialog1.InitialDir = FSettings.OpenProjectPath;
-        form.ShowModal();
-        received = form.ReceivedFiles;
-    }
-    for (const QString& file : received) {
-        try {
-            OpenProjectFile(file);
-        } catch (const std::exception& e) {
-            TApplication::ShowException(e);
-        }
-    }
+    FOpener.TelephoneTransfer();
 }
 
 void TFormMain::dragEnterEvent(QDragEnterEvent* Event) {
@@ -607,11 +498,7 @@ void TFormMain::dropEvent(QDropEvent* Event) {
         FServices.Beep();
     else
         QApplication::beep();
-    QStringList names;
-    for (const QUrl& url : Event->mimeData()->urls())
-        if (url.isLocalFile())
-            names << url.toLocalFile();
-    OpenDroppedFiles(names);
+    FOpener.OpenDroppedUrls(Event->mimeData()->urls());
 }
 
 // ============================================================================ Registry
@@ -1184,7 +1071,7 @@ bool TFormMain::SavePicture(MBusDrawing& Drawing, bool AsNew) {
         return true;
     QString name = Drawing.FileName;
     int type = FileTypeOfName(name);
-    if (!IsPictureType(type)) {
+    if (!IsPictureFileType(type)) {
         type = ftBmp;
         ChangeFileType(name, ftBmp);
         Drawing.FileName = name;
@@ -1208,7 +1095,7 @@ bool TFormMain::SaveImageAs(MBusDrawing& Drawing) {
     if (index > 0 && index < int(SaveImageFilters.size()))
         ChangeFileType(name, index);
     int type = FileTypeOfName(name);
-    if (!IsPictureType(type)) {
+    if (!IsPictureFileType(type)) {
         type = ftBmp;
         ChangeFileType(name, ftBmp);
     }

@@ -3,12 +3,13 @@
 // the main menu with the Language menu, the five drawing toolbars and the status bar with the needle
 // and line read-out. It keeps the stored settings, the registry of drawing windows and project
 // containers with the command bus that drives them, opens the files named on the command line or
-// dropped on it, copies changed projects to the desktop folder every few minutes and brings them
-// back after a crash.
+// dropped on it (through its file opener), copies changed projects to the desktop folder every few
+// minutes and brings them back after a crash.
 
 #include "app/BusCodes.h"
 #include "app/UBusSeams.h"
 #include "app/UDeskTopSaver.h"
+#include "app/UFileOpener.h"
 #include "app/UMainSettings.h"
 #include "app/UMainTools.h"
 #include "app/UPictureDialogs.h"
@@ -70,7 +71,8 @@ class TFormMain : public MForm,
                   public MPictureDialogHost,
                   public MDeskTopHost,
                   public MKnitWindowHost,
-                  public MPrjContainerHost {
+                  public MPrjContainerHost,
+                  public MFileOpenerHost {
     Q_OBJECT
 public:
     explicit TFormMain(TMainServices Services, QWidget* Parent = nullptr);
@@ -100,32 +102,22 @@ public:
     QString DeskTopFolder() const override { return FDeskTop->Folder(); }
     QString CacheFolder() const override { return FCacheFolder; }
 
-    // ---- Files.
-    void OpenAnyFile(const QString& FileName);
-    // Every road that opens a project comes here (Open Project, a drop, the command line, a received
-    // project, the desktop restore). A project that is open already is brought forward and given
-    // back instead of opened again, so two containers never edit the same files.
+    // ---- Files: opened by the file opener (UFileOpener.h), which says what each does.
     MBusProject* OpenProjectFile(const QString& FileName);
-    // The open project whose project data file FileName names (by any of the project's three names;
-    // compared as canonical paths); null when none is.
     MBusProject* FindOpenProject(const QString& FileName) const override;
     MBusDrawing* OpenImageFile(const QString& FileName, int FileType);
-    // The files of one drop, in order: each opens on its own; an error is shown and the next goes on.
     void OpenDroppedFiles(const QStringList& FileNames);
     // File > New Project: a new container makes a new project; an error closes it and is raised.
     MBusProject* FileNewProjectClick();
-    // File > Open Project: the machine-file dialog, starting in the last project open folder, then
-    // the chosen file opens as a project. Null when the dialog was cancelled.
+    // File > Open Project.
     MBusProject* FileOpenProjectClick();
-    // File > Telephone Transfer: the transfer window, shown modally and starting in the last project
-    // open folder; once it has closed, every machine program file it received opens as a project, in
-    // order (an error is shown and the next goes on).
+    // File > Telephone Transfer.
     void FileTelephoneTransferClick();
 
     // ---- The registry and the command bus.
     // A drawing window of the main window: it may grow with the zoom up to the free work area.
     MBusDrawing* NewKnitWindow(bool StandAlone = true) override;
-    MBusProject* NewPrjContainer();
+    MBusProject* NewPrjContainer() override;
     int SendCommand(int Group, int Command, int Param = 0, int Param2 = 0);
     int ExecCommand(int Group, int Command, int Param = 0, int Param2 = 0);
     int SendPrjCommand(int Group, int Command, int Param = 0, int Param2 = 0);
@@ -157,7 +149,7 @@ public:
     MBusProject* DetachedContainer() const;
     // The registered windows, in order (closed ones left out).
     std::vector<MBusDrawing*> Drawings() const;
-    std::vector<MBusProject*> Projects() const;
+    std::vector<MBusProject*> Projects() const override;
     QRect StoredRect() const override { return FStoredRect; }
     void SetStoredRect(const QRect& Rect) override { FStoredRect = Rect; }
 
@@ -217,6 +209,9 @@ public:
     // ---- MKnitWindowHost
     TFormImageResize* PictureResizeDialog() const override { return FormImageResize.get(); }
 
+    // ---- MFileOpenerHost
+    TFormOpenProj* MachineFileDialog() const override { return FormOpenProj.get(); }
+
     // ---- The machine-file dialog and the picture dialogs, made hidden at start (steps 12 and 16).
     std::unique_ptr<TFormOpenProj> FormOpenProj;
     std::unique_ptr<TFormColorNos> FormColorNos;
@@ -248,9 +243,9 @@ private:
     void Register(QWidget* Window, MBusDrawing* Drawing, MBusProject* Project);
     void Unregister(const QWidget* Window);
     // Removes a window that failed to open from the registry and frees it.
-    void Discard(QWidget* Window);
+    void Discard(QWidget* Window) override;
     // Makes the project's bar the active child and its project the current one.
-    void BringProjectForward(MBusProject& Project);
+    void BringProjectForward(MBusProject& Project) override;
     QMdiSubWindow* SubWindowOf(const QWidget* Window) const;
     // Closes a child through its MDI window; false when it refused.
     bool CloseChild(QWidget* Window);
@@ -274,6 +269,7 @@ private:
     QMdiArea* FClient = nullptr;
 
     std::unique_ptr<TDeskTopSaver> FDeskTop;
+    TFileOpener FOpener;
     QString FCacheFolder;
     QTimer FTimer;
     bool FTimerBusy = false;
