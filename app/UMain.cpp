@@ -41,6 +41,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 
 TFormMain* FormMain = nullptr;
 
@@ -777,177 +779,244 @@ int TFormMain::SendCommand(int Group, int Command, int Param, int Param2) {
     return answer;
 }
 
-int TFormMain::ExecCommand(int Group, int Command, int Param, int Param2) {
-    MBusDrawing* t = TargetDrawing();
-    DrawingToolState none;
-    DrawingToolState& state = FTools ? FTools->ToolState() : none;
-    int answer = t ? 0 : bus::NoAnswer;
-    switch (Group) {
-    case bus::GroupSelection:
-        if (!t)
-            break;
-        if (Command == bus::CmdRect) {
-            if (Param == bus::RectStore) {
-                FStoredRect = t->WorkRect();
-            } else if (Param >= bus::RectStretchFirst && Param <= bus::RectStretchLast) {
-                t->StretchRect = FStoredRect;
-                t->SelectionOperation(Param, 0);
-            }
-        } else if (Command == bus::CmdPaste) {
-            t->SelectionOperation(Command, 0);
-            t->PasteCountX = Param;
-            t->PasteCountY = Param2;
-            t->PasteDiagonal = Param2 == -1;
-        } else {
-            t->SelectionOperation(Command, Param);
-        }
-        break;
-    case bus::GroupView:
-        switch (Command) {
-        case bus::CmdMagnifier:
-            state.ToolFamily = bus::FamilyMagnifier;
-            state.Tool = bus::ToolMagnifier;
-            if (t) {
-                t->Tools.ToolFamily = bus::FamilyMagnifier;
-                t->Tools.Tool = bus::ToolMagnifier;
-                t->SetTool(bus::ToolMagnifier);
-            }
-            break;
-        case bus::CmdGrid:
-            if (t) {
-                const QSize client = MainClientSize();
-                t->MaxWidth = client.width() - ReservedClientWidth();
-                t->MaxHeight = client.height() - ReservedClientHeight();
-                t->Grid = !t->Grid;
-                // The drawing shows or hides its grid at once.
-                t->Repaint();
-            }
-            break;
-        case bus::CmdGridColor:
-            if (t) {
-                t->GridColor = TColor(Param);
-                t->Repaint();
-            }
-            break;
-        case bus::CmdHome:
-            if (t)
-                t->HomePosition();
-            break;
-        default:
-            break;
-        }
-        break;
-    case bus::GroupStyle:
-        switch (Command) {
-        case bus::CmdPenWidth:
-            state.PenWidth = Param;
-            if (t)
-                t->Tools.PenWidth = Param;
-            break;
-        case bus::CmdPenStyle:
-            state.PenStyle = Param;
-            if (t)
-                t->Tools.PenStyle = Param;
-            break;
-        case bus::CmdBrushStyle:
-            state.BrushStyle = Param;
-            if (t)
-                t->Tools.BrushStyle = Param;
-            break;
-        case bus::CmdPatternSample:
-            if (t && FTools)
-                answer = t->CopySelectionToPattern(FTools->PatternBitmap());
-            break;
-        default:
-            break;
-        }
-        break;
-    case bus::GroupColor:
-        if (Command == bus::CmdPenColor) {
-            state.PenColor = TColor(Param);
-            if (t)
-                t->Tools.PenColor = TColor(Param);
-        } else if (Command == bus::CmdBrushColor) {
-            state.BrushColor = TColor(Param);
-            if (t)
-                t->Tools.BrushColor = TColor(Param);
-        }
-        break;
-    case bus::GroupTool:
-        if (t) {
-            t->Tools.ToolFamily = Command;
-            t->Tools.Tool = Param;
-            t->SetTool(Param);
-        }
-        state.ToolFamily = Command;
-        state.Tool = Param;
-        break;
-    case bus::GroupFile:
-        if (!t)
-            break;
-        switch (Command) {
-        case bus::CmdReduceColors:
-            t->ReduceColors(Param);
-            t->Repaint();
-            break;
-        case bus::CmdMachineColors: {
-            MBusProject* p = FindPrjOfKnitWindow(t);
-            FCurrentProjectWindow = p ? p->BusWidget() : nullptr;
-            FCurrentProject = p;
-            if (p)
-                p->ApplyMachineColors();
-            break;
-        }
-        case bus::CmdGrayScale:
-            t->GrayScale();
-            t->Repaint();
-            break;
-        case bus::CmdBlackWhite:
-            t->BlackWhite(Param);
-            t->Repaint();
-            break;
-        case bus::CmdResize:
-            t->ResizePicture();
-            t->RefreshView();
-            break;
-        case bus::CmdSaveImage:
-        case bus::CmdSaveAllImages:
-            SavePicture(*t, false);
-            break;
-        case bus::CmdSaveImageAs:
-            SavePicture(*t, true);
-            break;
-        case bus::CmdCountColors:
-            answer = t->CountColors();
-            break;
-        case bus::CmdCloseImages:
-            if (!CloseChild(t->BusWidget()))
-                answer = bus::CloseCancelled;
-            break;
-        case bus::CmdExportSibling:
-            if (!FSettings.Jxw666Path.isEmpty()) {
-                const QString folder = QFileInfo(FSettings.Jxw666Path).path();
-                t->WriteExchangePicture(ResolvePath(folder, QStringLiteral("Ver_2_x\\IMPFROM7.bmp")), true);
-                t->WriteExchangePicture(ResolvePath(folder, QStringLiteral("Ver_4_x\\IMPFROM7.bmp")), false);
-            }
-            break;
-        case bus::CmdImportSibling2:
-        case bus::CmdImportSibling4:
-            if (!FSettings.Jxw666Path.isEmpty()) {
-                const QString folder = QFileInfo(FSettings.Jxw666Path).path();
-                t->ReadExchangePicture(ResolvePath(folder, Command == bus::CmdImportSibling2
-                                                               ? QStringLiteral("Ver_2_x\\Expto7.bmp")
-                                                               : QStringLiteral("Ver_4_x\\Expto7.bmp")));
-            }
-            break;
-        default:
-            break;
-        }
-        break;
-    default:
-        break;
+// ============================================================================ The bus's handlers
+
+// A message of the bus on its way to its drawing, as each handler of ExecCommand takes it. The
+// frame's friend: closing a drawing and choosing the current project reach its registry.
+struct TBusCall {
+    TFormMain& Main;
+    // The drawing the message goes to; null when none does.
+    MBusDrawing* Target;
+    // The frame's tool state (a scratch one before the toolbars are made).
+    DrawingToolState& State;
+    int Command, Param, Param2;
+    // 0 when a drawing takes the message, else bus::NoAnswer, unless the handler answers otherwise.
+    int Answer;
+
+    // Closes the target through its MDI window; false when it refused.
+    bool CloseTarget() const { return Main.CloseChild(Target->BusWidget()); }
+    // The project of the target becomes the current one (none when the target belongs to none).
+    MBusProject* MakeTargetsProjectCurrent() const {
+        MBusProject* p = Main.FindPrjOfKnitWindow(Target);
+        Main.FCurrentProjectWindow = p ? p->BusWidget() : nullptr;
+        Main.FCurrentProject = p;
+        return p;
     }
-    return answer;
+};
+
+namespace {
+
+// ---- Group 1: the selection operations; the command is the operation's code.
+void StoreOrStretchRect(TBusCall& C) {
+    if (C.Param == bus::RectStore) {
+        C.Main.SetStoredRect(C.Target->WorkRect());
+    } else if (C.Param >= bus::RectStretchFirst && C.Param <= bus::RectStretchLast) {
+        C.Target->StretchRect = C.Main.StoredRect();
+        C.Target->SelectionOperation(C.Param, 0);
+    }
+}
+
+void Paste(TBusCall& C) {
+    C.Target->SelectionOperation(C.Command, 0);
+    C.Target->PasteCountX = C.Param;
+    C.Target->PasteCountY = C.Param2;
+    C.Target->PasteDiagonal = C.Param2 == -1;
+}
+
+void SelectionOperation(TBusCall& C) {
+    C.Target->SelectionOperation(C.Command, C.Param);
+}
+
+// ---- Group 101: the view.
+void Magnifier(TBusCall& C) {
+    C.State.ToolFamily = bus::FamilyMagnifier;
+    C.State.Tool = bus::ToolMagnifier;
+    if (MBusDrawing* t = C.Target) {
+        t->Tools.ToolFamily = bus::FamilyMagnifier;
+        t->Tools.Tool = bus::ToolMagnifier;
+        t->SetTool(bus::ToolMagnifier);
+    }
+}
+
+void ToggleGrid(TBusCall& C) {
+    MBusDrawing& t = *C.Target;
+    const QSize client = C.Main.MainClientSize();
+    t.MaxWidth = client.width() - C.Main.ReservedClientWidth();
+    t.MaxHeight = client.height() - C.Main.ReservedClientHeight();
+    t.Grid = !t.Grid;
+    // The drawing shows or hides its grid at once.
+    t.Repaint();
+}
+
+void SetGridColor(TBusCall& C) {
+    C.Target->GridColor = TColor(C.Param);
+    C.Target->Repaint();
+}
+
+void HomePosition(TBusCall& C) {
+    C.Target->HomePosition();
+}
+
+// ---- Groups 201 and 301: a field of the tool state, the frame's and the target's alike.
+template <auto Field>
+void SetToolField(TBusCall& C) {
+    using TValue = std::remove_reference_t<decltype(C.State.*Field)>;
+    C.State.*Field = TValue(C.Param);
+    if (C.Target)
+        C.Target->Tools.*Field = TValue(C.Param);
+}
+
+void PatternSample(TBusCall& C) {
+    if (TMainToolbars* tools = C.Main.Tools())
+        C.Answer = C.Target->CopySelectionToPattern(tools->PatternBitmap());
+}
+
+// ---- Group 401: the command is the tool family, the parameter the tool.
+void PickTool(TBusCall& C) {
+    if (MBusDrawing* t = C.Target) {
+        t->Tools.ToolFamily = C.Command;
+        t->Tools.Tool = C.Param;
+        t->SetTool(C.Param);
+    }
+    C.State.ToolFamily = C.Command;
+    C.State.Tool = C.Param;
+}
+
+// ---- Group 501: the picture commands.
+void ReduceColors(TBusCall& C) {
+    C.Target->ReduceColors(C.Param);
+    C.Target->Repaint();
+}
+
+void MachineColors(TBusCall& C) {
+    if (MBusProject* p = C.MakeTargetsProjectCurrent())
+        p->ApplyMachineColors();
+}
+
+void GrayScale(TBusCall& C) {
+    C.Target->GrayScale();
+    C.Target->Repaint();
+}
+
+void BlackWhite(TBusCall& C) {
+    C.Target->BlackWhite(C.Param);
+    C.Target->Repaint();
+}
+
+void ResizePicture(TBusCall& C) {
+    C.Target->ResizePicture();
+    C.Target->RefreshView();
+}
+
+void SaveImage(TBusCall& C) {
+    C.Main.SavePicture(*C.Target, false);
+}
+
+void SaveImageAs(TBusCall& C) {
+    C.Main.SavePicture(*C.Target, true);
+}
+
+void CountColors(TBusCall& C) {
+    C.Answer = C.Target->CountColors();
+}
+
+void CloseImage(TBusCall& C) {
+    if (!C.CloseTarget())
+        C.Answer = bus::CloseCancelled;
+}
+
+// The folder of the sibling program, whose exchange pictures stand in its version folders; false
+// when its path is not set.
+bool SiblingFolder(TBusCall& C, QString& Folder) {
+    const QString program = C.Main.Settings().Jxw666Path;
+    if (program.isEmpty())
+        return false;
+    Folder = QFileInfo(program).path();
+    return true;
+}
+
+void ExportSibling(TBusCall& C) {
+    QString folder;
+    if (!SiblingFolder(C, folder))
+        return;
+    C.Target->WriteExchangePicture(ResolvePath(folder, QStringLiteral("Ver_2_x\\IMPFROM7.bmp")), true);
+    C.Target->WriteExchangePicture(ResolvePath(folder, QStringLiteral("Ver_4_x\\IMPFROM7.bmp")), false);
+}
+
+void ImportSibling(TBusCall& C) {
+    QString folder;
+    if (!SiblingFolder(C, folder))
+        return;
+    C.Target->ReadExchangePicture(ResolvePath(folder, C.Command == bus::CmdImportSibling2
+                                                          ? QStringLiteral("Ver_2_x\\Expto7.bmp")
+                                                          : QStringLiteral("Ver_4_x\\Expto7.bmp")));
+}
+
+// A route of the bus: the handler of a command of a group.
+struct TBusRoute {
+    int Group;
+    // AnyCommand: every command of the group that has no route of its own.
+    int Command;
+    // Passed over when no drawing takes the message.
+    bool NeedsTarget;
+    void (*Run)(TBusCall& Call);
+};
+constexpr int AnyCommand = std::numeric_limits<int>::min();
+
+// Every message without a route is passed over.
+constexpr TBusRoute BusRoutes[] = {
+    {bus::GroupSelection, bus::CmdRect, true, StoreOrStretchRect},
+    {bus::GroupSelection, bus::CmdPaste, true, Paste},
+    {bus::GroupSelection, AnyCommand, true, SelectionOperation},
+    {bus::GroupView, bus::CmdMagnifier, false, Magnifier},
+    {bus::GroupView, bus::CmdGrid, true, ToggleGrid},
+    {bus::GroupView, bus::CmdGridColor, true, SetGridColor},
+    {bus::GroupView, bus::CmdHome, true, HomePosition},
+    {bus::GroupStyle, bus::CmdPenWidth, false, SetToolField<&DrawingToolState::PenWidth>},
+    {bus::GroupStyle, bus::CmdPenStyle, false, SetToolField<&DrawingToolState::PenStyle>},
+    {bus::GroupStyle, bus::CmdBrushStyle, false, SetToolField<&DrawingToolState::BrushStyle>},
+    {bus::GroupStyle, bus::CmdPatternSample, true, PatternSample},
+    {bus::GroupColor, bus::CmdPenColor, false, SetToolField<&DrawingToolState::PenColor>},
+    {bus::GroupColor, bus::CmdBrushColor, false, SetToolField<&DrawingToolState::BrushColor>},
+    {bus::GroupTool, AnyCommand, false, PickTool},
+    {bus::GroupFile, bus::CmdReduceColors, true, ReduceColors},
+    {bus::GroupFile, bus::CmdMachineColors, true, MachineColors},
+    {bus::GroupFile, bus::CmdGrayScale, true, GrayScale},
+    {bus::GroupFile, bus::CmdBlackWhite, true, BlackWhite},
+    {bus::GroupFile, bus::CmdResize, true, ResizePicture},
+    {bus::GroupFile, bus::CmdSaveImage, true, SaveImage},
+    {bus::GroupFile, bus::CmdSaveAllImages, true, SaveImage},
+    {bus::GroupFile, bus::CmdSaveImageAs, true, SaveImageAs},
+    {bus::GroupFile, bus::CmdCountColors, true, CountColors},
+    {bus::GroupFile, bus::CmdCloseImages, true, CloseImage},
+    {bus::GroupFile, bus::CmdExportSibling, true, ExportSibling},
+    {bus::GroupFile, bus::CmdImportSibling2, true, ImportSibling},
+    {bus::GroupFile, bus::CmdImportSibling4, true, ImportSibling},
+};
+
+const TBusRoute* RouteOf(int Group, int Command) {
+    const TBusRoute* any = nullptr;
+    for (const TBusRoute& r : BusRoutes) {
+        if (r.Group != Group)
+            continue;
+        if (r.Command == Command)
+            return &r;
+        if (r.Command == AnyCommand)
+            any = &r;
+    }
+    return any;
+}
+
+} // namespace
+
+int TFormMain::ExecCommand(int Group, int Command, int Param, int Param2) {
+    DrawingToolState none;
+    TBusCall call{*this, TargetDrawing(), FTools ? FTools->ToolState() : none, Command, Param, Param2, 0};
+    call.Answer = call.Target ? 0 : bus::NoAnswer;
+    const TBusRoute* route = RouteOf(Group, Command);
+    if (route && (call.Target || !route->NeedsTarget))
+        route->Run(call);
+    return call.Answer;
 }
 
 int TFormMain::SendPrjCommand(int Group, int Command, int Param, int Param2) {

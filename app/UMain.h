@@ -119,6 +119,7 @@ public:
     MBusDrawing* NewKnitWindow(bool StandAlone = true) override;
     MBusProject* NewPrjContainer() override;
     int SendCommand(int Group, int Command, int Param = 0, int Param2 = 0);
+    // Runs a message on the target drawing through the table of the bus's handlers.
     int ExecCommand(int Group, int Command, int Param = 0, int Param2 = 0);
     int SendPrjCommand(int Group, int Command, int Param = 0, int Param2 = 0);
     int ExecPrjCommand(int Group, int Command, int Param = 0, int Param2 = 0);
@@ -233,6 +234,8 @@ protected:
 private:
     // The menu's handlers create and discard windows as the frame's own file commands do.
     friend class TMainMenu;
+    // The handlers of the bus's commands close drawings and choose the current project.
+    friend struct TBusCall;
     struct TChild {
         QPointer<QWidget> Window;
         MBusDrawing* Drawing = nullptr;
