@@ -2,17 +2,14 @@
 
 #include "app/Intro.h"
 #include "app/ProjOptions.h"
-#include "app/UFormTelCalls.h"
 #include "app/UMainMenu.h"
 #include "app/UOpenProj.h"
 #include "app/UPrjContainer.h"
-#include "app/UProjectFiles.h"
 
 #include "editors/MRHints.h"
 #include "model/Ucommon.h"
 #include "platform/AppFolder.h"
 #include "platform/Errors.h"
-#include "platform/PlainFile.h"
 #include "ui/AlignLayout.h"
 #include "ui/DockToolBar_m.h"
 #include "ui/Docks.h"
@@ -37,8 +34,6 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QUrl>
 
 #include <algorithm>
 #include <limits>
