@@ -69,6 +69,10 @@ private:
 // 9 .ico, 10 .cur, 11 .JXW, 12 .LST, 0 any other.
 constexpr int ftNone = 0, ftBmp = 1, ftJpg = 2, ftPcx = 3, ftTif = 4, ftWmf = 5, ftEmf = 6, ftGif = 7,
               ftPng = 8, ftIco = 9, ftCur = 10, ftJxw = 11, ftLst = 12;
+// Whether a type number is one of a picture (1 to 10).
+constexpr bool IsPictureFileType(int FileType) {
+    return FileType >= ftBmp && FileType <= ftCur;
+}
 
 // The type number of a name's extension (of its last path element, case-insensitive).
 int FileTypeOfName(const QString& Name);

@@ -2,7 +2,6 @@
 
 #include "app/frame/BusCodes.h"
 #include "app/board/UFontDlg.h"
-#include "app/frame/UMain.h"
 #include "app/frame/UMainTools.h"
 #include "app/board/UPictureDialogs.h"
 #include "platform/Errors.h"
@@ -11,7 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-TknitWindow::TknitWindow(TFormMain* Main, QWidget* Parent)
+TknitWindow::TknitWindow(MKnitWindowHost* Main, QWidget* Parent)
     : TGraphicWindow(Parent), Main(Main), FFontDlg(std::make_unique<TFormFontDlg>()) {
     setObjectName(QStringLiteral("knitWindow"));
     setWindowTitle(NoName);
@@ -137,7 +136,7 @@ void TknitWindow::BlackWhite(int Method) {
 }
 
 void TknitWindow::ResizePicture() {
-    TFormImageResize* dialog = Main ? Main->FormImageResize.get() : nullptr;
+    TFormImageResize* dialog = Main ? Main->PictureResizeDialog() : nullptr;
     if (!dialog || !RasterValid())
         return;
     // New rows take the brush colour chosen last, also when the pointer has not crossed the drawing
@@ -343,6 +342,6 @@ void TknitWindow::closeEvent(QCloseEvent* Event) {
     Event->accept();
 }
 
-MBusDrawing* MakeKnitWindow(TFormMain& Main) {
+MBusDrawing* MakeKnitWindow(MKnitWindowHost& Main) {
     return new TknitWindow(&Main);
 }

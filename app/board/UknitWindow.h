@@ -26,10 +26,10 @@ class TknitWindow : public TGraphicWindow, public MBusDrawing, public MGraphicHo
     Q_OBJECT
 public:
     // Main: the main window that owns the window, null for a window of its own (a tool, a test).
-    explicit TknitWindow(TFormMain* Main, QWidget* Parent = nullptr);
+    explicit TknitWindow(MKnitWindowHost* Main, QWidget* Parent = nullptr);
     ~TknitWindow() override;
 
-    TFormMain* const Main;
+    MKnitWindowHost* const Main;
     // The project's index of this child window: 10, the drawing.
     static constexpr int WindowIndex = 10;
     // The text tool's dialog, created hidden with the window.
@@ -108,4 +108,4 @@ private:
 
 // A knit window of the main window, as the station's bus factory makes it: owned by Main and given
 // to its registry, which places it in the frame's MDI area.
-MBusDrawing* MakeKnitWindow(TFormMain& Main);
+MBusDrawing* MakeKnitWindow(MKnitWindowHost& Main);

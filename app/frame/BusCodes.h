@@ -7,6 +7,8 @@ namespace bus {
 
 // The answer when no drawing window took the command.
 constexpr int NoAnswer = -1;
+// The answer of the closing commands 518 and 519 when a window refused to close.
+constexpr int CloseCancelled = -2;
 
 // ---- Groups.
 constexpr int GroupSelection = 1; // selection operations of the current drawing

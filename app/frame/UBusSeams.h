@@ -1,19 +1,24 @@
 #pragma once
-// What the main window's registry and command bus know of its children. Drawing windows and project
-// containers are registered as these two interfaces and created through the factory the program
-// installs at start; the main window never knows their concrete classes.
+// What the main window's registry and command bus know of its children, and what the children know of
+// the main window. Drawing windows and project containers are registered as these two interfaces and
+// created through the factory the program installs at start; the main window never knows their
+// concrete classes, and they reach it only through their hosts.
 
 #include "app/frame/UMainTools.h"
 #include "platform/Color.h"
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
+class QMdiArea;
 class QWidget;
 class TBitmap;
+class TFormImageResize;
 class TFormMain;
 class TImageIO;
+struct TMainSettings;
 
 // The name of a drawing that has never been saved.
 inline const QString NoName = QStringLiteral("no name");
@@ -122,6 +127,45 @@ public:
     // True while the project closes after asking its own save question: its drawing then closes
     // without asking again.
     virtual bool ClosingAfterItsQuestion() const = 0;
+};
+
+// What a knit window asks of the main window that owns it.
+class MKnitWindowHost {
+public:
+    virtual ~MKnitWindowHost() = default;
+    // Notifications of the drawing (group 1); code 9 raises the silent abort when the closing is
+    // cancelled.
+    virtual int KnitWindowNotify(int Group, int Code, int Param = 0, int Param2 = 0) = 0;
+    // The drawing toolbars with the pattern sample; null before they are made.
+    virtual TMainToolbars* Tools() const = 0;
+    // The picture-mode resize dialog; null before it is made.
+    virtual TFormImageResize* PictureResizeDialog() const = 0;
+    // The client area of the frame and what the work area takes of it besides the drawings.
+    virtual QSize MainClientSize() const = 0;
+    virtual int ReservedClientWidth() const = 0;
+    virtual int ReservedClientHeight() const = 0;
+    virtual MBusProject* FindPrjOfKnitWindow(const MBusDrawing* Window) const = 0;
+    virtual QString CacheFolder() const = 0;
+};
+
+// What a project container asks of the main window that owns it.
+class MPrjContainerHost {
+public:
+    virtual ~MPrjContainerHost() = default;
+    // The work area the project's windows are placed in.
+    virtual QMdiArea* Client() const = 0;
+    virtual TMainSettings& Settings() = 0;
+    virtual QString DeskTopFolder() const = 0;
+    // Notifications of the container (group 1): activated (8) and closing (9).
+    virtual int PrjContainerNotify(int Group, int Code, int Param = 0, int Param2 = 0) = 0;
+    // The project's drawing, registered with the main window's drawings.
+    virtual MBusDrawing* NewKnitWindow(bool StandAlone = true) = 0;
+    // The open project whose project data file FileName names; null when none is.
+    virtual MBusProject* FindOpenProject(const QString& FileName) const = 0;
+    // A project was saved, opened or closed.
+    virtual void DeskTopChanged() = 0;
+    // The container that said it was closing stays after all.
+    virtual void RestoreDetachedContainer() = 0;
 };
 
 // Creates the children. The program installs the one of the real windows; tests install fakes.

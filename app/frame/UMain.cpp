@@ -2,17 +2,14 @@
 
 #include "app/frame/Intro.h"
 #include "app/frame/ProjOptions.h"
-#include "app/transfer/UFormTelCalls.h"
 #include "app/frame/UMainMenu.h"
 #include "app/project/UOpenProj.h"
 #include "app/project/UPrjContainer.h"
-#include "app/files/UProjectFiles.h"
 
 #include "editors/MRHints.h"
 #include "model/Ucommon.h"
 #include "platform/AppFolder.h"
 #include "platform/Errors.h"
-#include "platform/PlainFile.h"
 #include "ui/AlignLayout.h"
 #include "ui/DockToolBar_m.h"
 #include "ui/Docks.h"
@@ -37,34 +34,12 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QUrl>
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 
 TFormMain* FormMain = nullptr;
-
-const std::array<TImageFilter, 12> SaveImageFilters = {{
-    {"All files", "*.*"},
-    {"BitMap image", "*.bmp"},
-    {"Jpeg image", "*.jpg"},
-    {"Pcx image", "*.pcx"},
-    {"Tiff image", "*.tif"},
-    {"Wmf image", "*.wmf"},
-    {"Emf image", "*.emf"},
-    {"Gif image", "*.gif"},
-    {"Png image", "*.png"},
-    {"Ico image", "*.ico"},
-    {"Cur image", "*.cur"},
-    {"Universal Program", "*.knf"},
-}};
-
-QStringList SaveImageFilterTexts() {
-    QStringList list;
-    for (const TImageFilter& f : SaveImageFilters)
-        list << QStringLiteral("%1 (%2)").arg(QLatin1String(f.Name), QLatin1String(f.Pattern));
-    return list;
-}
 
 namespace {
 
@@ -125,29 +100,6 @@ private:
 };
 constexpr int StatusBarHeight = 20;
 
-bool IsPictureType(int Type) {
-    return Type >= ftBmp && Type <= ftCur;
-}
-
-// Raises the reader's "Cannot open" error when Name is not a plain file that can be opened; a pipe
-// or device is refused without waiting.
-void CheckOpenable(const QString& Name) {
-    ReadPlainFileHead(Name, 0);
-}
-
-// The place of a folder the station writes: under the application folder when that is writable,
-// else under the per-user data folder.
-QString WritableFolder(const QString& Name) {
-    const QString app = AppFolder();
-    const QFileInfo info(app);
-    if (info.isDir() && info.isWritable())
-        return ResolvePath(app, Name);
-    QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share/JXW777");
-    return QDir(data).filePath(Name);
-}
-
 // The settings file the services name, else the user's own.
 QString SettingsFileOf(const TMainServices& Services) {
     return Services.SettingsFile.isEmpty() ? DefaultSettingsFile() : Services.SettingsFile;
@@ -162,7 +114,8 @@ void ShowError(const std::exception& E) {
 // ============================================================================ Construction
 
 TFormMain::TFormMain(TMainServices Services, QWidget* Parent)
-    : MForm(Parent), FServices(std::move(Services)), FDeskTop(std::make_unique<TDeskTopSaver>(*this)) {
+    : MForm(Parent), FServices(std::move(Services)), FDeskTop(std::make_unique<TDeskTopSaver>(*this)),
+      FOpener(*this, this) {
     setObjectName(QStringLiteral("FormMain"));
     FormMain = this;
     BuildFrame();
@@ -440,14 +393,7 @@ void TFormMain::FormShow() {
         return;
     FShownOnce = true;
     RestoreDeskTop();
-    if (!FServices.Arguments.isEmpty()) {
-        const QString name = QFileInfo(FServices.Arguments.first()).absoluteFilePath();
-        try {
-            OpenAnyFile(name);
-        } catch (const std::exception& e) {
-            ShowError(e);
-        }
-    }
+    FOpener.OpenCommandLine(FServices.Arguments);
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event) {
@@ -479,31 +425,20 @@ bool TFormMain::FormClose() {
 
 // ============================================================================ Files
 
-void TFormMain::OpenAnyFile(const QString& FileName) {
-    const int type = FileTypeOfName(FileName);
-    if (IsPictureType(type)) {
-        // A picture with a machine file of its base name beside it is a project.
-        const QString folder = QFileInfo(FileName).path();
-        const QString list = ResolvePath(folder, BaseNameOf(FileName) + QStringLiteral(".LST"));
-        if (IsPlainFile(list))
-            OpenProjectFile(FileName);
-        else
-            OpenImageFile(FileName, type);
-    } else if (type == ftJxw || type == ftLst) {
-        OpenProjectFile(FileName);
-    }
+MBusProject* TFormMain::OpenProjectFile(const QString& FileName) {
+    return FOpener.OpenProjectFile(FileName);
 }
 
 MBusProject* TFormMain::FindOpenProject(const QString& FileName) const {
-    const QString wanted = CanonicalProjectFile(FileName);
-    if (wanted.isEmpty())
-        return nullptr;
-    for (MBusProject* p : Projects()) {
-        const QString name = p->GetProjectName();
-        if (name != NoName && CanonicalProjectFile(name) == wanted)
-            return p;
-    }
-    return nullptr;
+    return FOpener.FindOpenProject(FileName);
+}
+
+MBusDrawing* TFormMain::OpenImageFile(const QString& FileName, int FileType) {
+    return FOpener.OpenImageFile(FileName, FileType);
+}
+
+void TFormMain::OpenDroppedFiles(const QStringList& FileNames) {
+    FOpener.OpenDroppedFiles(FileNames);
 }
 
 void TFormMain::BringProjectForward(MBusProject& Project) {
@@ -516,49 +451,6 @@ void TFormMain::BringProjectForward(MBusProject& Project) {
     FCurrentProjectWindow = w;
     FCurrentProject = &Project;
     PrjContainerNotify(bus::NotifyGroup, bus::NotifyActivated, Project.WindowNumber);
-}
-
-MBusProject* TFormMain::OpenProjectFile(const QString& FileName) {
-    CheckOpenable(FileName);
-    if (MBusProject* open = FindOpenProject(FileName)) {
-        BringProjectForward(*open);
-        return open;
-    }
-    MBusProject* p = NewPrjContainer();
-    QPointer<QWidget> w = p->BusWidget();
-    try {
-        p->OpenProject(FileName);
-    } catch (...) {
-        Discard(w);
-        throw;
-    }
-    DeskTopChanged();
-    return p;
-}
-
-MBusDrawing* TFormMain::OpenImageFile(const QString& FileName, int FileType) {
-    CheckOpenable(FileName);
-    MBusDrawing* d = NewKnitWindow();
-    QPointer<QWidget> w = d->BusWidget();
-    try {
-        d->LoadPicture(FileName, FileType);
-        d->RefreshView();
-    } catch (...) {
-        Discard(w);
-        throw;
-    }
-    return d;
-}
-
-void TFormMain::OpenDroppedFiles(const QStringList& FileNames) {
-    for (const QString& name : FileNames) {
-        try {
-            OpenAnyFile(name);
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            ShowError(e);
-        }
-    }
 }
 
 MBusProject* TFormMain::FileNewProjectClick() {
@@ -578,37 +470,11 @@ MBusProject* TFormMain::FileNewProjectClick() {
 }
 
 MBusProject* TFormMain::FileOpenProjectClick() {
-    if (!FormOpenProj)
-        return nullptr;
-    if (!FSettings.OpenProjectPath.isEmpty()) {
-        try {
-            FormOpenProj->SetDirectory(FSettings.OpenProjectPath);
-        } catch (const std::exception&) {
-        }
-    }
-    if (!FormOpenProj->Execute())
-        return nullptr;
-    FSettings.OpenProjectPath = QFileInfo(FormOpenProj->FileName).absolutePath();
-    return OpenProjectFile(FormOpenProj->FileName);
+    return FOpener.OpenProjectByDialog();
 }
 
 void TFormMain::FileTelephoneTransferClick() {
-    QStringList received;
-    {
-        TFormTransfer form(this);
-        form.ReceiveFolder = WritableFolder(QString());
-        QDir().mkpath(form.ReceiveFolder);
-        form.OpenDialog1.InitialDir = FSettings.OpenProjectPath;
-        form.ShowModal();
-        received = form.ReceivedFiles;
-    }
-    for (const QString& file : received) {
-        try {
-            OpenProjectFile(file);
-        } catch (const std::exception& e) {
-            TApplication::ShowException(e);
-        }
-    }
+    FOpener.TelephoneTransfer();
 }
 
 void TFormMain::dragEnterEvent(QDragEnterEvent* Event) {
@@ -629,11 +495,7 @@ void TFormMain::dropEvent(QDropEvent* Event) {
         FServices.Beep();
     else
         QApplication::beep();
-    QStringList names;
-    for (const QUrl& url : Event->mimeData()->urls())
-        if (url.isLocalFile())
-            names << url.toLocalFile();
-    OpenDroppedFiles(names);
+    FOpener.OpenDroppedUrls(Event->mimeData()->urls());
 }
 
 // ============================================================================ Registry
@@ -846,9 +708,9 @@ void TFormMain::RestoreDetachedContainer() {
 }
 
 bool TFormMain::CloseAll() {
-    if (SendPrjCommand(bus::GroupFile, bus::CmdCloseProjects) == CloseCancelled)
+    if (SendPrjCommand(bus::GroupFile, bus::CmdCloseProjects) == bus::CloseCancelled)
         return false;
-    return SendCommand(bus::GroupFile, bus::CmdCloseImages) != CloseCancelled;
+    return SendCommand(bus::GroupFile, bus::CmdCloseImages) != bus::CloseCancelled;
 }
 
 // ============================================================================ The command bus
@@ -901,7 +763,7 @@ int TFormMain::SendCommand(int Group, int Command, int Param, int Param2) {
         FTargetWindow = c->Window;
         FTarget = c->Drawing;
         answer = ExecCommand(Group, Command, Param, Param2);
-        if (answer == CloseCancelled)
+        if (answer == bus::CloseCancelled)
             return answer;
     }
     if (!any) {
@@ -912,177 +774,244 @@ int TFormMain::SendCommand(int Group, int Command, int Param, int Param2) {
     return answer;
 }
 
-int TFormMain::ExecCommand(int Group, int Command, int Param, int Param2) {
-    MBusDrawing* t = TargetDrawing();
-    DrawingToolState none;
-    DrawingToolState& state = FTools ? FTools->ToolState() : none;
-    int answer = t ? 0 : bus::NoAnswer;
-    switch (Group) {
-    case bus::GroupSelection:
-        if (!t)
-            break;
-        if (Command == bus::CmdRect) {
-            if (Param == bus::RectStore) {
-                FStoredRect = t->WorkRect();
-            } else if (Param >= bus::RectStretchFirst && Param <= bus::RectStretchLast) {
-                t->StretchRect = FStoredRect;
-                t->SelectionOperation(Param, 0);
-            }
-        } else if (Command == bus::CmdPaste) {
-            t->SelectionOperation(Command, 0);
-            t->PasteCountX = Param;
-            t->PasteCountY = Param2;
-            t->PasteDiagonal = Param2 == -1;
-        } else {
-            t->SelectionOperation(Command, Param);
-        }
-        break;
-    case bus::GroupView:
-        switch (Command) {
-        case bus::CmdMagnifier:
-            state.ToolFamily = bus::FamilyMagnifier;
-            state.Tool = bus::ToolMagnifier;
-            if (t) {
-                t->Tools.ToolFamily = bus::FamilyMagnifier;
-                t->Tools.Tool = bus::ToolMagnifier;
-                t->SetTool(bus::ToolMagnifier);
-            }
-            break;
-        case bus::CmdGrid:
-            if (t) {
-                const QSize client = MainClientSize();
-                t->MaxWidth = client.width() - ReservedClientWidth();
-                t->MaxHeight = client.height() - ReservedClientHeight();
-                t->Grid = !t->Grid;
-                // The drawing shows or hides its grid at once.
-                t->Repaint();
-            }
-            break;
-        case bus::CmdGridColor:
-            if (t) {
-                t->GridColor = TColor(Param);
-                t->Repaint();
-            }
-            break;
-        case bus::CmdHome:
-            if (t)
-                t->HomePosition();
-            break;
-        default:
-            break;
-        }
-        break;
-    case bus::GroupStyle:
-        switch (Command) {
-        case bus::CmdPenWidth:
-            state.PenWidth = Param;
-            if (t)
-                t->Tools.PenWidth = Param;
-            break;
-        case bus::CmdPenStyle:
-            state.PenStyle = Param;
-            if (t)
-                t->Tools.PenStyle = Param;
-            break;
-        case bus::CmdBrushStyle:
-            state.BrushStyle = Param;
-            if (t)
-                t->Tools.BrushStyle = Param;
-            break;
-        case bus::CmdPatternSample:
-            if (t && FTools)
-                answer = t->CopySelectionToPattern(FTools->PatternBitmap());
-            break;
-        default:
-            break;
-        }
-        break;
-    case bus::GroupColor:
-        if (Command == bus::CmdPenColor) {
-            state.PenColor = TColor(Param);
-            if (t)
-                t->Tools.PenColor = TColor(Param);
-        } else if (Command == bus::CmdBrushColor) {
-            state.BrushColor = TColor(Param);
-            if (t)
-                t->Tools.BrushColor = TColor(Param);
-        }
-        break;
-    case bus::GroupTool:
-        if (t) {
-            t->Tools.ToolFamily = Command;
-            t->Tools.Tool = Param;
-            t->SetTool(Param);
-        }
-        state.ToolFamily = Command;
-        state.Tool = Param;
-        break;
-    case bus::GroupFile:
-        if (!t)
-            break;
-        switch (Command) {
-        case bus::CmdReduceColors:
-            t->ReduceColors(Param);
-            t->Repaint();
-            break;
-        case bus::CmdMachineColors: {
-            MBusProject* p = FindPrjOfKnitWindow(t);
-            FCurrentProjectWindow = p ? p->BusWidget() : nullptr;
-            FCurrentProject = p;
-            if (p)
-                p->ApplyMachineColors();
-            break;
-        }
-        case bus::CmdGrayScale:
-            t->GrayScale();
-            t->Repaint();
-            break;
-        case bus::CmdBlackWhite:
-            t->BlackWhite(Param);
-            t->Repaint();
-            break;
-        case bus::CmdResize:
-            t->ResizePicture();
-            t->RefreshView();
-            break;
-        case bus::CmdSaveImage:
-        case bus::CmdSaveAllImages:
-            SavePicture(*t, false);
-            break;
-        case bus::CmdSaveImageAs:
-            SavePicture(*t, true);
-            break;
-        case bus::CmdCountColors:
-            answer = t->CountColors();
-            break;
-        case bus::CmdCloseImages:
-            if (!CloseChild(t->BusWidget()))
-                answer = CloseCancelled;
-            break;
-        case bus::CmdExportSibling:
-            if (!FSettings.Jxw666Path.isEmpty()) {
-                const QString folder = QFileInfo(FSettings.Jxw666Path).path();
-                t->WriteExchangePicture(ResolvePath(folder, QStringLiteral("Ver_2_x\\IMPFROM7.bmp")), true);
-                t->WriteExchangePicture(ResolvePath(folder, QStringLiteral("Ver_4_x\\IMPFROM7.bmp")), false);
-            }
-            break;
-        case bus::CmdImportSibling2:
-        case bus::CmdImportSibling4:
-            if (!FSettings.Jxw666Path.isEmpty()) {
-                const QString folder = QFileInfo(FSettings.Jxw666Path).path();
-                t->ReadExchangePicture(ResolvePath(folder, Command == bus::CmdImportSibling2
-                                                               ? QStringLiteral("Ver_2_x\\Expto7.bmp")
-                                                               : QStringLiteral("Ver_4_x\\Expto7.bmp")));
-            }
-            break;
-        default:
-            break;
-        }
-        break;
-    default:
-        break;
+// ============================================================================ The bus's handlers
+
+// A message of the bus on its way to its drawing, as each handler of ExecCommand takes it. The
+// frame's friend: closing a drawing and choosing the current project reach its registry.
+struct TBusCall {
+    TFormMain& Main;
+    // The drawing the message goes to; null when none does.
+    MBusDrawing* Target;
+    // The frame's tool state (a scratch one before the toolbars are made).
+    DrawingToolState& State;
+    int Command, Param, Param2;
+    // 0 when a drawing takes the message, else bus::NoAnswer, unless the handler answers otherwise.
+    int Answer;
+
+    // Closes the target through its MDI window; false when it refused.
+    bool CloseTarget() const { return Main.CloseChild(Target->BusWidget()); }
+    // The project of the target becomes the current one (none when the target belongs to none).
+    MBusProject* MakeTargetsProjectCurrent() const {
+        MBusProject* p = Main.FindPrjOfKnitWindow(Target);
+        Main.FCurrentProjectWindow = p ? p->BusWidget() : nullptr;
+        Main.FCurrentProject = p;
+        return p;
     }
-    return answer;
+};
+
+namespace {
+
+// ---- Group 1: the selection operations; the command is the operation's code.
+void StoreOrStretchRect(TBusCall& C) {
+    if (C.Param == bus::RectStore) {
+        C.Main.SetStoredRect(C.Target->WorkRect());
+    } else if (C.Param >= bus::RectStretchFirst && C.Param <= bus::RectStretchLast) {
+        C.Target->StretchRect = C.Main.StoredRect();
+        C.Target->SelectionOperation(C.Param, 0);
+    }
+}
+
+void Paste(TBusCall& C) {
+    C.Target->SelectionOperation(C.Command, 0);
+    C.Target->PasteCountX = C.Param;
+    C.Target->PasteCountY = C.Param2;
+    C.Target->PasteDiagonal = C.Param2 == -1;
+}
+
+void SelectionOperation(TBusCall& C) {
+    C.Target->SelectionOperation(C.Command, C.Param);
+}
+
+// ---- Group 101: the view.
+void Magnifier(TBusCall& C) {
+    C.State.ToolFamily = bus::FamilyMagnifier;
+    C.State.Tool = bus::ToolMagnifier;
+    if (MBusDrawing* t = C.Target) {
+        t->Tools.ToolFamily = bus::FamilyMagnifier;
+        t->Tools.Tool = bus::ToolMagnifier;
+        t->SetTool(bus::ToolMagnifier);
+    }
+}
+
+void ToggleGrid(TBusCall& C) {
+    MBusDrawing& t = *C.Target;
+    const QSize client = C.Main.MainClientSize();
+    t.MaxWidth = client.width() - C.Main.ReservedClientWidth();
+    t.MaxHeight = client.height() - C.Main.ReservedClientHeight();
+    t.Grid = !t.Grid;
+    // The drawing shows or hides its grid at once.
+    t.Repaint();
+}
+
+void SetGridColor(TBusCall& C) {
+    C.Target->GridColor = TColor(C.Param);
+    C.Target->Repaint();
+}
+
+void HomePosition(TBusCall& C) {
+    C.Target->HomePosition();
+}
+
+// ---- Groups 201 and 301: a field of the tool state, the frame's and the target's alike.
+template <auto Field>
+void SetToolField(TBusCall& C) {
+    using TValue = std::remove_reference_t<decltype(C.State.*Field)>;
+    C.State.*Field = TValue(C.Param);
+    if (C.Target)
+        C.Target->Tools.*Field = TValue(C.Param);
+}
+
+void PatternSample(TBusCall& C) {
+    if (TMainToolbars* tools = C.Main.Tools())
+        C.Answer = C.Target->CopySelectionToPattern(tools->PatternBitmap());
+}
+
+// ---- Group 401: the command is the tool family, the parameter the tool.
+void PickTool(TBusCall& C) {
+    if (MBusDrawing* t = C.Target) {
+        t->Tools.ToolFamily = C.Command;
+        t->Tools.Tool = C.Param;
+        t->SetTool(C.Param);
+    }
+    C.State.ToolFamily = C.Command;
+    C.State.Tool = C.Param;
+}
+
+// ---- Group 501: the picture commands.
+void ReduceColors(TBusCall& C) {
+    C.Target->ReduceColors(C.Param);
+    C.Target->Repaint();
+}
+
+void MachineColors(TBusCall& C) {
+    if (MBusProject* p = C.MakeTargetsProjectCurrent())
+        p->ApplyMachineColors();
+}
+
+void GrayScale(TBusCall& C) {
+    C.Target->GrayScale();
+    C.Target->Repaint();
+}
+
+void BlackWhite(TBusCall& C) {
+    C.Target->BlackWhite(C.Param);
+    C.Target->Repaint();
+}
+
+void ResizePicture(TBusCall& C) {
+    C.Target->ResizePicture();
+    C.Target->RefreshView();
+}
+
+void SaveImage(TBusCall& C) {
+    C.Main.SavePicture(*C.Target, false);
+}
+
+void SaveImageAs(TBusCall& C) {
+    C.Main.SavePicture(*C.Target, true);
+}
+
+void CountColors(TBusCall& C) {
+    C.Answer = C.Target->CountColors();
+}
+
+void CloseImage(TBusCall& C) {
+    if (!C.CloseTarget())
+        C.Answer = bus::CloseCancelled;
+}
+
+// The folder of the sibling program, whose exchange pictures stand in its version folders; false
+// when its path is not set.
+bool SiblingFolder(TBusCall& C, QString& Folder) {
+    const QString program = C.Main.Settings().Jxw666Path;
+    if (program.isEmpty())
+        return false;
+    Folder = QFileInfo(program).path();
+    return true;
+}
+
+void ExportSibling(TBusCall& C) {
+    QString folder;
+    if (!SiblingFolder(C, folder))
+        return;
+    C.Target->WriteExchangePicture(ResolvePath(folder, QStringLiteral("Ver_2_x\\IMPFROM7.bmp")), true);
+    C.Target->WriteExchangePicture(ResolvePath(folder, QStringLiteral("Ver_4_x\\IMPFROM7.bmp")), false);
+}
+
+void ImportSibling(TBusCall& C) {
+    QString folder;
+    if (!SiblingFolder(C, folder))
+        return;
+    C.Target->ReadExchangePicture(ResolvePath(folder, C.Command == bus::CmdImportSibling2
+                                                          ? QStringLiteral("Ver_2_x\\Expto7.bmp")
+                                                          : QStringLiteral("Ver_4_x\\Expto7.bmp")));
+}
+
+// A route of the bus: the handler of a command of a group.
+struct TBusRoute {
+    int Group;
+    // AnyCommand: every command of the group that has no route of its own.
+    int Command;
+    // Passed over when no drawing takes the message.
+    bool NeedsTarget;
+    void (*Run)(TBusCall& Call);
+};
+constexpr int AnyCommand = std::numeric_limits<int>::min();
+
+// Every message without a route is passed over.
+constexpr TBusRoute BusRoutes[] = {
+    {bus::GroupSelection, bus::CmdRect, true, StoreOrStretchRect},
+    {bus::GroupSelection, bus::CmdPaste, true, Paste},
+    {bus::GroupSelection, AnyCommand, true, SelectionOperation},
+    {bus::GroupView, bus::CmdMagnifier, false, Magnifier},
+    {bus::GroupView, bus::CmdGrid, true, ToggleGrid},
+    {bus::GroupView, bus::CmdGridColor, true, SetGridColor},
+    {bus::GroupView, bus::CmdHome, true, HomePosition},
+    {bus::GroupStyle, bus::CmdPenWidth, false, SetToolField<&DrawingToolState::PenWidth>},
+    {bus::GroupStyle, bus::CmdPenStyle, false, SetToolField<&DrawingToolState::PenStyle>},
+    {bus::GroupStyle, bus::CmdBrushStyle, false, SetToolField<&DrawingToolState::BrushStyle>},
+    {bus::GroupStyle, bus::CmdPatternSample, true, PatternSample},
+    {bus::GroupColor, bus::CmdPenColor, false, SetToolField<&DrawingToolState::PenColor>},
+    {bus::GroupColor, bus::CmdBrushColor, false, SetToolField<&DrawingToolState::BrushColor>},
+    {bus::GroupTool, AnyCommand, false, PickTool},
+    {bus::GroupFile, bus::CmdReduceColors, true, ReduceColors},
+    {bus::GroupFile, bus::CmdMachineColors, true, MachineColors},
+    {bus::GroupFile, bus::CmdGrayScale, true, GrayScale},
+    {bus::GroupFile, bus::CmdBlackWhite, true, BlackWhite},
+    {bus::GroupFile, bus::CmdResize, true, ResizePicture},
+    {bus::GroupFile, bus::CmdSaveImage, true, SaveImage},
+    {bus::GroupFile, bus::CmdSaveAllImages, true, SaveImage},
+    {bus::GroupFile, bus::CmdSaveImageAs, true, SaveImageAs},
+    {bus::GroupFile, bus::CmdCountColors, true, CountColors},
+    {bus::GroupFile, bus::CmdCloseImages, true, CloseImage},
+    {bus::GroupFile, bus::CmdExportSibling, true, ExportSibling},
+    {bus::GroupFile, bus::CmdImportSibling2, true, ImportSibling},
+    {bus::GroupFile, bus::CmdImportSibling4, true, ImportSibling},
+};
+
+const TBusRoute* RouteOf(int Group, int Command) {
+    const TBusRoute* any = nullptr;
+    for (const TBusRoute& r : BusRoutes) {
+        if (r.Group != Group)
+            continue;
+        if (r.Command == Command)
+            return &r;
+        if (r.Command == AnyCommand)
+            any = &r;
+    }
+    return any;
+}
+
+} // namespace
+
+int TFormMain::ExecCommand(int Group, int Command, int Param, int Param2) {
+    DrawingToolState none;
+    TBusCall call{*this, TargetDrawing(), FTools ? FTools->ToolState() : none, Command, Param, Param2, 0};
+    call.Answer = call.Target ? 0 : bus::NoAnswer;
+    const TBusRoute* route = RouteOf(Group, Command);
+    if (route && (call.Target || !route->NeedsTarget))
+        route->Run(call);
+    return call.Answer;
 }
 
 int TFormMain::SendPrjCommand(int Group, int Command, int Param, int Param2) {
@@ -1105,7 +1034,7 @@ int TFormMain::SendPrjCommand(int Group, int Command, int Param, int Param2) {
         FCurrentProjectWindow = c->Window;
         FCurrentProject = c->Project;
         answer = ExecPrjCommand(Group, Command, Param, Param2);
-        if (answer == CloseCancelled)
+        if (answer == bus::CloseCancelled)
             return answer;
     }
     return answer;
@@ -1133,7 +1062,7 @@ int TFormMain::ExecPrjCommand(int Group, int Command, int Param, int Param2) {
         break;
     case bus::CmdCloseProjects:
         if (!CloseChild(p->BusWidget()))
-            return CloseCancelled;
+            return bus::CloseCancelled;
         break;
     default:
         break;
@@ -1206,7 +1135,7 @@ bool TFormMain::SavePicture(MBusDrawing& Drawing, bool AsNew) {
         return true;
     QString name = Drawing.FileName;
     int type = FileTypeOfName(name);
-    if (!IsPictureType(type)) {
+    if (!IsPictureFileType(type)) {
         type = ftBmp;
         ChangeFileType(name, ftBmp);
         Drawing.FileName = name;
@@ -1230,7 +1159,7 @@ bool TFormMain::SaveImageAs(MBusDrawing& Drawing) {
     if (index > 0 && index < int(SaveImageFilters.size()))
         ChangeFileType(name, index);
     int type = FileTypeOfName(name);
-    if (!IsPictureType(type)) {
+    if (!IsPictureFileType(type)) {
         type = ftBmp;
         ChangeFileType(name, ftBmp);
     }

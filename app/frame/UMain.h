@@ -3,15 +3,17 @@
 // the main menu with the Language menu, the five drawing toolbars and the status bar with the needle
 // and line read-out. It keeps the stored settings, the registry of drawing windows and project
 // containers with the command bus that drives them, opens the files named on the command line or
-// dropped on it, copies changed projects to the desktop folder every few minutes and brings them
-// back after a crash.
+// dropped on it (through its file opener), copies changed projects to the desktop folder every few
+// minutes and brings them back after a crash.
 
 #include "app/frame/BusCodes.h"
 #include "app/frame/UBusSeams.h"
 #include "app/desktop/UDeskTopSaver.h"
+#include "app/frame/UFileOpener.h"
 #include "app/frame/UMainSettings.h"
 #include "app/frame/UMainTools.h"
 #include "app/board/UPictureDialogs.h"
+#include "app/frame/USaveImageDialog.h"
 #include "ui/Adapter.h"
 
 #include <QPointer>
@@ -35,24 +37,6 @@ class TMessageBox;
 class TFormOpenProj;
 class TImageIO;
 class TMainMenu;
-
-// One entry of the Save Image As dialog's filter list, in the order of the file type numbers: the
-// index of the entry is the file type the chosen name is given.
-struct TImageFilter {
-    const char* Name;
-    const char* Pattern;
-};
-extern const std::array<TImageFilter, 12> SaveImageFilters;
-// "Name (*.ext)" of every entry, in order.
-QStringList SaveImageFilterTexts();
-
-// What the Save Image As dialog is opened with.
-struct TSaveImageRequest {
-    QString Title;
-    QStringList Filters;
-    int FilterIndex = 0;
-    QString InitialFolder;
-};
 
 // The outside world of the main window, given when the station starts: tests replace each part.
 struct TMainServices {
@@ -82,10 +66,13 @@ struct TMainServices {
     std::function<bool(TImageIO& IO)> AcquireImage;
 };
 
-// Answer of the closing commands 518 and 519 when a window refused to close.
-constexpr int CloseCancelled = -2;
-
-class TFormMain : public MForm, public MMainToolsHost, public MPictureDialogHost, public MDeskTopHost {
+class TFormMain : public MForm,
+                  public MMainToolsHost,
+                  public MPictureDialogHost,
+                  public MDeskTopHost,
+                  public MKnitWindowHost,
+                  public MPrjContainerHost,
+                  public MFileOpenerHost {
     Q_OBJECT
 public:
     explicit TFormMain(TMainServices Services, QWidget* Parent = nullptr);
@@ -103,7 +90,7 @@ public:
     void FormDestroy();
 
     // ---- Settings.
-    TMainSettings& Settings() { return FSettings; }
+    TMainSettings& Settings() override { return FSettings; }
     const TMainSettings& Settings() const { return FSettings; }
     void ReadSettings();
     void WriteSettings();
@@ -112,47 +99,38 @@ public:
     void SettingsChanged();
     // Tools > Options over the settings; true on OK.
     bool toolsOptionsClick();
-    QString DeskTopFolder() const { return FDeskTop->Folder(); }
-    QString CacheFolder() const { return FCacheFolder; }
+    QString DeskTopFolder() const override { return FDeskTop->Folder(); }
+    QString CacheFolder() const override { return FCacheFolder; }
 
-    // ---- Files.
-    void OpenAnyFile(const QString& FileName);
-    // Every road that opens a project comes here (Open Project, a drop, the command line, a received
-    // project, the desktop restore). A project that is open already is brought forward and given
-    // back instead of opened again, so two containers never edit the same files.
+    // ---- Files: opened by the file opener (UFileOpener.h), which says what each does.
     MBusProject* OpenProjectFile(const QString& FileName);
-    // The open project whose project data file FileName names (by any of the project's three names;
-    // compared as canonical paths); null when none is.
-    MBusProject* FindOpenProject(const QString& FileName) const;
+    MBusProject* FindOpenProject(const QString& FileName) const override;
     MBusDrawing* OpenImageFile(const QString& FileName, int FileType);
-    // The files of one drop, in order: each opens on its own; an error is shown and the next goes on.
     void OpenDroppedFiles(const QStringList& FileNames);
     // File > New Project: a new container makes a new project; an error closes it and is raised.
     MBusProject* FileNewProjectClick();
-    // File > Open Project: the machine-file dialog, starting in the last project open folder, then
-    // the chosen file opens as a project. Null when the dialog was cancelled.
+    // File > Open Project.
     MBusProject* FileOpenProjectClick();
-    // File > Telephone Transfer: the transfer window, shown modally and starting in the last project
-    // open folder; once it has closed, every machine program file it received opens as a project, in
-    // order (an error is shown and the next goes on).
+    // File > Telephone Transfer.
     void FileTelephoneTransferClick();
 
     // ---- The registry and the command bus.
     // A drawing window of the main window: it may grow with the zoom up to the free work area.
-    MBusDrawing* NewKnitWindow(bool StandAlone = true);
-    MBusProject* NewPrjContainer();
+    MBusDrawing* NewKnitWindow(bool StandAlone = true) override;
+    MBusProject* NewPrjContainer() override;
     int SendCommand(int Group, int Command, int Param = 0, int Param2 = 0);
+    // Runs a message on the target drawing through the table of the bus's handlers.
     int ExecCommand(int Group, int Command, int Param = 0, int Param2 = 0);
     int SendPrjCommand(int Group, int Command, int Param = 0, int Param2 = 0);
     int ExecPrjCommand(int Group, int Command, int Param = 0, int Param2 = 0);
     // Notifications of the drawings; code 9 raises the silent abort when the closing is cancelled
     // (the drawing's close handler ignores its close event then).
-    int KnitWindowNotify(int Group, int Code, int Param = 0, int Param2 = 0);
-    int PrjContainerNotify(int Group, int Code, int Param = 0, int Param2 = 0);
+    int KnitWindowNotify(int Group, int Code, int Param = 0, int Param2 = 0) override;
+    int PrjContainerNotify(int Group, int Code, int Param = 0, int Param2 = 0) override;
     void SetCurrentWindow(int Id);
     MBusDrawing* FindKnitWindow(int Id) const;
     MBusProject* FindPrjContainer(int Id) const;
-    MBusProject* FindPrjOfKnitWindow(const MBusDrawing* Window) const;
+    MBusProject* FindPrjOfKnitWindow(const MBusDrawing* Window) const override;
     // The project that Save Project and Save Project As work on while window Id is the current one:
     // the project container numbered Id, or the project whose own drawing (its stand-alone flag
     // clear) is numbered Id; null for any other window.
@@ -162,18 +140,17 @@ public:
     // stays registered.
     void KnitWindowClosing(int Id);
     void PrjContainerClosing(int Id);
-    void RestoreDetachedContainer();
+    void RestoreDetachedContainer() override;
     // Every project container, then every drawing, newest first, is asked to close; false at the
     // first that refuses.
     bool CloseAll();
     int CurrentWindowNumber() const { return FCurrentWindow; }
-    int NextWindowNumber() const { return FNextWindow; }
     MBusDrawing* TargetDrawing() const;
     MBusProject* CurrentProject() const;
     MBusProject* DetachedContainer() const;
     // The registered windows, in order (closed ones left out).
     std::vector<MBusDrawing*> Drawings() const;
-    std::vector<MBusProject*> Projects() const;
+    std::vector<MBusProject*> Projects() const override;
     QRect StoredRect() const override { return FStoredRect; }
     void SetStoredRect(const QRect& Rect) override { FStoredRect = Rect; }
 
@@ -184,11 +161,11 @@ public:
     int AskFileType();
 
     // ---- The frame.
-    int ReservedClientWidth() const;
-    int ReservedClientHeight() const;
+    int ReservedClientWidth() const override;
+    int ReservedClientHeight() const override;
     // The client area of the frame (between the menu and the status bar).
-    QSize MainClientSize() const;
-    QMdiArea* Client() const { return FClient; }
+    QSize MainClientSize() const override;
+    QMdiArea* Client() const override { return FClient; }
     MMainMenu* OMainMenu() const { return FMainMenu; }
     // The File, Image, Window, Tools and Help menus of OMainMenu with their items and handlers.
     TMainMenu& MainMenu() const { return *FMenu; }
@@ -198,7 +175,7 @@ public:
     TDockArea* DockLeft = nullptr;
     TDockArea* DockRight = nullptr;
     TDockArea* DockBottom = nullptr;
-    TMainToolbars* Tools() const { return FTools.get(); }
+    TMainToolbars* Tools() const override { return FTools.get(); }
     void ApplyToolsToWindow(MBusDrawing& Window);
 
     // ---- Desktop autosave and the toolbars' hiding.
@@ -209,7 +186,7 @@ public:
     void ClearDeskTop() { FDeskTop->Clear(); }
     // A project was saved, opened or closed: the desktop list is written again when what it says
     // changed.
-    void DeskTopChanged();
+    void DeskTopChanged() override;
     QString DeskTopListFile() const { return FDeskTop->ListFile(); }
     int TickCounter() const { return FDeskTop->TickCounter(); }
     bool ToolbarsHidden() const { return FToolbarsHidden; }
@@ -229,6 +206,12 @@ public:
     MBusProject* OpenDeskTopProject(const QString& FileName) override { return OpenProjectFile(FileName); }
     void ShowDeskTopNote(const QString& Text) override;
     bool MayReopenAs(const QString& OwnName, QString& Holder) override;
+
+    // ---- MKnitWindowHost
+    TFormImageResize* PictureResizeDialog() const override { return FormImageResize.get(); }
+
+    // ---- MFileOpenerHost
+    TFormOpenProj* MachineFileDialog() const override { return FormOpenProj.get(); }
 
     // ---- The machine-file dialog and the picture dialogs, made hidden at start (steps 12 and 16).
     std::unique_ptr<TFormOpenProj> FormOpenProj;
@@ -251,6 +234,8 @@ protected:
 private:
     // The menu's handlers create and discard windows as the frame's own file commands do.
     friend class TMainMenu;
+    // The handlers of the bus's commands close drawings and choose the current project.
+    friend struct TBusCall;
     struct TChild {
         QPointer<QWidget> Window;
         MBusDrawing* Drawing = nullptr;
@@ -261,9 +246,9 @@ private:
     void Register(QWidget* Window, MBusDrawing* Drawing, MBusProject* Project);
     void Unregister(const QWidget* Window);
     // Removes a window that failed to open from the registry and frees it.
-    void Discard(QWidget* Window);
+    void Discard(QWidget* Window) override;
     // Makes the project's bar the active child and its project the current one.
-    void BringProjectForward(MBusProject& Project);
+    void BringProjectForward(MBusProject& Project) override;
     QMdiSubWindow* SubWindowOf(const QWidget* Window) const;
     // Closes a child through its MDI window; false when it refused.
     bool CloseChild(QWidget* Window);
@@ -287,6 +272,7 @@ private:
     QMdiArea* FClient = nullptr;
 
     std::unique_ptr<TDeskTopSaver> FDeskTop;
+    TFileOpener FOpener;
     QString FCacheFolder;
     QTimer FTimer;
     bool FTimerBusy = false;

@@ -281,7 +281,7 @@ void TMainMenu::FileOpenImageClick() {
         return;
     settings.OpenImagePath = QFileInfo(dialog.FileName).absolutePath();
     const int type = FileTypeOfName(dialog.FileName);
-    if (type >= ftBmp && type <= ftCur)
+    if (IsPictureFileType(type))
         FMain.OpenImageFile(dialog.FileName, type);
 }
 

@@ -1,7 +1,10 @@
 #include "app/frame/UMainSettings.h"
 
+#include "platform/AppFolder.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -83,6 +86,17 @@ QString DefaultSettingsFile() {
     // as it is made, and would wait for ever on a pipe standing in its place.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Korvane/JXW777.ini");
+}
+
+QString WritableFolder(const QString& Name) {
+    const QString app = AppFolder();
+    const QFileInfo info(app);
+    if (info.isDir() && info.isWritable())
+        return ResolvePath(app, Name);
+    QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share/JXW777");
+    return QDir(data).filePath(Name);
 }
 
 TMainSettings ReadMainSettings(QSettings& Store, int Languages) {

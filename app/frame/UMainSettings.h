@@ -37,6 +37,10 @@ int ClampDeskTopMinutes(long long Minutes);
 // "JXW777", unless a file is given.
 QString DefaultSettingsFile();
 
+// The place of a folder the station writes (the desktop copies, the cache, the received programs):
+// under the application folder when that is writable, else under the per-user data folder.
+QString WritableFolder(const QString& Name);
+
 // Whether the settings can be kept in File: a plain file, or none yet. A folder, a pipe or a device
 // cannot (reading a pipe would wait for a writer for ever).
 bool SettingsFileUsable(const QString& File);

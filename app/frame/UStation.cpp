@@ -20,9 +20,6 @@
 #include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 
-#include <QDir>
-#include <QFileDialog>
-
 TStation::~TStation() {
     // The reverse of the order of creation.
     FormDialing.reset();
@@ -31,25 +28,6 @@ TStation::~TStation() {
     MUnvClipBoard.reset();
     FormMain.reset();
     DMLanguagePack.reset();
-}
-
-bool ExecuteSaveImageDialog(const TSaveImageRequest& Request, QString& FileName, int& FilterIndex) {
-    QFileDialog dialog(nullptr, Request.Title, Request.InitialFolder);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    // Names are listed without regard to the case of their extensions.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    dialog.setNameFilters(Request.Filters);
-    if (Request.FilterIndex >= 0 && Request.FilterIndex < Request.Filters.size())
-        dialog.selectNameFilter(Request.Filters[Request.FilterIndex]);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    FileName = dialog.selectedFiles().first();
-    FilterIndex = int(Request.Filters.indexOf(dialog.selectedNameFilter()));
-    if (FilterIndex < 0)
-        FilterIndex = 0;
-    return true;
 }
 
 namespace {

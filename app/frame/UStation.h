@@ -42,10 +42,6 @@ private:
 // An error of the start-up is shown and answers null.
 std::unique_ptr<TStation> StartStation(TStationOptions Options);
 
-// The station's dialogs as the program has them: Save Image As (a non-native file dialog listing names
-// without regard to case) and the colour dialog.
-bool ExecuteSaveImageDialog(const TSaveImageRequest& Request, QString& FileName, int& FilterIndex);
-
 // The station's bus factory: the project containers and the drawings of the real program.
 MBusFactory& StationFactory();
 

@@ -3,10 +3,10 @@
 #include "app/frame/BusCodes.h"
 #include "app/board/LBoardFr.h"
 #include "app/board/LBoardWindow.h"
+#include "app/frame/UMainSettings.h"
 #include "app/project/UNewProj.h"
 #include "app/files/UProjectFiles.h"
 #include "app/files/UProjectLock.h"
-#include "app/frame/UStation.h"
 #include "app/library/UStripImport.h"
 #include "model/Ucommon.h"
 #include "platform/Errors.h"
@@ -191,7 +191,7 @@ struct TWaitCursor {
 
 std::function<bool(const TSaveImageRequest&, QString&)> TPrjContainer::SaveAsDialog;
 
-MBusProject* NewProjectContainer(TFormMain& Main) {
+MBusProject* NewProjectContainer(MPrjContainerHost& Main) {
     auto* c = new TPrjContainer(&Main);
     c->setAttribute(Qt::WA_DeleteOnClose);
     return c;
@@ -214,7 +214,7 @@ void TPrjContainer::SetImportRunner(TImportRunner Runner) {
 
 // ============================================================================ Construction
 
-TPrjContainer::TPrjContainer(TFormMain* Main, QWidget* Parent)
+TPrjContainer::TPrjContainer(MPrjContainerHost* Main, QWidget* Parent)
     : MForm(Parent), FMain(Main), FLists(std::make_unique<MProgramLists>()), FHeader(this) {
     setObjectName(QStringLiteral("PrjContainer"));
     FActiveChild = nullptr;

@@ -8,7 +8,7 @@
 // UProjectFiles.
 
 #include "app/frame/UBusSeams.h"
-#include "app/frame/UMain.h"
+#include "app/frame/USaveImageDialog.h"
 #include "imaging/Bitmap.h"
 #include "model/UColors.h"
 #include "model/UProject.h"
@@ -95,7 +95,7 @@ class TPrjContainer : public MForm, public MBusProject, public MProject, public 
     Q_OBJECT
 public:
     // Main: the main window that owns the container; null for a container of its own.
-    explicit TPrjContainer(TFormMain* Main, QWidget* Parent = nullptr);
+    explicit TPrjContainer(MPrjContainerHost* Main, QWidget* Parent = nullptr);
     ~TPrjContainer() override;
 
     static constexpr int FixedWidth = 643;
@@ -148,6 +148,10 @@ public:
     void FormActivate();
     QString ProgramName() const { return FProgramName; }
     MProjHeader& Header() { return FHeader; }
+    // The file names of the project: data, machine, picture.
+    QString HeaderFileName() const { return FHeaderFile; }
+    QString MachineFileName() const { return FMachineFile; }
+    QString ImageFileName() const { return FImageFile; }
     // The lock file the container holds beside its project's files while the project is open; empty
     // while it holds none (a new project, a copy in the desktop folder, a project another station
     // holds, a folder that takes no lock, a container of its own).
@@ -242,7 +246,7 @@ private:
     void MarkLists(bool MUnvList::*Mark, bool Value);
     void ForgetChild(QObject* Window);
 
-    TFormMain* FMain;
+    MPrjContainerHost* FMain;
     std::vector<MFormInfo> FChildren;
     bool FPositioning = false;
     bool FChildrenShown = true;
@@ -277,7 +281,7 @@ private:
 
 // A project container of the main window, as the station's bus factory makes it: placed in the
 // frame's MDI area by the registry, freed when it closes.
-MBusProject* NewProjectContainer(TFormMain& Main);
+MBusProject* NewProjectContainer(MPrjContainerHost& Main);
 
 // The tail every window of a project puts after its own name: "  Prog:<program>  Machine:<model>
 // E:<gauge>  ", the same in both languages.

@@ -1,7 +1,6 @@
 #include "app/testwindows/UGTCtrl.h"
 
 #include "app/testwindows/UGtestWindow.h"
-#include "app/frame/UMain.h"
 #include "app/project/UPrjContainer.h"
 #include "app/testwindows/UYCcolors.h"
 #include "editors/FormParts.h"

@@ -1,0 +1,155 @@
+#include "app/frame/UFileOpener.h"
+
+#include "app/frame/UBusSeams.h"
+#include "app/transfer/UFormTelCalls.h"
+#include "app/frame/UMainSettings.h"
+#include "app/project/UOpenProj.h"
+#include "app/files/UProjectFiles.h"
+
+#include "model/Ucommon.h"
+#include "platform/AppFolder.h"
+#include "platform/Errors.h"
+#include "platform/PlainFile.h"
+#include "ui/UApplication.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+// Raises the reader's "Cannot open" error when Name is not a plain file that can be opened; a pipe
+// or device is refused without waiting.
+void CheckOpenable(const QString& Name) {
+    ReadPlainFileHead(Name, 0);
+}
+
+} // namespace
+
+TFileOpener::TFileOpener(MFileOpenerHost& Host, QWidget* Owner) : FHost(Host), FOwner(Owner) {}
+
+void TFileOpener::OpenAnyFile(const QString& FileName) {
+    const int type = FileTypeOfName(FileName);
+    if (IsPictureFileType(type)) {
+        // A picture with a machine file of its base name beside it is a project.
+        const QString folder = QFileInfo(FileName).path();
+        const QString list = ResolvePath(folder, BaseNameOf(FileName) + QStringLiteral(".LST"));
+        if (IsPlainFile(list))
+            OpenProjectFile(FileName);
+        else
+            OpenImageFile(FileName, type);
+    } else if (type == ftJxw || type == ftLst) {
+        OpenProjectFile(FileName);
+    }
+}
+
+void TFileOpener::OpenCommandLine(const QStringList& Arguments) {
+    if (Arguments.isEmpty())
+        return;
+    const QString name = QFileInfo(Arguments.first()).absoluteFilePath();
+    try {
+        OpenAnyFile(name);
+    } catch (const std::exception& e) {
+        TApplication::ShowException(e);
+    }
+}
+
+MBusProject* TFileOpener::FindOpenProject(const QString& FileName) const {
+    const QString wanted = CanonicalProjectFile(FileName);
+    if (wanted.isEmpty())
+        return nullptr;
+    for (MBusProject* p : FHost.Projects()) {
+        const QString name = p->GetProjectName();
+        if (name != NoName && CanonicalProjectFile(name) == wanted)
+            return p;
+    }
+    return nullptr;
+}
+
+MBusProject* TFileOpener::OpenProjectFile(const QString& FileName) {
+    CheckOpenable(FileName);
+    if (MBusProject* open = FindOpenProject(FileName)) {
+        FHost.BringProjectForward(*open);
+        return open;
+    }
+    MBusProject* p = FHost.NewPrjContainer();
+    QPointer<QWidget> w = p->BusWidget();
+    try {
+        p->OpenProject(FileName);
+    } catch (...) {
+        FHost.Discard(w);
+        throw;
+    }
+    FHost.DeskTopChanged();
+    return p;
+}
+
+MBusDrawing* TFileOpener::OpenImageFile(const QString& FileName, int FileType) {
+    CheckOpenable(FileName);
+    MBusDrawing* d = FHost.NewKnitWindow();
+    QPointer<QWidget> w = d->BusWidget();
+    try {
+        d->LoadPicture(FileName, FileType);
+        d->RefreshView();
+    } catch (...) {
+        FHost.Discard(w);
+        throw;
+    }
+    return d;
+}
+
+void TFileOpener::OpenDroppedFiles(const QStringList& FileNames) {
+    for (const QString& name : FileNames) {
+        try {
+            OpenAnyFile(name);
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            TApplication::ShowException(e);
+        }
+    }
+}
+
+void TFileOpener::OpenDroppedUrls(const QList<QUrl>& Urls) {
+    QStringList names;
+    for (const QUrl& url : Urls)
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    OpenDroppedFiles(names);
+}
+
+MBusProject* TFileOpener::OpenProjectByDialog() {
+    TFormOpenProj* dialog = FHost.MachineFileDialog();
+    if (!dialog)
+        return nullptr;
+    TMainSettings& settings = FHost.Settings();
+    if (!settings.OpenProjectPath.isEmpty()) {
+        try {
+            dialog->SetDirectory(settings.OpenProjectPath);
+        } catch (const std::exception&) {
+        }
+    }
+    if (!dialog->Execute())
+        return nullptr;
+    settings.OpenProjectPath = QFileInfo(dialog->FileName).absolutePath();
+    return OpenProjectFile(dialog->FileName);
+}
+
+void TFileOpener::TelephoneTransfer() {
+    QStringList received;
+    {
+        TFormTransfer form(FOwner);
+        form.ReceiveFolder = WritableFolder(QString());
+        QDir().mkpath(form.ReceiveFolder);
+        form.OpenDialog1.InitialDir = FHost.Settings().OpenProjectPath;
+        form.ShowModal();
+        received = form.ReceivedFiles;
+    }
+    for (const QString& file : received) {
+        try {
+            OpenProjectFile(file);
+        } catch (const std::exception& e) {
+            TApplication::ShowException(e);
+        }
+    }
+}
