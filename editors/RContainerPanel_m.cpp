@@ -262,10 +262,6 @@ void MRContainerPanel::CreateRowPanel(int Slot) {
     FRows.push_back(row);
 }
 
-void MRContainerPanel::NewRow(int Slot, int Number) {
-    RowAt(Slot)->NewEntry(Number);
-}
-
 void MRContainerPanel::LoadRow(int Slot, int ListIndex) {
     RowAt(Slot)->LoadItem(FItems->ItemAt(ListIndex));
 }
@@ -374,10 +370,6 @@ void MRContainerPanel::UpdateScrollBar() {
         FTopRow = 0;
     }
     FTopIndex = FItems->IndexOfRow(FTopRow);
-}
-
-int MRContainerPanel::LastTopRow() const {
-    return FScrollBar->isHidden() ? 0 : FScrollBar->maximum();
 }
 
 void MRContainerPanel::ScrollBarChange(int Position) {

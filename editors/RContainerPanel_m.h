@@ -209,7 +209,6 @@ public:
     virtual void CreateRowPanel(int Slot);
     // A new row of the kind, owned by the container.
     virtual MRBasePanel* NewRowPanel() = 0;
-    virtual void NewRow(int Slot, int Number);
     // Loads the entry at a list index, or the entry with a number (an entry that cannot be found
     // leaves the row as it was), into the row of a slot. Errors of the row pass on.
     virtual void LoadRow(int Slot, int ListIndex);
@@ -408,8 +407,6 @@ private:
     void KeyJump(std::uint32_t LParam, bool Extend, bool Down, bool Page);
     void ScrollBarChange(int Position);
     void PlaceScrollBar();
-    // The top row that the scroll bar's last visible position gives.
-    int LastTopRow() const;
     // Takes a key of the menu from a cell (the shortcut override): the command runs here, and the
     // key press that follows reaches no cell.
     bool HandleShortcutOverride(QKeyEvent& Event);

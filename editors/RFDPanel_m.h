@@ -22,9 +22,8 @@ class MRFDPanel : public MRBasePanel {
 public:
     MRFDPanel(QObject* Owner, int SystemsShown, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvFD& FD_Item() const { return static_cast<MUnvFD&>(*WorkItem); }
-    void SetFD_Item(const MUnvFD& Module) { LoadItem(Module); }
     int SystemsShown() const { return FSystemsShown; }
 
     // The cells of the slots 0 .. 2 x SystemsShown - 1 (the others stay null): column i from the

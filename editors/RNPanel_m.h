@@ -23,9 +23,8 @@ class MRNPanel : public MRBasePanel {
 public:
     explicit MRNPanel(QObject* Owner, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvN& N_Item() const { return static_cast<MUnvN&>(*WorkItem); }
-    void SetN_Item(const MUnvN& Module) { LoadItem(Module); }
 
     MScrollBitBtn* TypeCell = nullptr;        // Tag 100: "X", "N"
     MNumEdit* StartCell = nullptr;            // Tag 200

@@ -21,9 +21,8 @@ class MRRPanel : public MRBasePanel {
 public:
     MRRPanel(QObject* Owner, int Systems, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvR& R_Item() const { return static_cast<MUnvR&>(*WorkItem); }
-    void SetR_Item(const MUnvR& Module) { LoadItem(Module); }
     int Systems() const { return FSystems; }
 
     MScrollBitBtn* CounterKindCell = nullptr; // Tag 100: "D", "W"

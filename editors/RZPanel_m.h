@@ -36,9 +36,8 @@ public:
     MRZPanel(QObject* Owner, int SysCount, int SysType, const MPalette* Palette, MPopupPalette* PopupPalette,
              MCamPopupMenu* CamPopupMenu1, MCamPopupMenu* CamPopupMenu2, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvZ& Z_Item() const { return static_cast<MUnvZ&>(*WorkItem); }
-    void SetZ_Item(const MUnvZ& Module) { LoadItem(Module); }
     int SysCount() const { return FSysCount; }
     int SysType() const { return FSysType; }
     int WindowIndex() const override { return wiZ; }
