@@ -2,7 +2,6 @@
 
 #include "editors/MRDrag.h"
 #include "editors/NumEdit_m.h"
-#include "model/MClpBrd.h"
 #include "model/UProject.h"
 #include "model/Ucommon.h"
 #include "model/UcstmExp.h"
@@ -272,16 +271,6 @@ void MRContainerPanel::LoadRowByNumber(int Number, int Slot) {
         RowAt(Slot)->LoadItem(*entry);
 }
 
-void MRContainerPanel::SetClipboardKind() {
-    if (FClipboard && ClipboardKind() >= 0)
-        FClipboard->SetKind(ClipboardKind());
-}
-
-void MRContainerPanel::CheckClipboardKind() {
-    if (!FClipboard || FClipboard->Kind != ClipboardKind())
-        RaiseM(1020, 0);
-}
-
 // ---- Layout and showing.
 
 void MRContainerPanel::SetVisibleRows(int N) {
@@ -466,22 +455,6 @@ void MRContainerPanel::GotoItem(int Number) {
         FocusQuietly(row->NumberCell);
 }
 
-void MRContainerPanel::DeleteItem(int Number) {
-    if (!FItems)
-        return;
-    try {
-        FItems->DeleteNumber(Number);
-        RefreshRows();
-    } catch (const MException& e) {
-        // An entry that is not there is the failure a deletion expects; any other error passes on
-        // to be shown with its own message.
-        if (e.Code != ValidationBaseCode || e.SubCode != 4)
-            throw;
-        if (MessageBox)
-            MessageBox->ShowCodeMessage(e.Code, e.SubCode, e.Args, mbOK);
-    }
-}
-
 bool MRContainerPanel::ApplyEditingRow() {
     const int index = EditingRowIndex();
     if (index < 0)
@@ -601,29 +574,6 @@ int MRContainerPanel::IndexOfRowEntry(const MRBasePanel* Row) const {
 }
 
 // ---- Drops.
-
-void MRContainerPanel::DropEntries(MRContainerPanel& Source, int Number, int At) {
-    if (!FItems || !Source.Items() || !StoreEditingRow())
-        return;
-    if (Source.DragSelected)
-        FItems->DropCopySelected(*Source.Items(), At);
-    else
-        FItems->DropCopy(*Source.Items(), Number, At);
-    RefreshRows();
-}
-
-void MRContainerPanel::DragWithin(int Number, int At) {
-    if (!FItems || !FClipboard || !CommandGuard())
-        return;
-    FClipboard->CopyToBuffer2(*FItems, Number, DragSelected);
-    PasteWhole(FClipboard->Buffer2, DragSelected, [&](MUnvList& Dest) {
-        if (DragMirror)
-            FClipboard->PasteOverMirroredFromBuffer2(Dest, At);
-        else
-            FClipboard->PasteOverFromBuffer2(Dest, At);
-    });
-    RefreshRows();
-}
 
 bool MRContainerPanel::IsSameKindContainer(const MRContainerPanel& Source) const {
     return &Source != this && WindowIndex() >= 0 && Source.WindowIndex() == WindowIndex();
