@@ -27,22 +27,7 @@ QEvent::Type ContainerMessageType(int Message) {
     return QEvent::Type(QEvent::User + Message);
 }
 
-// ---- Layout of the kinds and the container's arithmetic.
-
-TContainerLayout ContainerLayoutOf(int WindowIndex) {
-    switch (WindowIndex) {
-    case wiFD:
-    case wiFS:
-        return {1, 4, 1, 4, 2, 2, 0};
-    case wiR:
-        // Eight asked for; the four rows that exist bound it.
-        return {1, 4, 2, 8, 2, 2, 0};
-    case wiZ:
-        return {2, 2, 1, 2, 5, 5, 1};
-    default:
-        return {1, 8, 2, 8, 2, 2, 0};
-    }
-}
+// ---- The container's arithmetic.
 
 std::vector<int> PlanSlots(const std::vector<int>& Numbers, int Index, int VisibleRows, int Columns) {
     const int columns = std::max(1, Columns);

@@ -13,10 +13,10 @@
 // when that store is refused (a scroll is undone). A row's own store that refreshes does not store
 // again.
 //
-// A kind container derives from MRKindContainer<Row, WindowIndex> (below), which makes its rows,
-// applies the kind's layout constants (ContainerLayoutOf) in InitLayout and gives its WindowIndex,
-// the clipboard code by which drop targets also recognise it; the kind adds only what differs, such
-// as the drags that scroll its bar (ScrollsForSource).
+// A kind container derives from MRKindContainer<Row, WindowIndex, Layout> (below), which makes its
+// rows, applies the kind's own layout constants in InitLayout and gives its WindowIndex, the
+// clipboard code by which drop targets also recognise it; the kind adds only what differs, such as
+// the drags that scroll its bar (ScrollsForSource).
 
 #include "editors/CellInput.h"
 #include "editors/ContainerListCommands.h"
@@ -59,7 +59,8 @@ constexpr int ContainerKeySlotOf(std::uint32_t LParam) {
     return int(LParam & 0xFFFFu);
 }
 
-// ---- Layout of the kinds.
+// ---- Layout of the kinds: each kind container gives its own (MRKindContainer); the defaults are the
+// list of eight rows of one column that most kinds keep.
 struct TContainerLayout {
     int Columns = 1;
     int RowsNum = 8;
@@ -69,8 +70,6 @@ struct TContainerLayout {
     int ColumnGap = 2;
     int GapFactor = 0;
 };
-// The constants of a kind by its window index (N, S, W, FE, P; FD, FS; R; Z); N's for other indexes.
-TContainerLayout ContainerLayoutOf(int WindowIndex);
 
 // ---- The container's arithmetic, free of widgets.
 // Which list index each slot shows from list index Index on (-1: the slot is hidden), over the
@@ -371,22 +370,23 @@ private:
     int FStoring = 0;
 };
 
-// The container of a kind: rows of class TRow (made as TRow(container, container)), the layout
-// constants and the clipboard code of window Index.
-template <class TRow, int Index>
+// The container of a kind: rows of class TRow (made as TRow(container, container)), the clipboard
+// code of window Index and the kind's own layout constants, KindLayout (the defaults unless the kind
+// names its own).
+template <class TRow, int Index, TContainerLayout KindLayout = TContainerLayout{}>
 class MRKindContainer : public MRContainerPanel {
 public:
+    static constexpr TContainerLayout Layout = KindLayout;
     explicit MRKindContainer(QObject* AOwner, QWidget* Parent = nullptr) : MRContainerPanel(AOwner, Parent) {
-        const TContainerLayout layout = ContainerLayoutOf(Index);
-        Columns = layout.Columns;
-        RowGap = layout.RowGap;
-        ColumnGap = layout.ColumnGap;
-        GapFactor = layout.GapFactor;
+        Columns = Layout.Columns;
+        RowGap = Layout.RowGap;
+        ColumnGap = Layout.ColumnGap;
+        GapFactor = Layout.GapFactor;
     }
     int WindowIndex() const override { return Index; }
     void InitLayout(int Top) override {
         MRContainerPanel::InitLayout(Top);
-        ApplyLayout(ContainerLayoutOf(Index));
+        ApplyLayout(Layout);
     }
     // A kind whose rows take more (the R rows their cam systems) makes them in its own override.
     MRBasePanel* NewRowPanel() override {

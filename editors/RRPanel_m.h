@@ -64,7 +64,8 @@ private:
     int FSystems;
 };
 
-class MRRContainerPanel : public MRKindContainer<MRRPanel, wiR> {
+// Eight visible rows asked for; the four rows that exist bound them.
+class MRRContainerPanel : public MRKindContainer<MRRPanel, wiR, TContainerLayout{.RowsNum = 4}> {
     Q_OBJECT
 public:
     MRRContainerPanel(QObject* Owner, int Systems, QWidget* Parent = nullptr);

@@ -136,7 +136,12 @@ private:
     bool FRackingBusy = false;
 };
 
-class MRZContainerPanel : public MRKindContainer<MRZPanel, wiZ> {
+// Two rows side by side (an odd number and the even one after it), one or two such pairs shown, with
+// wide gaps.
+constexpr TContainerLayout ZLayout{
+    .Columns = 2, .RowsNum = 2, .MinNum = 1, .MaxNum = 2, .RowGap = 5, .ColumnGap = 5, .GapFactor = 1};
+
+class MRZContainerPanel : public MRKindContainer<MRZPanel, wiZ, ZLayout> {
     Q_OBJECT
 public:
     MRZContainerPanel(QObject* Owner, int Systems, int Machine, const MPalette* Palette,
