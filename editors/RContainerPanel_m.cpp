@@ -564,8 +564,9 @@ bool MRContainerPanel::IsSameKindContainer(const MRContainerPanel& Source) const
     return &Source != this && WindowIndex() >= 0 && Source.WindowIndex() == WindowIndex();
 }
 
-bool MRContainerPanel::ScrollsForSource(const TDragSource&) const {
-    return false;
+bool MRContainerPanel::ScrollsForSource(const TDragSource& Source) const {
+    return Source.Container &&
+           DragScrollsList(WindowIndex(), Source.Container->WindowIndex(), Source.Container == this);
 }
 
 void MRContainerPanel::ContainerDragOver(const TDragSource& Source, bool& Accept) {

@@ -15,8 +15,8 @@
 //
 // A kind container derives from MRKindContainer<Row, WindowIndex, Layout> (below), which makes its
 // rows, applies the kind's own layout constants in InitLayout and gives its WindowIndex, the
-// clipboard code by which drop targets also recognise it; the kind adds only what differs, such as
-// the drags that scroll its bar (ScrollsForSource).
+// clipboard code by which drop targets also recognise it; the kind adds only what differs. Which
+// kind's rows a kind takes in a drop, and whose drags scroll its bar, is one table (KindDrops.h).
 
 #include "editors/CellInput.h"
 #include "editors/ContainerListCommands.h"
@@ -272,7 +272,7 @@ public:
     void DragWithin(int Number, int At);
     // Source is a container of this kind (WindowIndex) other than this one (the kinds' drops).
     bool IsSameKindContainer(const MRContainerPanel& Source) const;
-    // A drag from Source over the scroll bar scrolls it (filled by the kinds; none by default).
+    // A drag from Source over the scroll bar scrolls it (the kinds' table, KindDrops.h).
     virtual bool ScrollsForSource(const TDragSource& Source) const;
     // Over the container's free surface: rows of another container of the kind are accepted and
     // appended after the largest number.

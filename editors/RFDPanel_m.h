@@ -75,10 +75,6 @@ public:
     int Systems() const { return FSystems; }
     int Machine() const { return FMachine; }
     MRBasePanel* NewRowPanel() override { return new TRow(this, FColumns, this); }
-    bool ScrollsForSource(const TDragSource& Source) const override {
-        const int kind = Source.Container ? Source.Container->WindowIndex() : -1;
-        return kind == Index || kind == wiW;
-    }
 
 protected:
     int FSystems;

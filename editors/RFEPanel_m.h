@@ -54,7 +54,4 @@ class MRFEContainerPanel : public MRColorKindContainer<MRFEPanel, wiFE> {
     Q_OBJECT
 public:
     using MRColorKindContainer::MRColorKindContainer;
-
-    // Only drags from another FE window scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 };

@@ -64,7 +64,4 @@ class MRNContainerPanel : public MRKindContainer<MRNPanel, wiN> {
     Q_OBJECT
 public:
     using MRKindContainer::MRKindContainer;
-
-    // Drags from any N or W window, this one included, scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 };

@@ -107,7 +107,4 @@ class MRPContainerPanel : public MRColorKindContainer<MRPPanel, wiP> {
     Q_OBJECT
 public:
     using MRColorKindContainer::MRColorKindContainer;
-
-    // Drags from any P window, this one included, scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 };

@@ -72,8 +72,6 @@ public:
 
     int Systems() const { return FSystems; }
     MRBasePanel* NewRowPanel() override;
-    // Drags from any R or W window, this one included, scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 
 private:
     int FSystems;

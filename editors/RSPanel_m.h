@@ -77,7 +77,4 @@ class MRSContainerPanel : public MRKindContainer<MRSPanel, wiS> {
     Q_OBJECT
 public:
     using MRKindContainer::MRKindContainer;
-
-    // Drags from any S, W, N, P or R window, this one included, scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 };

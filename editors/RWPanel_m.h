@@ -50,7 +50,4 @@ class MRWContainerPanel : public MRKindContainer<MRWPanel, wiW> {
     Q_OBJECT
 public:
     using MRKindContainer::MRKindContainer;
-
-    // Only drags from another W window scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 };

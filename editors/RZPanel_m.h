@@ -154,8 +154,6 @@ public:
 
     MRBasePanel* NewRowPanel() override;
     int MenuCommandAt(int Position) const override;
-    // Drags from Z, FD and FS windows scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 
 private:
     int FSystems;
