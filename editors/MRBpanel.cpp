@@ -367,10 +367,13 @@ void MRBasePanel::GetFieldHint(QWidget*, QString& Text) {
     Text = QStringLiteral("\n\r");
 }
 
-bool MRBasePanel::FromOwnProject(const TDragSource& Source, int KindIndex) const {
+TRowDrop MRBasePanel::RowDrop(const TDragSource& Source) const {
     const MRContainerPanel* own = Container();
-    return own && Source.Container && Source.Container->WindowIndex() == KindIndex &&
-           Source.Container->Project == own->Project;
+    const MRContainerPanel* source = Source.Container;
+    if (!own || !source)
+        return rdNone;
+    return RowDropOf(own->WindowIndex(), source->WindowIndex(), source == own,
+                     source->Project == own->Project);
 }
 
 void MRBasePanel::ItemFieldHelp(int KindIndex, int First, int Count, QString& Text) const {

@@ -31,9 +31,11 @@
 // sets SideColumns and ColumnSpan where it needs them and builds the select button, the number cell
 // and its own cells, each with its hint, with the Make* factories (they install the row's mouse
 // handlers on every cell). It overrides ShowCells (fill the cells from WorkItem), GetFieldHint and,
-// for drops, CellDragOver and CellDragDrop, which recognise a dragged container by its WindowIndex
-// and Project, never by its class. Storing is the base's (ApplyEntry).
+// for drops, CellDragOver and CellDragDrop, which ask RowDrop (the kinds' table, by the dragged
+// container's WindowIndex and Project, never by its class) what a drop of rows is. Storing is the
+// base's (ApplyEntry).
 
+#include "editors/KindDrops.h"
 #include "editors/MRHints.h"
 #include "model/UunvBase.h"
 #include "platform/Color.h"
@@ -227,9 +229,9 @@ public:
     // The field help of a cell: the base gives a line feed and a carriage return.
     void GetFieldHint(QWidget* Cell, QString& Text) override;
     int FieldHintLanguage() const override { return LanguageIndex(); }
-    // Source is a drag of rows from the window of another kind (window index) of the row's own
-    // project.
-    bool FromOwnProject(const TDragSource& Source, int KindIndex) const;
+    // What a drop of Source's rows on the row is, by the kinds' table (KindDrops.h) for the kind of
+    // the row's container; rdNone outside a container or for a drag of no rows.
+    TRowDrop RowDrop(const TDragSource& Source) const;
     // The field help that lists entries of another kind (window index) from First on, Count of them
     // (signed): a line feed, a carriage return, "@S@" and the container's ItemHint ("NO UContainer"
     // outside a container); empty when the project cannot give it, so the cell shows its own hint.

@@ -1,12 +1,11 @@
-// The container's list commands: the module popup menu with its keys, the tool buttons, the rows'
-// clipboard keys, the module clipboard and the two dialogs.
+// The container's side of the list commands: the module popup menu with its keys, the tool buttons,
+// the rows' clipboard keys, the commands' guards and the two dialogs. What a command does to the
+// list and the clipboard is TContainerListCommands'; the container is its view.
 
 #include "editors/ModuleMenu.h"
 #include "editors/RContainerPanel_m.h"
 #include "editors/SpecFuncForm.h"
-#include "model/MClpBrd.h"
 #include "model/Ucommon.h"
-#include "model/UcstmExp.h"
 #include "ui/PopupMenu_m.h"
 #include "ui/Speedbutton_m.h"
 #include "ui/UApplication.h"
@@ -17,7 +16,6 @@
 #include <QKeySequence>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -67,18 +65,35 @@ int CommandOfToolButton(int Button) {
     return Button >= 0 && Button < tbCount ? commands[Button] : ccNone;
 }
 
-// Runs a change of the selected entries; false when nothing was selected (the list raised
-// NothingSelected). Every other error passes on.
-bool ChangeSelected(const std::function<void()>& Change, int NothingSelected) {
-    try {
-        Change();
-        return true;
-    } catch (const MException& e) {
-        if (e.Code != NothingSelected)
-            throw;
-        return false;
+// The container as the view of its list commands.
+class TContainerView final : public MContainerListView {
+public:
+    explicit TContainerView(MRContainerPanel& Container) : FContainer(Container) {}
+    void RefreshRows() override { FContainer.RefreshRows(); }
+    void ShowFromTop() override { FContainer.ShowFrom(FContainer.TopIndex()); }
+    void GotoItem(int Number) override { FContainer.GotoItem(Number); }
+    void Notice(int Code, int SubCode, const QString& Args) override {
+        if (MessageBox)
+            MessageBox->ShowCodeMessage(Code, SubCode, Args, mbOK);
     }
-}
+    void ShowError(const std::exception& E) override { TApplication::ShowException(E); }
+
+private:
+    MRContainerPanel& FContainer;
+};
+
+// The list commands of a container over its list (which must be there) and clipboard.
+class TCommandsOf {
+public:
+    explicit TCommandsOf(MRContainerPanel& Container)
+        : FView(Container),
+          FCommands(*Container.Items(), Container.Clipboard(), Container.WindowIndex(), FView) {}
+    TContainerListCommands* operator->() { return &FCommands; }
+
+private:
+    TContainerView FView;
+    TContainerListCommands FCommands;
+};
 
 } // namespace
 
@@ -159,57 +174,7 @@ bool MRContainerPanel::HandleShortcutOverride(QKeyEvent& Event) {
 }
 
 void MRContainerPanel::RunCommand(int Command) {
-    GuardedAction([&] {
-        switch (Command) {
-        case ccNewItem:
-            InsertNewItem();
-            break;
-        case ccDelete:
-            DeleteSelected();
-            break;
-        case ccCopy:
-            CopySelected();
-            break;
-        case ccCut:
-            CutSelected();
-            break;
-        case ccInsert:
-            InsertFromClipboard();
-            break;
-        case ccPaste:
-            PasteFromClipboard();
-            break;
-        case ccInsertMirror:
-            InsertMirrored();
-            break;
-        case ccPasteMirror:
-            PasteMirrored();
-            break;
-        case ccSelectAll:
-            SelectAll();
-            break;
-        case ccDeselectAll:
-            DeselectAll();
-            break;
-        case ccInvertSelection:
-            InvertSelection();
-            break;
-        case ccSpecialFunctions:
-            SpecialFunctions();
-            break;
-        case ccDeleteContents:
-            DeleteContents();
-            break;
-        case ccGoto:
-            GotoItemDialog();
-            break;
-        case ccSort:
-            SortItems();
-            break;
-        default:
-            break;
-        }
-    });
+    GuardedAction([&] { MenuCommand(Command); });
 }
 
 // ---- The commands.
@@ -220,231 +185,73 @@ bool MRContainerPanel::CommandGuard() {
     return StoreEditingRow();
 }
 
-bool MRContainerPanel::TakePopupTarget(int& Target) {
-    if (!CommandGuard())
-        return false;
-    Target = PopupNumber;
+void MRContainerPanel::MenuCommand(int Command) {
+    switch (Command) {
+    case ccGoto:
+        GotoItemDialog();
+        return;
+    case ccSpecialFunctions:
+        SpecialFunctions();
+        return;
+    case ccSelectAll:
+    case ccDeselectAll:
+    case ccInvertSelection:
+        // The selection commands only store the editing row first.
+        if (!Items() || !StoreEditingRow())
+            return;
+        break;
+    case ccNewItem:
+    case ccDelete:
+    case ccCopy:
+    case ccCut:
+    case ccInsert:
+    case ccPaste:
+    case ccInsertMirror:
+    case ccPasteMirror:
+    case ccDeleteContents:
+    case ccSort:
+        if (!CommandGuard())
+            return;
+        break;
+    default:
+        return;
+    }
+    // The popup target is taken once: the next command goes by its own popup.
+    const int target = PopupNumber;
     PopupNumber = -1;
-    return true;
+    const MRBasePanel* editing = EditingRow();
+    TCommandsOf(*this)->Run(Command, target, editing ? editing->EntryNumber : -1);
 }
 
-void MRContainerPanel::ListCommand(TCommandGuard Guard, TCommandRefresh Refresh,
-                                   const std::function<void(int Target)>& Operation) {
-    int target = -1;
-    if (Guard == cgCommand ? !TakePopupTarget(target) : !Items() || !StoreEditingRow())
+void MRContainerPanel::RowCommand(int Command, int Slot) {
+    // What the rows show is stored first, since the list changes under them.
+    if (!Items() || !StoreEditingRow())
         return;
-    if (Guard == cgStore) {
-        target = PopupNumber;
-        PopupNumber = -1;
-    }
-    Operation(target);
-    if (Refresh == crRows)
-        RefreshRows();
-    else if (Refresh == crFromTop)
-        ShowFrom(TopIndex());
+    TCommandsOf(*this)->RunOnRow(Command, [this, Slot] { return RowNumber(Slot); });
 }
 
-void MRContainerPanel::InsertNewItem() {
-    ListCommand(cgCommand, crNone, [this](int Target) {
-        int number;
-        if (Target != -1)
-            number = Target + 1;
-        else if (const MRBasePanel* row = EditingRow())
-            number = row->EntryNumber + 1;
-        else
-            number = Items()->MaxNumber() + 1;
-        // The new entry goes after the kind's largest number, or the entries from it on shift past
-        // it: the largest number is in use and the list has no room. Said with that number, not with
-        // the number the shift would make, which the user never typed.
-        const int highest = Items()->HighestNumber();
-        if (number > highest || (Items()->Contains(number) && Items()->MaxNumber() >= highest)) {
-            if (MessageBox)
-                MessageBox->ShowCodeMessage(11, 4401, QString::number(highest), mbOK);
-            return;
-        }
-        if (!Items()->Contains(number)) {
-            std::unique_ptr<MUnvBase> m = Items()->NewItem();
-            m->Number = number;
-            Items()->AddOrReplace(*m);
-        } else {
-            Items()->InsertEmpty(number);
-        }
-        RefreshRows();
-        GotoItem(number);
-    });
-}
-
-void MRContainerPanel::DeleteSelected() {
-    ListCommand(cgCommand, crNone, [this](int Target) {
-        // Nothing selected: the entry under the popup alone.
-        if (!ChangeSelected([&] { Items()->DeleteMarked(0); }, 1001)) {
-            if (Target != -1)
-                DeleteItem(Target);
-            return;
-        }
-        RefreshRows();
-    });
-}
-
-void MRContainerPanel::DeleteContents() {
-    ListCommand(cgCommand, crRows, [this](int Target) {
-        // Nothing selected: the entry under the popup alone, when it is still there (the editing
-        // row's store may have renumbered it), as Delete passes over a missing one.
-        if (!ChangeSelected([&] { Items()->ClearSelectedContents(); }, 1004) && Target != -1 &&
-            Items()->Contains(Target))
-            Items()->ClearNumber(Target);
-    });
-}
-
-void MRContainerPanel::ClipboardCommand(TClipboardOp Op, int Slot) {
-    const bool menu = Slot < 0;
-    int number = -1;
-    if (menu ? !TakePopupTarget(number) : !Items() || !StoreEditingRow())
-        return;
-    if (!Clipboard())
-        return;
-    // The first pasted entry, which takes the focus after a paste; 0 when nothing was pasted.
-    int first = 0;
-    try {
-        if (!menu)
-            number = RowNumber(Slot);
-        if (Op == coCopy || Op == coCut) {
-            SetClipboardKind();
-            Op == coCopy ? Clipboard()->Copy(*Items(), number) : Clipboard()->Cut(*Items(), number);
-        } else {
-            CheckClipboardKind();
-            MUnvList& buffer = Clipboard()->Buffer;
-            // Pasted from the target on, or at the buffer's own numbers.
-            const int at = number >= 0 ? number : buffer.MinNumber();
-            PasteWhole(buffer, menu, [&](MUnvList& Dest) {
-                switch (Op) {
-                case coPasteInsert:
-                    Clipboard()->PasteInsert(Dest, number);
-                    break;
-                case coPasteInsertMirrored:
-                    Clipboard()->PasteInsertMirrored(Dest, number);
-                    break;
-                case coPasteOverMirrored:
-                    Clipboard()->PasteOverMirrored(Dest, number);
-                    break;
-                default:
-                    Clipboard()->PasteOver(Dest, number);
-                    break;
-                }
-            });
-            if (buffer.Count() > 0)
-                first = at;
-        }
-    } catch (const MException& e) {
-        // Another kind's modules are refused silently, but for the row's own Insert key.
-        if (e.Code != 1020 || (!menu && Op == coPasteInsert))
-            TApplication::ShowException(e);
-    } catch (const std::exception& e) {
-        TApplication::ShowException(e);
-    }
-    if (Op != coCopy)
-        RefreshRows();
-    if (first > 0)
-        GotoItem(first);
-}
-
-void MRContainerPanel::PasteWhole(MUnvList& Buffer, bool ClearSelection,
-                                  const std::function<void(MUnvList& Dest)>& Paste) {
-    if (Buffer.Count() == 0) {
-        if (ClearSelection)
-            Items()->SelectNone();
-        return;
-    }
-    // The paste runs on a copy of the list, taken only when all of it succeeded; a failed one also
-    // gives the buffer's modules back the numbers it changed.
-    const std::unique_ptr<MUnvList> work = Items()->ScratchCopy();
-    std::vector<int> numbers;
-    for (int i = 0; i < Buffer.Count(); ++i)
-        numbers.push_back(Buffer.ItemAt(i).Number);
-    try {
-        if (ClearSelection)
-            work->SelectNone();
-        Paste(*work);
-    } catch (...) {
-        for (int i = 0; i < Buffer.Count(); ++i)
-            Buffer.ItemAt(i).Number = numbers[std::size_t(i)];
-        throw;
-    }
-    Items()->TakeContents(*work);
-}
-
-void MRContainerPanel::CopySelected() {
-    ClipboardCommand(coCopy, -1);
-}
-
-void MRContainerPanel::CutSelected() {
-    ClipboardCommand(coCut, -1);
-}
-
-void MRContainerPanel::InsertFromClipboard() {
-    ClipboardCommand(coPasteInsert, -1);
-}
-
-void MRContainerPanel::PasteFromClipboard() {
-    ClipboardCommand(coPasteOver, -1);
-}
-
-void MRContainerPanel::InsertMirrored() {
-    ClipboardCommand(coPasteInsertMirrored, -1);
-}
-
-void MRContainerPanel::PasteMirrored() {
-    ClipboardCommand(coPasteOverMirrored, -1);
-}
-
-void MRContainerPanel::SelectAll() {
-    ListCommand(cgStore, crFromTop, [this](int) { Items()->SelectAll(); });
-}
-
-void MRContainerPanel::DeselectAll() {
-    ListCommand(cgStore, crFromTop, [this](int) { Items()->SelectNone(); });
-}
-
-void MRContainerPanel::InvertSelection() {
-    ListCommand(cgStore, crFromTop, [this](int) { Items()->InvertSelection(); });
-}
-
-void MRContainerPanel::SortItems() {
-    ListCommand(cgCommand, crFromTop, [this](int) { Items()->SortByNumber(); });
+void MRContainerPanel::DeleteItem(int Number) {
+    if (Items())
+        TCommandsOf(*this)->DeleteNumber(Number);
 }
 
 void MRContainerPanel::SpecialFunctions() {
-    ListCommand(cgCommand, crRows, [this](int) {
+    if (!CommandGuard())
+        return;
+    PopupNumber = -1;
+    {
         auto form = std::make_unique<TSpecialFuncForm>(window());
         form->LargestNumber = Items()->MaxNumber();
         form->MaxItemNumber = Items()->HighestNumber();
         form->SetParams(SpecialParams);
         if (Columns > 1)
             form->SetLineOptions(true);
-        if (form->ShowModal() != mrOk)
-            return;
-        form->GetParams(SpecialParams);
-        try {
-            switch (SpecialParams.Operation) {
-            case sfCopy:
-                Items()->CopyRange(SpecialParams, Clipboard());
-                break;
-            case sfMove:
-                Items()->MoveRange(SpecialParams, Clipboard());
-                break;
-            case sfDelete:
-                Items()->DeleteRange(SpecialParams);
-                break;
-            case sfNewItems:
-                Items()->NewItemsRange(SpecialParams);
-                break;
-            default:
-                break;
-            }
-        } catch (const std::exception& e) {
-            TApplication::ShowException(e);
+        if (form->ShowModal() == mrOk) {
+            form->GetParams(SpecialParams);
+            TCommandsOf(*this)->Special(SpecialParams);
         }
-    });
+    }
+    RefreshRows();
 }
 
 void MRContainerPanel::GotoItemDialog() {
@@ -455,27 +262,19 @@ void MRContainerPanel::GotoItemDialog() {
         return;
     const int number = form->ItemNumber;
     form.reset();
-    if (Items()->Contains(number))
-        GotoItem(number);
-    else if (MessageBox)
-        MessageBox->ShowCodeMessage(11, 1041, QString::number(number), mbOK);
+    TCommandsOf(*this)->GoTo(number);
 }
 
-// ---- The rows' clipboard keys. They act on the row's own entry; what the rows show is stored
-// first, since the list changes under them.
+// ---- Drops.
 
-void MRContainerPanel::CopyRow(int Slot) {
-    ClipboardCommand(coCopy, Slot);
+void MRContainerPanel::DropEntries(MRContainerPanel& Source, int Number, int At) {
+    if (!Items() || !Source.Items() || !StoreEditingRow())
+        return;
+    TCommandsOf(*this)->DropFrom(*Source.Items(), Source.DragSelected, Number, At);
 }
 
-void MRContainerPanel::CutRow(int Slot) {
-    ClipboardCommand(coCut, Slot);
-}
-
-void MRContainerPanel::PasteInsertRow(int Slot) {
-    ClipboardCommand(coPasteInsert, Slot);
-}
-
-void MRContainerPanel::PasteOverRow(int Slot) {
-    ClipboardCommand(coPasteOver, Slot);
+void MRContainerPanel::DragWithin(int Number, int At) {
+    if (!Items() || !Clipboard() || !CommandGuard())
+        return;
+    TCommandsOf(*this)->DragWithin(Number, At, DragSelected, DragMirror);
 }

@@ -23,34 +23,34 @@ void MRContainerPanel::WMContainerKey(std::uint32_t WParam, std::uint32_t LParam
         const bool extend = cls == kcShift;
         switch (key) {
         case VK_NEXT:
-            KeyPageDown(LParam, extend);
+            KeyJump(LParam, extend, true, true);
             break;
         case VK_PRIOR:
-            KeyPageUp(LParam, extend);
+            KeyJump(LParam, extend, false, true);
             break;
         case VK_HOME:
-            KeyHome(LParam, extend);
+            KeyJump(LParam, extend, false, false);
             break;
         case VK_END:
-            KeyEnd(LParam, extend);
+            KeyJump(LParam, extend, true, false);
             break;
         case VK_DOWN:
             if (!extend)
-                KeyRowDown(LParam);
+                FocusRowStep(slot, CellTagOf(LParam), 1);
             break;
         case VK_UP:
             if (!extend)
-                KeyRowUp(LParam);
+                FocusRowStep(slot, CellTagOf(LParam), -1);
             break;
         case VK_INSERT:
             if (extend)
-                PasteInsertRow(slot);
+                RowCommand(ccInsert, slot);
             else
                 InsertNewItem();
             break;
         case VK_DELETE:
             if (extend)
-                CutRow(slot);
+                RowCommand(ccCut, slot);
             break;
         default:
             break;
@@ -61,16 +61,16 @@ void MRContainerPanel::WMContainerKey(std::uint32_t WParam, std::uint32_t LParam
         switch (key) {
         case 'C':
         case VK_INSERT:
-            CopyRow(slot);
+            RowCommand(ccCopy, slot);
             break;
         case 'X':
-            CutRow(slot);
+            RowCommand(ccCut, slot);
             break;
         case 'V':
-            PasteInsertRow(slot);
+            RowCommand(ccInsert, slot);
             break;
         case 'Z':
-            PasteOverRow(slot);
+            RowCommand(ccPaste, slot);
             break;
         default:
             break;
@@ -78,19 +78,11 @@ void MRContainerPanel::WMContainerKey(std::uint32_t WParam, std::uint32_t LParam
         break;
     case kcAlt:
         if (key == VK_INSERT)
-            PasteOverRow(slot);
+            RowCommand(ccPaste, slot);
         break;
     default:
         break;
     }
-}
-
-void MRContainerPanel::KeyRowDown(std::uint32_t LParam) {
-    FocusRowStep(ContainerKeySlotOf(LParam), CellTagOf(LParam), 1);
-}
-
-void MRContainerPanel::KeyRowUp(std::uint32_t LParam) {
-    FocusRowStep(ContainerKeySlotOf(LParam), CellTagOf(LParam), -1);
 }
 
 MRBasePanel* MRContainerPanel::FocusRowCell(int DisplayRow, int Tag, int Side) {
@@ -145,22 +137,6 @@ void MRContainerPanel::FocusNeighbour(int Slot, int Tag, int Step) {
     if (row->isHidden() || !StoreEditingRow())
         return;
     FocusQuietly(row->FindCell(Tag));
-}
-
-void MRContainerPanel::KeyPageDown(std::uint32_t LParam, bool Extend) {
-    KeyJump(LParam, Extend, true, true);
-}
-
-void MRContainerPanel::KeyPageUp(std::uint32_t LParam, bool Extend) {
-    KeyJump(LParam, Extend, false, true);
-}
-
-void MRContainerPanel::KeyHome(std::uint32_t LParam, bool Extend) {
-    KeyJump(LParam, Extend, false, false);
-}
-
-void MRContainerPanel::KeyEnd(std::uint32_t LParam, bool Extend) {
-    KeyJump(LParam, Extend, true, false);
 }
 
 void MRContainerPanel::KeyJump(std::uint32_t LParam, bool Extend, bool Down, bool Page) {

@@ -2,7 +2,6 @@
 
 #include "editors/MRDrag.h"
 #include "editors/NumEdit_m.h"
-#include "model/MClpBrd.h"
 #include "model/UProject.h"
 #include "model/Ucommon.h"
 #include "model/UcstmExp.h"
@@ -28,22 +27,7 @@ QEvent::Type ContainerMessageType(int Message) {
     return QEvent::Type(QEvent::User + Message);
 }
 
-// ---- Layout of the kinds and the container's arithmetic.
-
-TContainerLayout ContainerLayoutOf(int WindowIndex) {
-    switch (WindowIndex) {
-    case wiFD:
-    case wiFS:
-        return {1, 4, 1, 4, 2, 2, 0};
-    case wiR:
-        // Eight asked for; the four rows that exist bound it.
-        return {1, 4, 2, 8, 2, 2, 0};
-    case wiZ:
-        return {2, 2, 1, 2, 5, 5, 1};
-    default:
-        return {1, 8, 2, 8, 2, 2, 0};
-    }
-}
+// ---- The container's arithmetic.
 
 std::vector<int> PlanSlots(const std::vector<int>& Numbers, int Index, int VisibleRows, int Columns) {
     const int columns = std::max(1, Columns);
@@ -262,10 +246,6 @@ void MRContainerPanel::CreateRowPanel(int Slot) {
     FRows.push_back(row);
 }
 
-void MRContainerPanel::NewRow(int Slot, int Number) {
-    RowAt(Slot)->NewEntry(Number);
-}
-
 void MRContainerPanel::LoadRow(int Slot, int ListIndex) {
     RowAt(Slot)->LoadItem(FItems->ItemAt(ListIndex));
 }
@@ -274,16 +254,6 @@ void MRContainerPanel::LoadRowByNumber(int Number, int Slot) {
     // An entry that cannot be found leaves the row as it was.
     if (const MUnvBase* entry = FItems ? FItems->Lookup(Number) : nullptr)
         RowAt(Slot)->LoadItem(*entry);
-}
-
-void MRContainerPanel::SetClipboardKind() {
-    if (FClipboard && ClipboardKind() >= 0)
-        FClipboard->SetKind(ClipboardKind());
-}
-
-void MRContainerPanel::CheckClipboardKind() {
-    if (!FClipboard || FClipboard->Kind != ClipboardKind())
-        RaiseM(1020, 0);
 }
 
 // ---- Layout and showing.
@@ -374,10 +344,6 @@ void MRContainerPanel::UpdateScrollBar() {
         FTopRow = 0;
     }
     FTopIndex = FItems->IndexOfRow(FTopRow);
-}
-
-int MRContainerPanel::LastTopRow() const {
-    return FScrollBar->isHidden() ? 0 : FScrollBar->maximum();
 }
 
 void MRContainerPanel::ScrollBarChange(int Position) {
@@ -472,22 +438,6 @@ void MRContainerPanel::GotoItem(int Number) {
     MRBasePanel* row = RowAt(slot);
     if (row->NumberCell && !row->isHidden())
         FocusQuietly(row->NumberCell);
-}
-
-void MRContainerPanel::DeleteItem(int Number) {
-    if (!FItems)
-        return;
-    try {
-        FItems->DeleteNumber(Number);
-        RefreshRows();
-    } catch (const MException& e) {
-        // An entry that is not there is the failure a deletion expects; any other error passes on
-        // to be shown with its own message.
-        if (e.Code != ValidationBaseCode || e.SubCode != 4)
-            throw;
-        if (MessageBox)
-            MessageBox->ShowCodeMessage(e.Code, e.SubCode, e.Args, mbOK);
-    }
 }
 
 bool MRContainerPanel::ApplyEditingRow() {
@@ -610,35 +560,13 @@ int MRContainerPanel::IndexOfRowEntry(const MRBasePanel* Row) const {
 
 // ---- Drops.
 
-void MRContainerPanel::DropEntries(MRContainerPanel& Source, int Number, int At) {
-    if (!FItems || !Source.Items() || !StoreEditingRow())
-        return;
-    if (Source.DragSelected)
-        FItems->DropCopySelected(*Source.Items(), At);
-    else
-        FItems->DropCopy(*Source.Items(), Number, At);
-    RefreshRows();
-}
-
-void MRContainerPanel::DragWithin(int Number, int At) {
-    if (!FItems || !FClipboard || !CommandGuard())
-        return;
-    FClipboard->CopyToBuffer2(*FItems, Number, DragSelected);
-    PasteWhole(FClipboard->Buffer2, DragSelected, [&](MUnvList& Dest) {
-        if (DragMirror)
-            FClipboard->PasteOverMirroredFromBuffer2(Dest, At);
-        else
-            FClipboard->PasteOverFromBuffer2(Dest, At);
-    });
-    RefreshRows();
-}
-
 bool MRContainerPanel::IsSameKindContainer(const MRContainerPanel& Source) const {
     return &Source != this && WindowIndex() >= 0 && Source.WindowIndex() == WindowIndex();
 }
 
-bool MRContainerPanel::ScrollsForSource(const TDragSource&) const {
-    return false;
+bool MRContainerPanel::ScrollsForSource(const TDragSource& Source) const {
+    return Source.Container &&
+           DragScrollsList(WindowIndex(), Source.Container->WindowIndex(), Source.Container == this);
 }
 
 void MRContainerPanel::ContainerDragOver(const TDragSource& Source, bool& Accept) {

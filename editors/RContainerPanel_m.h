@@ -4,20 +4,22 @@
 // list entries into those rows as the view scrolls: a virtual list. In the Z kind two entries share
 // a display row (an odd number n and n + 1). The container sizes itself and its window to a whole
 // number of rows, finds an entry by number (go to), runs the list commands of the module popup menu,
-// the tool buttons and the rows' keys (0x659), moves the focus between rows, selects ranges and
-// records the source of a drag of rows.
+// the tool buttons and the rows' keys (0x659) through their guards and dialogs (the list work is
+// TContainerListCommands', which shows its outcome here), moves the focus between rows, selects
+// ranges and records the source of a drag of rows.
 //
 // Storing first. The rows edit working copies; every command and every reload of the shown rows
 // (scroll bar, wheel, keys, go to, select all, ...) first stores the editing row and does nothing
 // when that store is refused (a scroll is undone). A row's own store that refreshes does not store
 // again.
 //
-// A kind container derives from MRKindContainer<Row, WindowIndex> (below), which makes its rows,
-// applies the kind's layout constants (ContainerLayoutOf) in InitLayout and gives its WindowIndex,
-// the clipboard code by which drop targets also recognise it; the kind adds only what differs, such
-// as the drags that scroll its bar (ScrollsForSource).
+// A kind container derives from MRKindContainer<Row, WindowIndex, Layout> (below), which makes its
+// rows, applies the kind's own layout constants in InitLayout and gives its WindowIndex, the
+// clipboard code by which drop targets also recognise it; the kind adds only what differs. Which
+// kind's rows a kind takes in a drop, and whose drags scroll its bar, is one table (KindDrops.h).
 
 #include "editors/CellInput.h"
+#include "editors/ContainerListCommands.h"
 #include "editors/MRBpanel.h"
 #include "model/UunvList.h"
 #include "ui/PopupMenu_m.h"
@@ -57,7 +59,8 @@ constexpr int ContainerKeySlotOf(std::uint32_t LParam) {
     return int(LParam & 0xFFFFu);
 }
 
-// ---- Layout of the kinds.
+// ---- Layout of the kinds: each kind container gives its own (MRKindContainer); the defaults are the
+// list of eight rows of one column that most kinds keep.
 struct TContainerLayout {
     int Columns = 1;
     int RowsNum = 8;
@@ -67,8 +70,6 @@ struct TContainerLayout {
     int ColumnGap = 2;
     int GapFactor = 0;
 };
-// The constants of a kind by its window index (N, S, W, FE, P; FD, FS; R; Z); N's for other indexes.
-TContainerLayout ContainerLayoutOf(int WindowIndex);
 
 // ---- The container's arithmetic, free of widgets.
 // Which list index each slot shows from list index Index on (-1: the slot is hidden), over the
@@ -105,25 +106,6 @@ public:
     virtual void SetContainerClientSize(QSize Size) = 0;
 };
 
-// ---- The commands of the module popup menu, the tool buttons and the rows' keys.
-enum TContainerCommand {
-    ccNone = -1,
-    ccNewItem = 0,
-    ccDelete,
-    ccCopy,
-    ccCut,
-    ccInsert,
-    ccPaste,
-    ccInsertMirror,
-    ccPasteMirror,
-    ccSelectAll,
-    ccDeselectAll,
-    ccInvertSelection,
-    ccSpecialFunctions,
-    ccDeleteContents,
-    ccGoto,
-    ccSort,
-};
 // The nine tool buttons a container keeps.
 enum TToolButton {
     tbNew = 0,
@@ -209,7 +191,6 @@ public:
     virtual void CreateRowPanel(int Slot);
     // A new row of the kind, owned by the container.
     virtual MRBasePanel* NewRowPanel() = 0;
-    virtual void NewRow(int Slot, int Number);
     // Loads the entry at a list index, or the entry with a number (an entry that cannot be found
     // leaves the row as it was), into the row of a slot. Errors of the row pass on.
     virtual void LoadRow(int Slot, int ListIndex);
@@ -217,12 +198,7 @@ public:
     // The module window of the kind (N 0 .. R 8); -1 for none. Drop targets recognise a dragged
     // container by it and its Project.
     virtual int WindowIndex() const { return -1; }
-    // The clipboard code of the kind: its window index.
-    int ClipboardKind() const { return WindowIndex(); }
-    void SetClipboardKind();
-    // Raises 1020 when the clipboard holds modules of another kind.
-    void CheckClipboardKind();
-    // Runs a command as its menu item, tool button or key does.
+    // Runs a command as its menu item, tool button or key does: its errors are shown.
     virtual void RunCommand(int Command);
 
     // ---- Layout and showing.
@@ -240,7 +216,7 @@ public:
     // nothing when the number is missing. Other errors pass on.
     void GotoItem(int Number);
     // Deletes an entry and refreshes; an entry that is not there shows its numbered message (5011/4,
-    // "There is no module with that number"); other errors pass on.
+    // "There is no module with that number"); other errors pass on (TContainerListCommands).
     void DeleteItem(int Number);
     // Stores the editing row; true when it stored or no row is editing. Errors pass on.
     bool ApplyEditingRow();
@@ -263,12 +239,6 @@ public:
 
     // ---- Keys, focus moves, selection (the container key message).
     void WMContainerKey(std::uint32_t WParam, std::uint32_t LParam);
-    void KeyRowDown(std::uint32_t LParam);
-    void KeyRowUp(std::uint32_t LParam);
-    void KeyPageDown(std::uint32_t LParam, bool Extend);
-    void KeyPageUp(std::uint32_t LParam, bool Extend);
-    void KeyHome(std::uint32_t LParam, bool Extend);
-    void KeyEnd(std::uint32_t LParam, bool Extend);
     void KeyEnterNumber(std::uint32_t LParam);
     // Focuses cell Tag in a display row (Side 0 prefers the left slot, 1 the right); the row focused,
     // or null.
@@ -297,12 +267,12 @@ public:
     // when the dragged row was selected), then RefreshRows. Errors pass on.
     void DropEntries(MRContainerPanel& Source, int Number, int At);
     // A drag within this container: the dragged entries pasted over the list from At on through the
-    // clipboard's second buffer, mirrored when the drag was mirrored, all or nothing (as PasteWhole).
-    // After the guard; errors pass on (the row's drop shows them).
+    // clipboard's second buffer, mirrored when the drag was mirrored, all or nothing. After the
+    // guard; errors pass on (the row's drop shows them).
     void DragWithin(int Number, int At);
     // Source is a container of this kind (WindowIndex) other than this one (the kinds' drops).
     bool IsSameKindContainer(const MRContainerPanel& Source) const;
-    // A drag from Source over the scroll bar scrolls it (filled by the kinds; none by default).
+    // A drag from Source over the scroll bar scrolls it (the kinds' table, KindDrops.h).
     virtual bool ScrollsForSource(const TDragSource& Source) const;
     // Over the container's free surface: rows of another container of the kind are accepted and
     // appended after the largest number.
@@ -311,36 +281,27 @@ public:
     // A drag over the scroll bar at height Y: the upper third scrolls up, the lower third down.
     void ScrollBarDragOver(const TDragSource& Source, int Y);
 
-    // ---- Commands. Each runs after the guard; the errors a command does not report itself pass on
-    // (RunCommand and the key message show them).
-    // A default entry after the popup target, the editing row or the last entry; when the largest
-    // number the kind allows is in use and the entries would have to pass it, the numbered notice
-    // 11/4401 names that number and nothing changes.
-    void InsertNewItem();
-    // The selected entries, or with none selected the popup target alone (Delete Contents: reset to
-    // defaults).
-    void DeleteSelected();
-    void DeleteContents();
-    void CopySelected();
-    void CutSelected();
-    void InsertFromClipboard();
-    void PasteFromClipboard();
-    // The knitting-scheme menu's mirrored pastes: as Insert and Paste with every pasted entry
-    // mirrored for the machine's cam systems.
-    void InsertMirrored();
-    void PasteMirrored();
-    void SelectAll();
-    void DeselectAll();
-    void InvertSelection();
-    void SortItems();
+    // ---- Commands. The container runs a command's guard and its dialogs; the list work is
+    // TContainerListCommands'. The errors a command does not show itself pass on (RunCommand and the
+    // key message show them).
+    // The menu's commands on the popup target (ccNewItem, ccDelete, ...; ccGoto and
+    // ccSpecialFunctions open their dialogs). Each runs after the guard (CommandGuard, or only the
+    // store of the editing row for the selection commands), which takes the popup target.
+    void MenuCommand(int Command);
+    void InsertNewItem() { MenuCommand(ccNewItem); }
+    void DeleteSelected() { MenuCommand(ccDelete); }
+    void DeleteContents() { MenuCommand(ccDeleteContents); }
+    void InsertFromClipboard() { MenuCommand(ccInsert); }
+    void PasteFromClipboard() { MenuCommand(ccPaste); }
+    void SelectAll() { MenuCommand(ccSelectAll); }
+    void DeselectAll() { MenuCommand(ccDeselectAll); }
     void SpecialFunctions();
     void GotoItemDialog();
-    // The rows' clipboard keys, on the entry of the row of Slot. After a paste the first pasted entry
-    // has the focus.
-    void CopyRow(int Slot);
-    void CutRow(int Slot);
-    void PasteInsertRow(int Slot);
-    void PasteOverRow(int Slot);
+    // The rows' clipboard keys (ccCopy, ccCut, ccInsert, ccPaste) on the entry of the row of Slot,
+    // after storing the editing row. After a paste the first pasted entry has the focus.
+    void RowCommand(int Command, int Slot);
+    void PasteInsertRow(int Slot) { RowCommand(ccInsert, Slot); }
+    void PasteOverRow(int Slot) { RowCommand(ccPaste, Slot); }
     // The tool buttons run their commands.
     void AttachToolButtons();
     // The row under a screen point becomes the popup target (PopupRow, PopupNumber), else -1.
@@ -352,9 +313,6 @@ public:
 protected:
     // The guard of the commands: false while NewItemMode is set or when the editing row refuses.
     bool CommandGuard();
-    // The guard, then the popup target taken (-1 when none was recorded) and reset; false when the
-    // guard stopped the command.
-    bool TakePopupTarget(int& Target);
     // Moves the focus with the rows' Editing flags locked (their stores already ran).
     void FocusQuietly(QWidget* Target);
     // Scrolls to display row R without storing (the caller stored).
@@ -378,38 +336,12 @@ protected:
     void dropEvent(QDropEvent* Event) override;
 
 private:
-    enum TClipboardOp {
-        coCopy,
-        coCut,
-        coPasteInsert,
-        coPasteOver,
-        coPasteInsertMirrored,
-        coPasteOverMirrored
-    };
-    // The list commands' runner: the guard (CommandGuard, or only the store of the editing row for
-    // the selection commands), the popup target taken (-1 when none was recorded), the operation on
-    // it, then the rows shown again (RefreshRows, or ShowFrom the top index).
-    enum TCommandGuard { cgCommand, cgStore };
-    enum TCommandRefresh { crNone, crRows, crFromTop };
-    void ListCommand(TCommandGuard Guard, TCommandRefresh Refresh,
-                     const std::function<void(int Target)>& Operation);
-    // A clipboard command of the menu (Slot -1: after the guard, on the popup target) or of the row
-    // of Slot (after storing the editing row, on that row's entry). Its errors are shown, but for a
-    // paste of another kind's modules, which only the row's Insert key shows.
-    void ClipboardCommand(TClipboardOp Op, int Slot);
-    // Runs Paste, one of the clipboard's pastes from Buffer, all or nothing: on a scratch copy of the
-    // list (deselected first with ClearSelection) that replaces the list's contents only when the
-    // whole paste succeeded. A refused paste raises and leaves the list, its selection and the
-    // numbers of Buffer's modules as they were.
-    void PasteWhole(MUnvList& Buffer, bool ClearSelection, const std::function<void(MUnvList& Dest)>& Paste);
     // The page and end keys: the view jumps a page (Page) or to its end, down or up, and the focus
     // goes to the cell of Tag in the row the jump reaches; with Extend the entries passed over
     // toggle their selection.
     void KeyJump(std::uint32_t LParam, bool Extend, bool Down, bool Page);
     void ScrollBarChange(int Position);
     void PlaceScrollBar();
-    // The top row that the scroll bar's last visible position gives.
-    int LastTopRow() const;
     // Takes a key of the menu from a cell (the shortcut override): the command runs here, and the
     // key press that follows reaches no cell.
     bool HandleShortcutOverride(QKeyEvent& Event);
@@ -438,22 +370,23 @@ private:
     int FStoring = 0;
 };
 
-// The container of a kind: rows of class TRow (made as TRow(container, container)), the layout
-// constants and the clipboard code of window Index.
-template <class TRow, int Index>
+// The container of a kind: rows of class TRow (made as TRow(container, container)), the clipboard
+// code of window Index and the kind's own layout constants, KindLayout (the defaults unless the kind
+// names its own).
+template <class TRow, int Index, TContainerLayout KindLayout = TContainerLayout{}>
 class MRKindContainer : public MRContainerPanel {
 public:
+    static constexpr TContainerLayout Layout = KindLayout;
     explicit MRKindContainer(QObject* AOwner, QWidget* Parent = nullptr) : MRContainerPanel(AOwner, Parent) {
-        const TContainerLayout layout = ContainerLayoutOf(Index);
-        Columns = layout.Columns;
-        RowGap = layout.RowGap;
-        ColumnGap = layout.ColumnGap;
-        GapFactor = layout.GapFactor;
+        Columns = Layout.Columns;
+        RowGap = Layout.RowGap;
+        ColumnGap = Layout.ColumnGap;
+        GapFactor = Layout.GapFactor;
     }
     int WindowIndex() const override { return Index; }
     void InitLayout(int Top) override {
         MRContainerPanel::InitLayout(Top);
-        ApplyLayout(ContainerLayoutOf(Index));
+        ApplyLayout(Layout);
     }
     // A kind whose rows take more (the R rows their cam systems) makes them in its own override.
     MRBasePanel* NewRowPanel() override {

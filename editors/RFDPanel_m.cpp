@@ -137,13 +137,14 @@ void MRFDPanel::FillSlots(int Tag) {
 void MRFDPanel::CellDragOver(QWidget* Sender, const TDragSource& Source, int X, int Y, TDragState State,
                              bool& Accept) {
     MRBasePanel::CellDragOver(Sender, Source, X, Y, State, Accept);
-    Accept = AcceptsKindRows(*this, Source) || (SlotOf(Sender) >= 0 && FromOwnProject(Source, wiFE));
+    const TRowDrop drop = RowDrop(Source);
+    Accept = drop == rdCopy || (drop == rdRefer && SlotOf(Sender) >= 0);
 }
 
 void MRFDPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, int Y) {
     MRBasePanel::CellDragDrop(Sender, Source, X, Y);
     const int slot = SlotOf(Sender);
-    if (DropKindRows(*this, Source) || slot < 0 || !FromOwnProject(Source, wiFE))
+    if (DropKindRows(*this, Source) || slot < 0 || RowDrop(Source) != rdRefer)
         return;
     // The dragged FE lines, forwards from the first.
     const int first = Source.Container->DragFirstNumber();

@@ -22,9 +22,8 @@ class MRFDPanel : public MRBasePanel {
 public:
     MRFDPanel(QObject* Owner, int SystemsShown, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvFD& FD_Item() const { return static_cast<MUnvFD&>(*WorkItem); }
-    void SetFD_Item(const MUnvFD& Module) { LoadItem(Module); }
     int SystemsShown() const { return FSystemsShown; }
 
     // The cells of the slots 0 .. 2 x SystemsShown - 1 (the others stay null): column i from the
@@ -61,22 +60,21 @@ private:
     int FSystemsShown;
 };
 
+// The layout of the kinds whose rows lay out per cam system: tall rows, four of them, one to four
+// shown.
+constexpr TContainerLayout MachineKindLayout{.RowsNum = 4, .MinNum = 1, .MaxNum = 4};
+
 // The list of a kind whose rows lay out per cam system (FD, FS): it keeps the machine's systems and
-// model and makes its rows as TRow(container, Columns, container), Columns by the kind's rule. Drags
-// from any window of the kind, this one included, and from W windows scroll its bar.
+// model and makes its rows as TRow(container, Columns, container), Columns by the kind's rule.
 template <class TRow, int Index>
-class MRMachineKindContainer : public MRKindContainer<TRow, Index> {
+class MRMachineKindContainer : public MRKindContainer<TRow, Index, MachineKindLayout> {
 public:
     MRMachineKindContainer(QObject* Owner, int Systems, int Machine, int Columns, QWidget* Parent)
-        : MRKindContainer<TRow, Index>(Owner, Parent), FSystems(Systems), FMachine(Machine),
-          FColumns(Columns) {}
+        : MRKindContainer<TRow, Index, MachineKindLayout>(Owner, Parent), FSystems(Systems),
+          FMachine(Machine), FColumns(Columns) {}
     int Systems() const { return FSystems; }
     int Machine() const { return FMachine; }
     MRBasePanel* NewRowPanel() override { return new TRow(this, FColumns, this); }
-    bool ScrollsForSource(const TDragSource& Source) const override {
-        const int kind = Source.Container ? Source.Container->WindowIndex() : -1;
-        return kind == Index || kind == wiW;
-    }
 
 protected:
     int FSystems;

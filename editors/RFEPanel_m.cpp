@@ -149,9 +149,3 @@ void MRFEPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, 
 void MRFEPanel::GetFieldHint(QWidget*, QString& Text) {
     Text.clear();
 }
-
-// ---- The FE list.
-
-bool MRFEContainerPanel::ScrollsForSource(const TDragSource& Source) const {
-    return Source.Container && IsSameKindContainer(*Source.Container);
-}

@@ -15,9 +15,8 @@ public:
     MRFEPanel(QObject* Owner, MPopupPalette* PopupPalette, const MPalette* Palette,
               QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvFE& FE_Item() const { return static_cast<MUnvFE&>(*WorkItem); }
-    void SetFE_Item(const MUnvFE& Module) { LoadItem(Module); }
 
     MScrollBitBtn* DifferenceSignCell = nullptr; // Tag 100: "B+", "B-"
     MNumEdit* DifferenceCell = nullptr;          // Tag 200
@@ -55,7 +54,4 @@ class MRFEContainerPanel : public MRColorKindContainer<MRFEPanel, wiFE> {
     Q_OBJECT
 public:
     using MRColorKindContainer::MRColorKindContainer;
-
-    // Only drags from another FE window scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 };

@@ -125,14 +125,14 @@ void MRFSPanel::CellDragOver(QWidget* Sender, const TDragSource& Source, int X, 
                              bool& Accept) {
     MRBasePanel::CellDragOver(Sender, Source, X, Y, State, Accept);
     int group = 0, slot = 0;
-    Accept =
-        AcceptsKindRows(*this, Source) || (CounterOf(Sender, group, slot) && FromOwnProject(Source, wiW));
+    const TRowDrop drop = RowDrop(Source);
+    Accept = drop == rdCopy || (drop == rdRefer && CounterOf(Sender, group, slot));
 }
 
 void MRFSPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, int Y) {
     MRBasePanel::CellDragDrop(Sender, Source, X, Y);
     int group = 0, slot = 0;
-    if (DropKindRows(*this, Source) || !CounterOf(Sender, group, slot) || !FromOwnProject(Source, wiW))
+    if (DropKindRows(*this, Source) || !CounterOf(Sender, group, slot) || RowDrop(Source) != rdRefer)
         return;
     SetCounter(group, slot, 1, Source.Container->DragFirstNumber());
     StoreRow();

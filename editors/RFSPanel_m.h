@@ -24,9 +24,8 @@ public:
     // N: the number of columns (1 to 4).
     MRFSPanel(QObject* Owner, int N, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvFS& FS_Item() const { return static_cast<MUnvFS&>(*WorkItem); }
-    void SetFS_Item(const MUnvFS& Module) { LoadItem(Module); }
     int Columns() const { return FColumns; }
 
     // The counter cells of the slots 0 .. 2N - 1 of group A (0) and B (1) (the others stay null):

@@ -106,29 +106,16 @@ bool MRNPanel::InDraggedRange(const MRContainerPanel& Own) const {
 void MRNPanel::CellDragOver(QWidget* Sender, const TDragSource& Source, int X, int Y, TDragState State,
                             bool& Accept) {
     MRBasePanel::CellDragOver(Sender, Source, X, Y, State, Accept);
-    MRContainerPanel* own = Container();
-    MRContainerPanel* source = Source.Container;
-    if (!own || !source) {
-        Accept = false;
-        return;
-    }
-    if (source == own)
-        Accept = !InDraggedRange(*own);
-    else if (source->WindowIndex() == wiN)
-        Accept = source->Project != own->Project;
-    else if (source->WindowIndex() == wiW)
-        Accept = source->Project == own->Project;
-    else
-        Accept = false;
+    const TRowDrop drop = RowDrop(Source);
+    Accept = drop == rdWithin ? !InDraggedRange(*Container()) : drop != rdNone;
 }
 
 void MRNPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, int Y) {
     MRBasePanel::CellDragDrop(Sender, Source, X, Y);
     MRContainerPanel* own = Container();
     MRContainerPanel* source = Source.Container;
-    if (!own || !source)
-        return;
-    if (source == own) {
+    switch (RowDrop(Source)) {
+    case rdWithin: {
         if (InDraggedRange(*own))
             return;
         const int first = source->DragFirstNumber(), last = source->DragLastNumber();
@@ -141,17 +128,21 @@ void MRNPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, i
         N_Item().Start = first;
         N_Item().Count = last - first;
         StoreRow();
-    } else if (source->WindowIndex() == wiN) {
-        if (source->Project != own->Project)
-            own->DropEntries(*source, source->DragNumber, EntryNumber);
-    } else if (source->WindowIndex() == wiW) {
-        if (source->Project != own->Project)
-            return;
+        break;
+    }
+    case rdCopy:
+        own->DropEntries(*source, source->DragNumber, EntryNumber);
+        break;
+    case rdRefer:
+        // A W module: the counter.
         SetCounterKindState(1);
         CounterValueCell->SetValue(source->DragFirstNumber());
         N_Item().Counter.Kind = ckW;
         N_Item().Counter.Value = source->DragFirstNumber();
         StoreRow();
+        break;
+    case rdNone:
+        break;
     }
 }
 
@@ -172,11 +163,4 @@ void MRNPanel::WMRowKey(std::uint32_t WParam, std::uint32_t LParam) {
                                {'+', [this] { SetSignState(0); }},
                                {'-', [this] { SetSignState(1); }}}))
         MRBasePanel::WMRowKey(WParam, LParam);
-}
-
-// ---- The N list.
-
-bool MRNContainerPanel::ScrollsForSource(const TDragSource& Source) const {
-    return Source.Container &&
-           (Source.Container->WindowIndex() == wiN || Source.Container->WindowIndex() == wiW);
 }

@@ -23,9 +23,8 @@ class MRNPanel : public MRBasePanel {
 public:
     explicit MRNPanel(QObject* Owner, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvN& N_Item() const { return static_cast<MUnvN&>(*WorkItem); }
-    void SetN_Item(const MUnvN& Module) { LoadItem(Module); }
 
     MScrollBitBtn* TypeCell = nullptr;        // Tag 100: "X", "N"
     MNumEdit* StartCell = nullptr;            // Tag 200
@@ -65,7 +64,4 @@ class MRNContainerPanel : public MRKindContainer<MRNPanel, wiN> {
     Q_OBJECT
 public:
     using MRKindContainer::MRKindContainer;
-
-    // Drags from any N or W window, this one included, scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 };

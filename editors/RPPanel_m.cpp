@@ -11,8 +11,7 @@
 // ---- The row pattern.
 
 bool AcceptsKindRows(const MRBasePanel& Row, const TDragSource& Source) {
-    const MRContainerPanel* own = Row.Container();
-    return own && Source.Container && own->IsSameKindContainer(*Source.Container);
+    return Row.RowDrop(Source) == rdCopy;
 }
 
 bool DropKindRows(MRBasePanel& Row, const TDragSource& Source) {
@@ -224,10 +223,4 @@ void MRPPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, i
 
 void MRPPanel::GetFieldHint(QWidget*, QString& Text) {
     Text.clear();
-}
-
-// ---- The P list.
-
-bool MRPContainerPanel::ScrollsForSource(const TDragSource& Source) const {
-    return Source.Container && Source.Container->WindowIndex() == wiP;
 }

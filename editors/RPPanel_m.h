@@ -73,9 +73,8 @@ class MRPPanel : public MRBasePanel {
 public:
     MRPPanel(QObject* Owner, MPopupPalette* PopupPalette, const MPalette* Palette, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvP& P_Item() const { return static_cast<MUnvP&>(*WorkItem); }
-    void SetP_Item(const MUnvP& Module) { LoadItem(Module); }
 
     MScrollBitBtn* ModeCell = nullptr;      // Tag 100: "SY1" .. "AF"
     MMoukikEdit* CarrierCell = nullptr;     // Tag 200
@@ -108,7 +107,4 @@ class MRPContainerPanel : public MRColorKindContainer<MRPPanel, wiP> {
     Q_OBJECT
 public:
     using MRColorKindContainer::MRColorKindContainer;
-
-    // Drags from any P window, this one included, scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 };

@@ -148,20 +148,18 @@ void MRRPanel::CopyToAllSystems(int Tag) {
 void MRRPanel::CellDragOver(QWidget* Sender, const TDragSource& Source, int X, int Y, TDragState State,
                             bool& Accept) {
     MRBasePanel::CellDragOver(Sender, Source, X, Y, State, Accept);
-    const MRContainerPanel* own = Container();
-    const MRContainerPanel* source = Source.Container;
-    Accept = own && source && (own->IsSameKindContainer(*source) || FromOwnProject(Source, wiW));
+    Accept = RowDrop(Source) != rdNone;
 }
 
 void MRRPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, int Y) {
     MRBasePanel::CellDragDrop(Sender, Source, X, Y);
     MRContainerPanel* own = Container();
     MRContainerPanel* source = Source.Container;
-    if (!own || !source)
-        return;
-    if (own->IsSameKindContainer(*source)) {
+    const TRowDrop drop = RowDrop(Source);
+    if (drop == rdCopy) {
         own->DropEntries(*source, source->DragNumber, EntryNumber);
-    } else if (FromOwnProject(Source, wiW)) {
+    } else if (drop == rdRefer) {
+        // A W module: the counter.
         const int first = source->DragFirstNumber();
         SetCounterKindState(1);
         CounterValueCell->SetValue(first);
@@ -196,9 +194,4 @@ MRRContainerPanel::MRRContainerPanel(QObject* Owner, int Systems, QWidget* Paren
 
 MRBasePanel* MRRContainerPanel::NewRowPanel() {
     return new MRRPanel(this, FSystems, this);
-}
-
-bool MRRContainerPanel::ScrollsForSource(const TDragSource& Source) const {
-    return Source.Container &&
-           (Source.Container->WindowIndex() == wiR || Source.Container->WindowIndex() == wiW);
 }

@@ -21,9 +21,8 @@ class MRRPanel : public MRBasePanel {
 public:
     MRRPanel(QObject* Owner, int Systems, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvR& R_Item() const { return static_cast<MUnvR&>(*WorkItem); }
-    void SetR_Item(const MUnvR& Module) { LoadItem(Module); }
     int Systems() const { return FSystems; }
 
     MScrollBitBtn* CounterKindCell = nullptr; // Tag 100: "D", "W"
@@ -65,15 +64,14 @@ private:
     int FSystems;
 };
 
-class MRRContainerPanel : public MRKindContainer<MRRPanel, wiR> {
+// Eight visible rows asked for; the four rows that exist bound them.
+class MRRContainerPanel : public MRKindContainer<MRRPanel, wiR, TContainerLayout{.RowsNum = 4}> {
     Q_OBJECT
 public:
     MRRContainerPanel(QObject* Owner, int Systems, QWidget* Parent = nullptr);
 
     int Systems() const { return FSystems; }
     MRBasePanel* NewRowPanel() override;
-    // Drags from any R or W window, this one included, scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 
 private:
     int FSystems;

@@ -210,31 +210,26 @@ void MRSPanel::ShowRange(MScrollBitBtn* Sign, MNumEdit* First, MNumEdit* Count, 
 void MRSPanel::CellDragOver(QWidget* Sender, const TDragSource& Source, int X, int Y, TDragState State,
                             bool& Accept) {
     MRBasePanel::CellDragOver(Sender, Source, X, Y, State, Accept);
-    const MRContainerPanel* own = Container();
-    const MRContainerPanel* source = Source.Container;
-    if (!own || !source) {
-        Accept = false;
-        return;
-    }
-    if (source == own)
-        Accept = !RowInDraggedRange(*this, *own);
-    else if (source->WindowIndex() == wiS)
-        Accept = source->Project != own->Project;
-    else
-        Accept = FromOwnProject(Source, wiW) || FromOwnProject(Source, wiR) || FromOwnProject(Source, wiN) ||
-                 FromOwnProject(Source, wiP);
+    const TRowDrop drop = RowDrop(Source);
+    Accept = drop == rdWithin ? !RowInDraggedRange(*this, *Container()) : drop != rdNone;
 }
 
 void MRSPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, int Y) {
     MRBasePanel::CellDragDrop(Sender, Source, X, Y);
     MRContainerPanel* own = Container();
     MRContainerPanel* source = Source.Container;
-    if (!own || !source)
+    const TRowDrop drop = RowDrop(Source);
+    if (drop == rdNone)
         return;
+    if (drop == rdCopy) {
+        own->DropEntries(*source, source->DragNumber, EntryNumber);
+        return;
+    }
     const int first = source->DragFirstNumber(), last = source->DragLastNumber();
+    const int kind = source->WindowIndex();
     MUnvS& s = S_Item();
     // Cells that showed the dropped values already send no change: the copy is written here as well.
-    if (source == own) {
+    if (drop == rdWithin) {
         if (RowInDraggedRange(*this, *own))
             return;
         SetTypeState(1);
@@ -242,26 +237,21 @@ void MRSPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, i
         s.Type = 2;
         s.First = first;
         s.Count = last - first;
-    } else if (source->WindowIndex() == wiS) {
-        if (source->Project != own->Project)
-            own->DropEntries(*source, source->DragNumber, EntryNumber);
-        return;
-    } else if (FromOwnProject(Source, wiW) || FromOwnProject(Source, wiR)) {
-        const bool w = source->WindowIndex() == wiW;
+    } else if (kind == wiW || kind == wiR) {
+        const bool w = kind == wiW;
         SetCounterKindState(w ? 1 : 2);
         CounterValueCell->SetValue(first);
         s.Counter.Kind = w ? ckW : ckR;
         s.Counter.Value = first;
-    } else if (FromOwnProject(Source, wiN)) {
+    } else if (kind == wiN) {
         ShowRange(NSignCell, NFirstCell, NCountCell, first, last);
         s.NFirst = first;
         s.NCount = last - first;
-    } else if (FromOwnProject(Source, wiP)) {
+    } else {
+        // A P module range.
         ShowRange(PSignCell, PFirstCell, PCountCell, first, last);
         s.PFirst = first;
         s.PCount = last - first;
-    } else {
-        return;
     }
     StoreRow();
 }
@@ -291,13 +281,4 @@ void MRSPanel::WMRowKey(std::uint32_t WParam, std::uint32_t LParam) {
                                {'w', [this] { SetCounterKindState(1); }},
                                {'r', [this] { SetCounterKindState(2); }}}))
         MRBasePanel::WMRowKey(WParam, LParam);
-}
-
-// ---- The S list.
-
-bool MRSContainerPanel::ScrollsForSource(const TDragSource& Source) const {
-    if (!Source.Container)
-        return false;
-    const int kind = Source.Container->WindowIndex();
-    return kind == wiS || kind == wiW || kind == wiN || kind == wiP || kind == wiR;
 }

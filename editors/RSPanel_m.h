@@ -22,9 +22,8 @@ class MRSPanel : public MRBasePanel {
 public:
     explicit MRSPanel(QObject* Owner, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvS& S_Item() const { return static_cast<MUnvS&>(*WorkItem); }
-    void SetS_Item(const MUnvS& Module) { LoadItem(Module); }
 
     MScrollBitBtn* TypeCell = nullptr;        // Tag 100: "Z", "S"
     MNumEdit* FirstCell = nullptr;            // Tag 200
@@ -78,7 +77,4 @@ class MRSContainerPanel : public MRKindContainer<MRSPanel, wiS> {
     Q_OBJECT
 public:
     using MRKindContainer::MRKindContainer;
-
-    // Drags from any S, W, N, P or R window, this one included, scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 };

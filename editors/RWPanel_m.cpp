@@ -46,16 +46,13 @@ void MRWPanel::ShowCells() {
 void MRWPanel::CellDragOver(QWidget* Sender, const TDragSource& Source, int X, int Y, TDragState State,
                             bool& Accept) {
     MRBasePanel::CellDragOver(Sender, Source, X, Y, State, Accept);
-    const MRContainerPanel* own = Container();
-    Accept = own && Source.Container && own->IsSameKindContainer(*Source.Container);
+    Accept = RowDrop(Source) == rdCopy;
 }
 
 void MRWPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, int Y) {
     MRBasePanel::CellDragDrop(Sender, Source, X, Y);
-    MRContainerPanel* own = Container();
-    if (!own || !Source.Container || !own->IsSameKindContainer(*Source.Container))
-        return;
-    own->DropEntries(*Source.Container, Source.Container->DragNumber, EntryNumber);
+    if (RowDrop(Source) == rdCopy)
+        Container()->DropEntries(*Source.Container, Source.Container->DragNumber, EntryNumber);
 }
 
 void MRWPanel::GetFieldHint(QWidget*, QString& Text) {
@@ -79,10 +76,4 @@ void MRWPanel::FillLevels(int Tag) {
         if (!Loading())
             W_Item().Levels[std::size_t(i)] = value;
     }
-}
-
-// ---- The W list.
-
-bool MRWContainerPanel::ScrollsForSource(const TDragSource& Source) const {
-    return Source.Container && IsSameKindContainer(*Source.Container);
 }

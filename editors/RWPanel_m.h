@@ -22,9 +22,8 @@ class MRWPanel : public MRBasePanel {
 public:
     explicit MRWPanel(QObject* Owner, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvW& W_Item() const { return static_cast<MUnvW&>(*WorkItem); }
-    void SetW_Item(const MUnvW& Module) { LoadItem(Module); }
 
     // Level cells 1 to 8 (Tags 100 .. 800).
     std::array<MNumEdit*, 8> LevelCells{};
@@ -51,7 +50,4 @@ class MRWContainerPanel : public MRKindContainer<MRWPanel, wiW> {
     Q_OBJECT
 public:
     using MRKindContainer::MRKindContainer;
-
-    // Only drags from another W window scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 };

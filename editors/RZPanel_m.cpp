@@ -815,16 +815,9 @@ int SystemOfHeader(const QWidget* Header) {
 void MRZPanel::CellDragOver(QWidget* Sender, const TDragSource& Source, int X, int Y, TDragState State,
                             bool& Accept) {
     MRBasePanel::CellDragOver(Sender, Source, X, Y, State, Accept);
-    MRContainerPanel* own = Container();
-    Accept = false;
-    if (MRContainerPanel* source = Source.Container) {
-        if (!own)
-            return;
-        if (source == own)
-            Accept = own->DragNumber != EntryNumber;
-        else
-            Accept = own->IsSameKindContainer(*source) || FromOwnProject(Source, wiFS) ||
-                     FromOwnProject(Source, wiFD);
+    if (Source.Container) {
+        const TRowDrop drop = RowDrop(Source);
+        Accept = drop == rdWithin ? Container()->DragNumber != EntryNumber : drop != rdNone;
         return;
     }
     Accept = CellsMatch(Source.Cell, Sender);
@@ -834,14 +827,15 @@ void MRZPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, i
     MRBasePanel::CellDragDrop(Sender, Source, X, Y);
     MRContainerPanel* own = Container();
     if (MRContainerPanel* source = Source.Container) {
-        if (!own)
-            return;
-        if (source == own) {
+        switch (RowDrop(Source)) {
+        case rdWithin:
             if (own->DragNumber != EntryNumber)
                 own->DragWithin(own->DragNumber, EntryNumber);
-        } else if (own->IsSameKindContainer(*source)) {
+            break;
+        case rdCopy:
             own->DropEntries(*source, source->DragNumber, EntryNumber);
-        } else if (FromOwnProject(Source, wiFS) || FromOwnProject(Source, wiFD)) {
+            break;
+        case rdRefer: {
             // The first dragged FS number goes into both FS cells, the first FD number into the FD
             // cell, and the row is stored at once.
             const int number = source->DragFirstNumber();
@@ -855,6 +849,10 @@ void MRZPanel::CellDragDrop(QWidget* Sender, const TDragSource& Source, int X, i
                 Z_Item().FD = ByteOf(number);
             }
             ApplyEntry();
+            break;
+        }
+        case rdNone:
+            break;
         }
         return;
     }
@@ -945,11 +943,4 @@ MRBasePanel* MRZContainerPanel::NewRowPanel() {
 
 int MRZContainerPanel::MenuCommandAt(int Position) const {
     return ModuleMenuCommandAt(true, Position);
-}
-
-bool MRZContainerPanel::ScrollsForSource(const TDragSource& Source) const {
-    if (!Source.Container)
-        return false;
-    const int kind = Source.Container->WindowIndex();
-    return kind == wiZ || kind == wiFD || kind == wiFS;
 }

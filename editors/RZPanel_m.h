@@ -36,9 +36,8 @@ public:
     MRZPanel(QObject* Owner, int SysCount, int SysType, const MPalette* Palette, MPopupPalette* PopupPalette,
              MCamPopupMenu* CamPopupMenu1, MCamPopupMenu* CamPopupMenu2, QWidget* Parent = nullptr);
 
-    // The working copy; writing shows a module in the row.
+    // The working copy (LoadItem shows a module in the row).
     MUnvZ& Z_Item() const { return static_cast<MUnvZ&>(*WorkItem); }
-    void SetZ_Item(const MUnvZ& Module) { LoadItem(Module); }
     int SysCount() const { return FSysCount; }
     int SysType() const { return FSysType; }
     int WindowIndex() const override { return wiZ; }
@@ -137,7 +136,12 @@ private:
     bool FRackingBusy = false;
 };
 
-class MRZContainerPanel : public MRKindContainer<MRZPanel, wiZ> {
+// Two rows side by side (an odd number and the even one after it), one or two such pairs shown, with
+// wide gaps.
+constexpr TContainerLayout ZLayout{
+    .Columns = 2, .RowsNum = 2, .MinNum = 1, .MaxNum = 2, .RowGap = 5, .ColumnGap = 5, .GapFactor = 1};
+
+class MRZContainerPanel : public MRKindContainer<MRZPanel, wiZ, ZLayout> {
     Q_OBJECT
 public:
     MRZContainerPanel(QObject* Owner, int Systems, int Machine, const MPalette* Palette,
@@ -150,8 +154,6 @@ public:
 
     MRBasePanel* NewRowPanel() override;
     int MenuCommandAt(int Position) const override;
-    // Drags from Z, FD and FS windows scroll the bar.
-    bool ScrollsForSource(const TDragSource& Source) const override;
 
 private:
     int FSystems;

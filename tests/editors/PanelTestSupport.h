@@ -133,7 +133,7 @@ inline void MRSamplePanel::ShowCells() {
 // container (somewhere else for the focus to go). Shown and active.
 class PanelWindow : public MForm {
 public:
-    explicit PanelWindow(MLanguagePack* Pack = nullptr, TContainerLayout Layout = ContainerLayoutOf(wiN)) {
+    explicit PanelWindow(MLanguagePack* Pack = nullptr, TContainerLayout Layout = TContainerLayout{}) {
         resize(400, 300);
         new MLanguageAdapter(this);
         if (Pack)

@@ -8,6 +8,7 @@
 #include "editors/ModuleMenu.h"
 #include "editors/MoukikEdit_m.h"
 #include "editors/MoukikMemo_m.h"
+#include "editors/RZPanel_m.h"
 #include "editors/SpecFuncForm.h"
 #include "model/UcstmExp.h"
 #include "platform/ColorQt.h"
@@ -107,7 +108,7 @@ TEST(Container, AFixedPoolOfRowsScrollsOverALongList) {
     EXPECT_TRUE(f.Row(4)->NumberCell->hasFocus());
 
     // Two columns pair odd and even numbers: 2000 entries still make two display rows of two rows.
-    PanelWindow z(nullptr, ContainerLayoutOf(wiZ));
+    PanelWindow z(nullptr, MRZContainerPanel::Layout);
     z.List.DisplayMode = dmZPairs;
     z.List.Fill({1, 2, 3, 5, 6});
     z.Show();

@@ -4,6 +4,10 @@
 
 #include "editors/ModuleMenu.h"
 #include "editors/RContainerPanel_m.h"
+#include "editors/RFDPanel_m.h"
+#include "editors/RNPanel_m.h"
+#include "editors/RRPanel_m.h"
+#include "editors/RZPanel_m.h"
 #include "editors/SpecFuncForm.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +84,7 @@ TEST(RowFrame, ScrollBarLayoutAndGoto) {
     EXPECT_EQ(PlanScrollBar(0, 2, 0), TScrollPlan{});
 
     // The size: rows and gaps, the scroll bar's width and 2 pixels when it shows.
-    const TContainerLayout n = ContainerLayoutOf(wiN), z = ContainerLayoutOf(wiZ);
+    const TContainerLayout n = MRNContainerPanel::Layout, z = MRZContainerPanel::Layout;
     EXPECT_EQ(ContainerSizeFor(n, 273, 27, 8, 0), QSize(273 + 6, 27 * 8 + 2));
     EXPECT_EQ(ContainerSizeFor(n, 273, 27, 8, 16), QSize(273 + 6 + 18, 27 * 8 + 2));
     EXPECT_EQ(ContainerSizeFor(z, 424, 218, 2, 0), QSize(2 * 424 + 15, (5 + 218) * 2 + 5));
@@ -96,9 +100,9 @@ TEST(RowFrame, ScrollBarLayoutAndGoto) {
     EXPECT_EQ(RowPlace(3, 2, 424, 218, 5, 5, 1), QPoint(5 + 429, 5 + 223));
 
     // The kinds' constants; R asks for eight but has four rows.
-    EXPECT_EQ(ContainerLayoutOf(wiFD).RowsNum, 4);
-    EXPECT_EQ(ContainerLayoutOf(wiR).MaxNum, 8);
-    EXPECT_EQ(ContainerLayoutOf(wiZ).Columns, 2);
+    EXPECT_EQ(MRFDContainerPanel::Layout.RowsNum, 4);
+    EXPECT_EQ(MRRContainerPanel::Layout.MaxNum, 8);
+    EXPECT_EQ(MRZContainerPanel::Layout.Columns, 2);
 
     // Go to: a row in view keeps the top; one above or below becomes the last visible row, never
     // below row 0.

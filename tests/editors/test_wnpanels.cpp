@@ -273,7 +273,7 @@ TEST(NPanels, ShowingKeysAndSigns) {
     zero.Start = 4;
     zero.Count = 2;
     row3->Locked = true;
-    row3->SetN_Item(zero);
+    row3->LoadItem(zero);
     for (MNumEdit* cell : {row3->NumberCell, row3->StartCell, row3->CountCell, row3->CounterValueCell})
         EXPECT_TRUE(cell->text().isEmpty());
     EXPECT_EQ(row3->N_Item().Start, 4);

@@ -158,7 +158,7 @@ TEST(ZRow, ShowingAModuleWritesNothingAndEditsWriteTheirFields) {
     z.CamCode[2] = 30;         // past the table
     z.Carriers[0].Value = 11;  // an offset past 8
     z.TZ = 50;
-    row.SetZ_Item(z);
+    row.LoadItem(z);
     EXPECT_TRUE(row.Z_Item().Equals(z)) << "a fill writes nothing";
     EXPECT_EQ(row.Z_Item().FDMirror, 7);
     EXPECT_EQ(row.Z_Item().Racking[0].Position, 12);
@@ -172,7 +172,7 @@ TEST(ZRow, ShowingAModuleWritesNothingAndEditsWriteTheirFields) {
     }
     // The mirror button's captions and codes.
     z.FDMirror = 64;
-    row.SetZ_Item(z);
+    row.LoadItem(z);
     EXPECT_EQ(row.FDMirrorCell->M_CaptionList().Index(), 1);
     row.FDMirrorCell->M_CaptionList().SetIndex(2);
     EXPECT_EQ(row.Z_Item().FDMirror, 128);
@@ -218,7 +218,7 @@ TEST(ZRow, ValuesTheCellsCannotShowStayWhileTheirKindIsEdited) {
     z.Unipress[0] = 5;
     z.NetRearFront[0] = 7;
     z.NetRear[0] = 99;
-    row.SetZ_Item(z);
+    row.LoadItem(z);
     row.PatternCells[2]->SetValue(40);
     row.TyingCells[3]->M_CaptionList().SetIndex(1);
     row.OffsetCells[1]->M_CaptionList().SetIndex(2);
@@ -431,7 +431,7 @@ TEST(ZContainer, CamCompletionAndDragsWithinTheList) {
     MUnvZ& unshown = w.Project.Lists.Z.GetZ(1);
     unshown.CamCode[3] = 0;
     unshown.PatternLine[3] = 123456;
-    row->SetZ_Item(unshown);
+    row->LoadItem(unshown);
     ASSERT_TRUE(row->ApplyEntry());
     EXPECT_EQ(w.Project.Lists.Z.GetZ(1).CamCode[3], 1);
     EXPECT_EQ(w.Project.Lists.Z.GetZ(1).PatternLine[3], 123456);
@@ -564,7 +564,7 @@ TEST(ZContainer, AFieldStoredWithIgnoreThatTheMachineFileCannotHoldIsNamedWhenSa
         EXPECT_TRUE(w.Row(1)->ApplyEntry());
         MUnvZ mended;
         mended.Number = 1;
-        row->SetZ_Item(mended);
+        row->LoadItem(mended);
         EXPECT_TRUE(row->ApplyEntry());
         EXPECT_FALSE(MachineFileImage(lists.Machine, lists.Lists()).isEmpty());
         EXPECT_EQ(lists.Z.GetZ(2).PatternLine[0], 9);

@@ -9,6 +9,7 @@
 #include "editors/ModuleMenu.h"
 #include "editors/NumEdit_m.h"
 #include "editors/RContainerPanel_m.h"
+#include "editors/RWPanel_m.h"
 #include "editors/SpecFuncForm.h"
 #include "model/UunvList.h"
 #include "platform/ColorQt.h"
@@ -78,7 +79,7 @@ public:
         }
         Container = new TSceneContainer(this);
         Container->InitLayout(0);
-        Container->ApplyLayout(ContainerLayoutOf(wiW));
+        Container->ApplyLayout(MRWContainerPanel::Layout);
         Menu = MakeModulePopupMenu(this, KnittingSchemeMenu);
         Container->SetPopupMenu(Menu);
         FinishLoading();

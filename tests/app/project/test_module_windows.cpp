@@ -59,18 +59,16 @@ struct ModuleFixture : ProjectFixture {
     TPrjContainer* Project = nullptr;
 };
 
-// The kinds with a window, their least and largest numbers of visible rows.
+// The kinds with a window.
 struct KindRows {
     int Index;
-    int MinNum;
-    int MaxNum;
 };
 
 std::vector<KindRows> Kinds() {
     std::vector<KindRows> kinds;
     for (int i = wiN; i <= wiR; ++i)
         if (TPrjContainer::HasChildCreator(i))
-            kinds.push_back({i, ContainerLayoutOf(i).MinNum, ContainerLayoutOf(i).MaxNum});
+            kinds.push_back({i});
     return kinds;
 }
 
