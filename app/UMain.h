@@ -12,6 +12,7 @@
 #include "app/UMainSettings.h"
 #include "app/UMainTools.h"
 #include "app/UPictureDialogs.h"
+#include "app/UPrjServices.h"
 #include "ui/Adapter.h"
 
 #include <QPointer>
@@ -80,6 +81,9 @@ struct TMainServices {
     // Import From Scanner: scans into the component's attached bitmap, true when a picture came; by
     // default the component's own acquisition through the scanner's dialog.
     std::function<bool(TImageIO& IO)> AcquireImage;
+    // What the main window's project containers are given: the station puts its own windows in
+    // once the main window is created.
+    TPrjServices Projects;
 };
 
 // Answer of the closing commands 518 and 519 when a window refused to close.
@@ -101,6 +105,9 @@ public:
     bool FormClose();
     // Writes the settings (the language as the pack has it now).
     void FormDestroy();
+
+    // The services the main window gives each project container it makes.
+    TPrjServices& ProjectServices() { return FServices.Projects; }
 
     // ---- Settings.
     TMainSettings& Settings() { return FSettings; }

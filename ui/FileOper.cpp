@@ -83,8 +83,8 @@ public:
             text.chop(1); // the catalogue text ends the sentence
         if (MessageBox)
             Ask(msgError, text, mbOK);
-        else if (TApplication::PlainMessage)
-            TApplication::PlainMessage(Text);
+        else if (const auto& plain = TApplication::Services().PlainMessage)
+            plain(Text);
     }
     void BeginProgress(const QString& Title, int Steps) override {
         FDialog = new QProgressDialog(QString(), Text(msgCancel, QString(), "Cancel"), 0, Steps,

@@ -335,7 +335,7 @@ void TMessageBox::PrepareMessage(int Code, int SubCode, const QString& Args, int
 }
 
 QWidget* TMessageBox::AnchorWindow() const {
-    return DialogAnchor(MainWindow);
+    return DialogAnchor(TApplication::Services().MainWindow);
 }
 
 int TMessageBox::ShowCodeMessage(int Code, int SubCode, const QString& Args, int Buttons) {
@@ -365,8 +365,8 @@ int TMessageBox::ShowCodeMessage(int Code, int SubCode, const QString& Args, int
 }
 
 void TMessageBox::ShowPlainMessage(const QString& Text) {
-    if (TApplication::PlainMessage)
-        TApplication::PlainMessage(Text);
+    if (const auto& plain = TApplication::Services().PlainMessage)
+        plain(Text);
 }
 
 int TMessageBox::ShowUserMessage(int SubCode, const QString& Args, int Buttons) {

@@ -55,13 +55,13 @@ struct FileDialogScript {
 // Plain messages collected instead of shown.
 struct Messages {
     QStringList Shown;
-    std::function<void(const QString&)> Old = TApplication::PlainMessage;
+    std::function<void(const QString&)> Old = TApplication::Services().PlainMessage;
     Messages() {
-        TApplication::PlainMessage = [this](const QString& t) { Shown << t; };
+        TApplication::Services().PlainMessage = [this](const QString& t) { Shown << t; };
         TPhoneLine::SetMessageSink([this](const QString& t) { Shown << t; });
     }
     ~Messages() {
-        TApplication::PlainMessage = Old;
+        TApplication::Services().PlainMessage = Old;
         TPhoneLine::SetMessageSink(nullptr);
     }
 };
