@@ -101,18 +101,26 @@ void MModalForm::closeEvent(QCloseEvent* Event) {
 
 void MModalForm::keyPressEvent(QKeyEvent* Event) {
     // Only what the focused control left over comes here.
-    const bool plain = (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (FShowing && plain && Event->key() == Qt::Key_Escape) {
-        SetModalResult(mrCancel);
+    if (FShowing && DialogKey(*this, *Event, FDefault, [this] {
+            SetModalResult(mrCancel);
+            return true;
+        }))
         return;
-    }
-    if (FShowing && plain && (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)) {
-        auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        QPushButton* button = focused ? focused : FDefault.data();
-        if (button && button->isEnabled() && button->isVisible()) {
-            button->click();
-            return;
-        }
-    }
     MForm::keyPressEvent(Event);
+}
+
+bool MModalForm::DialogKey(QWidget& Window, const QKeyEvent& Event, QPushButton* Default,
+                           const std::function<bool()>& Escape) {
+    if ((Event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (Event.key() == Qt::Key_Escape)
+        return Escape && Escape();
+    if (Event.key() != Qt::Key_Return && Event.key() != Qt::Key_Enter)
+        return false;
+    auto* focused = qobject_cast<QPushButton*>(Window.focusWidget());
+    QPushButton* button = focused ? focused : Default;
+    if (!button || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->click();
+    return true;
 }

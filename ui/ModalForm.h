@@ -39,6 +39,13 @@ public:
     void SetDefaultButton(QPushButton* Button);
     QPushButton* DefaultButton() const { return FDefault; }
 
+    // The keys every modal window of the station answers alike while it waits for its answer, each
+    // only without a modifier (the keypad's aside): Return or Enter presses the focused button of
+    // Window, else Default, when that one is enabled and shown; Escape runs Escape, which answers
+    // whether it took the key. True when the key was taken.
+    static bool DialogKey(QWidget& Window, const QKeyEvent& Event, QPushButton* Default,
+                          const std::function<bool()>& Escape);
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;

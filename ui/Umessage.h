@@ -102,8 +102,9 @@ protected:
     // The window is hidden, not freed: it is used for every message.
     void closeEvent(QCloseEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
-    // Return presses the focused button, else the first of the row; Escape presses Cancel, or OK
-    // when OK is the only button. A question without Cancel waits for its answer.
+    // The keys of the modal forms (MModalForm::DialogKey): Return presses the focused button, else
+    // the first of the row; Escape presses Cancel, or OK when OK is the only button. A question
+    // without Cancel waits for its answer.
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
