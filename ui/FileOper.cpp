@@ -113,11 +113,6 @@ private:
     QPointer<QProgressDialog> FDialog;
 };
 
-MFileOperationUI*& InstalledUI() {
-    static MFileOperationUI* ui = nullptr;
-    return ui;
-}
-
 QStringList SplitNames(const QString& List) {
     QStringList names;
     for (const QString& n : QString(List).replace(QLatin1Char('|'), QLatin1Char(';')).split(QLatin1Char(';')))
@@ -564,11 +559,8 @@ bool TOperationRun::Run() {
 
 MFileOperationUI* FileOperationUI() {
     static TProgramFileOperationUI program;
-    return InstalledUI() ? InstalledUI() : &program;
-}
-
-void SetFileOperationUI(MFileOperationUI* UI) {
-    InstalledUI() = UI;
+    MFileOperationUI* given = TApplication::Services().FileOperations;
+    return given ? given : &program;
 }
 
 TShellFileOperator::TShellFileOperator(QObject* AOwner) : QObject(AOwner) {}

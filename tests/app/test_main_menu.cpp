@@ -67,9 +67,9 @@ struct FileChoice {
         }
     };
     FileChoice() {
-        SetFileDialogFactory([this] { return std::make_unique<Dialog>(*this); });
+        TApplication::Services().FileDialogs = [this] { return std::make_unique<Dialog>(*this); };
     }
-    ~FileChoice() { SetFileDialogFactory(nullptr); }
+    ~FileChoice() { TApplication::Services().FileDialogs = nullptr; }
     QString Name;
     TFileDialogSettings Shown;
 };

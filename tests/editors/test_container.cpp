@@ -825,8 +825,8 @@ struct DragFixture {
         B.Show();
         A.Container->SetVisibleRows(8);
         B.Container->SetVisibleRows(4);
-        Old = DragExec;
-        DragExec = [this](QDrag& Drag) {
+        Old = TApplication::Services().DragRunner;
+        TApplication::Services().DragRunner = [this](QDrag& Drag) {
             Formats = Drag.mimeData()->formats();
             Source = DragContext().Container.data();
             Cell = DragContext().Cell.data();
@@ -834,7 +834,7 @@ struct DragFixture {
         };
     }
     ~DragFixture() {
-        DragExec = Old;
+        TApplication::Services().DragRunner = Old;
         DragContext().Clear();
     }
     // A drop of Source's rows (or of Data) onto Target at Pos; true when the drop was taken.

@@ -43,13 +43,13 @@ struct ChosenFile : MFileDialog {
 };
 struct FileDialogScript {
     explicit FileDialogScript(QString Name) {
-        SetFileDialogFactory([Name] {
+        TApplication::Services().FileDialogs = [Name] {
             auto d = std::make_unique<ChosenFile>();
             d->Name = Name;
             return d;
-        });
+        };
     }
-    ~FileDialogScript() { SetFileDialogFactory(nullptr); }
+    ~FileDialogScript() { TApplication::Services().FileDialogs = nullptr; }
 };
 
 // Plain messages collected instead of shown.
