@@ -8,6 +8,7 @@
 #include "ui/DockCore.h"
 #include "ui/DockTlwn.h"
 #include "ui/Docks.h"
+#include "ui/UApplication.h"
 
 #include <QApplication>
 
@@ -77,7 +78,7 @@ void BM_ArrangeBars40In8Rows(benchmark::State& state) {
 BENCHMARK(BM_ArrangeBars40In8Rows)->Unit(benchmark::kMicrosecond);
 
 void BM_DragMouseMovedStep(benchmark::State& state) {
-    SetWorkAreaProvider([] { return QList<QRect>{QRect(0, 0, 1920, 1080)}; });
+    TApplication::Services().WorkAreas = [] { return QList<QRect>{QRect(0, 0, 1920, 1080)}; };
     Form form;
     TDockWindow* dragged = nullptr;
     for (int d = 0; d < 4; ++d)

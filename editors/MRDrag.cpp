@@ -1,6 +1,7 @@
 #include "editors/MRDrag.h"
 
 #include "editors/RContainerPanel_m.h"
+#include "ui/UApplication.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -22,10 +23,6 @@ TDragSource DragSourceOf(const QMimeData* Data) {
     return source;
 }
 
-std::function<Qt::DropAction(QDrag&)> DragExec = [](QDrag& Drag) {
-    return Drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-};
-
 namespace {
 // Runs the drag with the context set, and clears the context however the drag ends.
 void RunDrag(QWidget& From, const char* MimeType) {
@@ -36,8 +33,11 @@ void RunDrag(QWidget& From, const char* MimeType) {
     data->setData(QLatin1String(MimeType), QByteArray("1"));
     QDrag drag(&From);
     drag.setMimeData(data);
-    if (DragExec)
-        DragExec(drag);
+    // The application's services may run the drag in the platform's place.
+    if (const auto& dragRunner = TApplication::Services().DragRunner)
+        dragRunner(drag);
+    else
+        drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 } // namespace
 

@@ -10,9 +10,6 @@
 
 #include <QPointer>
 
-#include <functional>
-
-class QDrag;
 class QMimeData;
 
 inline constexpr char RowsMimeType[] = "application/x-kds-module-rows";
@@ -32,9 +29,6 @@ TDragContext& DragContext();
 // The source of a drag with this data: the context's container for the rows type, its cell for the
 // cell type; empty for any other data or when the source is gone.
 TDragSource DragSourceOf(const QMimeData* Data);
-
-// Runs a prepared drag and returns the action taken; tests replace it.
-extern std::function<Qt::DropAction(QDrag& Drag)> DragExec;
 
 // Drags rows of Source starting from the widget From (the container's drag record is already set);
 // the context holds Source until the drag ends.

@@ -78,13 +78,13 @@ QString Escaped(QString Text) {
 // nobody is there to close a box the tool would show.
 class ToolMessages : public MMessageService {
 public:
-    ToolMessages() : FOld(MessageBox), FOldPlain(TApplication::PlainMessage) {
+    ToolMessages() : FOld(MessageBox), FOldPlain(TApplication::Services().PlainMessage) {
         MessageBox = this;
-        TApplication::PlainMessage = [this](const QString& Text) { ShowPlainMessage(Text); };
+        TApplication::Services().PlainMessage = [this](const QString& Text) { ShowPlainMessage(Text); };
     }
     ~ToolMessages() override {
         MessageBox = FOld;
-        TApplication::PlainMessage = FOldPlain;
+        TApplication::Services().PlainMessage = FOldPlain;
     }
     int ShowCodeMessage(int Code, int SubCode, const QString& Args, int Buttons) override {
         int answer = Buttons & -Buttons;
@@ -116,9 +116,9 @@ struct ScriptError {
 class ToolDialogs {
 public:
     ToolDialogs() {
-        MModalForm::ModalHook = [this](MModalForm& Form) { Answer(Form); };
+        TApplication::Services().ModalRunner = [this](MModalForm& Form) { Answer(Form); };
     }
-    ~ToolDialogs() { MModalForm::ModalHook = nullptr; }
+    ~ToolDialogs() { TApplication::Services().ModalRunner = nullptr; }
     // The words after "dialog": "goto N", "special OP FROM..TO [in N] [by Y] [shift] [gaps] [mirror]
     // [clear]" or "cancel"; checked when queued.
     void Queue(const QStringList& Words) {

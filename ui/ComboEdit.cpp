@@ -3,6 +3,7 @@
 #include "platform/ColorQt.h"
 #include "platform/SysColors.h"
 #include "ui/FileUtil.h"
+#include "ui/UApplication.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -298,11 +299,6 @@ public:
     }
 };
 
-TFileDialogFactory& Factory() {
-    static TFileDialogFactory factory;
-    return factory;
-}
-
 // The program an edit's text names. A text that names a file, or that was typed without quotes, is
 // the path itself, blanks and all: the programs are started by their paths alone. A text that starts
 // with a double quote reads as a command line, and its quoted first word is the program.
@@ -325,13 +321,9 @@ QString Quoted(const QString& Name) {
 
 } // namespace
 
-void SetFileDialogFactory(TFileDialogFactory F) {
-    Factory() = std::move(F);
-}
-
 std::unique_ptr<MFileDialog> MakeFileDialog() {
-    if (Factory())
-        return Factory()();
+    if (const auto& fileDialogs = TApplication::Services().FileDialogs)
+        return fileDialogs();
     return std::make_unique<TQtFileDialog>();
 }
 

@@ -135,16 +135,15 @@ struct TFileDialogSettings {
 // made to match without regard to case ("*.exe" finds "DM.EXE"), "*.*" every file.
 QStringList ConvertFileFilter(const QString& Filter);
 
-// The dialog the edit shows; the program's is a QFileDialog, tests install their own.
+// The dialog the edit shows; the program's is a QFileDialog, tests give their own through the
+// application's services (TUiServices::FileDialogs).
 class MFileDialog {
 public:
     virtual ~MFileDialog() = default;
     // Shows the dialog; on acceptance FileName (and Files) hold the choice.
     virtual bool Execute(TDialogKind Kind, TFileDialogSettings& Settings, QWidget* Parent) = 0;
 };
-using TFileDialogFactory = std::function<std::unique_ptr<MFileDialog>()>;
-// Null puts the program's back.
-void SetFileDialogFactory(TFileDialogFactory Factory);
+// The services' dialog, else the program's.
 std::unique_ptr<MFileDialog> MakeFileDialog();
 
 class TFileDirEdit : public TCustomComboEdit {

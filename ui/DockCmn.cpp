@@ -1,5 +1,7 @@
 #include "ui/DockCmn.h"
 
+#include "ui/UApplication.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -206,15 +208,10 @@ void PumpPaintMessages() {
 // ---- Work areas.
 
 namespace {
-TWorkAreaProvider& Provider() {
-    static TWorkAreaProvider provider;
-    return provider;
-}
-
 QList<QRect> WorkAreas() {
     QList<QRect> areas;
-    if (Provider()) {
-        areas = Provider()();
+    if (const auto& workAreas = TApplication::Services().WorkAreas) {
+        areas = workAreas();
     } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (QScreen* primary = QGuiApplication::primaryScreen())
             areas.append(primary->availableGeometry());
@@ -241,10 +238,6 @@ std::int64_t Distance(const QRect& A, const QRect& R) {
     return dx * dx + dy * dy;
 }
 } // namespace
-
-void SetWorkAreaProvider(TWorkAreaProvider P) {
-    Provider() = std::move(P);
-}
 
 QRect PrimaryWorkArea() {
     return WorkAreas().first();

@@ -80,10 +80,8 @@ bool AppHasActiveWindow();
 // Sends the pending repaint requests now.
 void PumpPaintMessages();
 
-// ---- Work areas: the available geometry of each screen, the primary first. Tests replace the
-// provider; the default asks the screens.
-using TWorkAreaProvider = std::function<QList<QRect>()>;
-void SetWorkAreaProvider(TWorkAreaProvider Provider);
+// ---- Work areas: the available geometry of each screen, the primary first, as the application's
+// services give them (TUiServices::WorkAreas); by default the screens' own.
 QRect PrimaryWorkArea();
 bool MoreThanOneMonitor();
 // The work area of the screen nearest to R (most overlap, else least distance) or to P.

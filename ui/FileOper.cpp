@@ -83,8 +83,8 @@ public:
             text.chop(1); // the catalogue text ends the sentence
         if (MessageBox)
             Ask(msgError, text, mbOK);
-        else if (TApplication::PlainMessage)
-            TApplication::PlainMessage(Text);
+        else if (const auto& plain = TApplication::Services().PlainMessage)
+            plain(Text);
     }
     void BeginProgress(const QString& Title, int Steps) override {
         FDialog = new QProgressDialog(QString(), Text(msgCancel, QString(), "Cancel"), 0, Steps,
@@ -112,11 +112,6 @@ public:
 private:
     QPointer<QProgressDialog> FDialog;
 };
-
-MFileOperationUI*& InstalledUI() {
-    static MFileOperationUI* ui = nullptr;
-    return ui;
-}
 
 QStringList SplitNames(const QString& List) {
     QStringList names;
@@ -564,11 +559,8 @@ bool TOperationRun::Run() {
 
 MFileOperationUI* FileOperationUI() {
     static TProgramFileOperationUI program;
-    return InstalledUI() ? InstalledUI() : &program;
-}
-
-void SetFileOperationUI(MFileOperationUI* UI) {
-    InstalledUI() = UI;
+    MFileOperationUI* given = TApplication::Services().FileOperations;
+    return given ? given : &program;
 }
 
 TShellFileOperator::TShellFileOperator(QObject* AOwner) : QObject(AOwner) {}

@@ -123,9 +123,8 @@ public:
     virtual bool StepProgress(int Done, const QString& Text) = 0;
     virtual void EndProgress() = 0;
 };
-// The one in use (the program's unless a test installed another); null puts the program's back.
+// The one in use: the application's services' (TUiServices::FileOperations), else the program's.
 MFileOperationUI* FileOperationUI();
-void SetFileOperationUI(MFileOperationUI* UI);
 
 class TShellFileOperator : public QObject {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "ui/ModalForm.h"
 
+#include "ui/UApplication.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -7,9 +9,6 @@
 #include <QScreen>
 
 #include <algorithm>
-
-std::function<void(MModalForm&)> MModalForm::ModalHook;
-QPointer<QWidget> MModalForm::MainWindow;
 
 MModalForm::MModalForm(QWidget* Parent) : MForm(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {}
 
@@ -24,10 +23,11 @@ int MModalForm::ShowModal() {
     FModalResult = mrNone;
     FShowing = true;
     setWindowModality(Qt::ApplicationModal);
+    TUiServices& services = TApplication::Services();
     if (FPlace)
         PlaceAt(*FPlace);
     else
-        PlaceOver(DialogAnchor(MainWindow));
+        PlaceOver(DialogAnchor(services.MainWindow));
     FPlace.reset();
     // The frame of a dialog while shown: its size fixed, so the window manager gives it no sizing
     // handle and no maximise button. Its own limits come back when it is hidden.
@@ -35,8 +35,8 @@ int MModalForm::ShowModal() {
     setFixedSize(size());
     show();
     activateWindow();
-    if (ModalHook) {
-        ModalHook(*this);
+    if (services.ModalRunner) {
+        services.ModalRunner(*this);
     } else if (FModalResult == mrNone) {
         QEventLoop loop;
         FLoop = &loop;
@@ -53,9 +53,10 @@ int MModalForm::ShowModal() {
 }
 
 void MModalForm::PlaceAt(QPoint At) {
+    const QWidget* mainWindow = TApplication::Services().MainWindow;
     QScreen* screen = QGuiApplication::screenAt(At);
     if (!screen)
-        screen = MainWindow ? MainWindow->screen() : QGuiApplication::primaryScreen();
+        screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
     if (!screen) {
         move(At);
         return;
@@ -64,8 +65,8 @@ void MModalForm::PlaceAt(QPoint At) {
     // The frame the window manager gave the form when last shown; before its first showing, the
     // main window's frame thickness.
     QSize outer = frameGeometry().size();
-    if (outer == size() && MainWindow)
-        outer += MainWindow->frameGeometry().size() - MainWindow->size();
+    if (outer == size() && mainWindow)
+        outer += mainWindow->frameGeometry().size() - mainWindow->size();
     // Kept whole on the work area; the left and top edges win for a form larger than the area.
     const auto within = [](int At, int Length, int Start, int AreaLength) {
         return std::max(Start, std::min(At, Start + AreaLength - Length));
@@ -100,18 +101,26 @@ void MModalForm::closeEvent(QCloseEvent* Event) {
 
 void MModalForm::keyPressEvent(QKeyEvent* Event) {
     // Only what the focused control left over comes here.
-    const bool plain = (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (FShowing && plain && Event->key() == Qt::Key_Escape) {
-        SetModalResult(mrCancel);
+    if (FShowing && DialogKey(*this, *Event, FDefault, [this] {
+            SetModalResult(mrCancel);
+            return true;
+        }))
         return;
-    }
-    if (FShowing && plain && (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)) {
-        auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        QPushButton* button = focused ? focused : FDefault.data();
-        if (button && button->isEnabled() && button->isVisible()) {
-            button->click();
-            return;
-        }
-    }
     MForm::keyPressEvent(Event);
+}
+
+bool MModalForm::DialogKey(QWidget& Window, const QKeyEvent& Event, QPushButton* Default,
+                           const std::function<bool()>& Escape) {
+    if ((Event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (Event.key() == Qt::Key_Escape)
+        return Escape && Escape();
+    if (Event.key() != Qt::Key_Return && Event.key() != Qt::Key_Enter)
+        return false;
+    auto* focused = qobject_cast<QPushButton*>(Window.focusWidget());
+    QPushButton* button = focused ? focused : Default;
+    if (!button || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->click();
+    return true;
 }

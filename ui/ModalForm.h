@@ -3,7 +3,8 @@
 // else over the middle of the window that asked for it, the caller waits in a local event loop until a button
 // sets the modal result or the window is closed (Cancel), and the form is hidden again. Return presses the
 // focused button, else the default button (OK); Escape is Cancel; a control that takes Return itself (a
-// multi-line text, a grid cell) keeps it. Tests replace the waiting with a hook that plays the user's part.
+// multi-line text, a grid cell) keeps it. Tests replace the waiting with the application's modal runner
+// (TUiServices), which plays the user's part.
 
 #include "ui/Adapter.h"
 
@@ -38,13 +39,12 @@ public:
     void SetDefaultButton(QPushButton* Button);
     QPushButton* DefaultButton() const { return FDefault; }
 
-    // The window a modal form stands over when no window of the station is active (the station's
-    // main window names itself here).
-    static QPointer<QWidget> MainWindow;
-
-    // While set, ShowModal calls it once the form is shown instead of waiting for the user; a form
-    // whose result is still mrNone afterwards ends with mrCancel.
-    static std::function<void(MModalForm& Form)> ModalHook;
+    // The keys every modal window of the station answers alike while it waits for its answer, each
+    // only without a modifier (the keypad's aside): Return or Enter presses the focused button of
+    // Window, else Default, when that one is enabled and shown; Escape runs Escape, which answers
+    // whether it took the key. True when the key was taken.
+    static bool DialogKey(QWidget& Window, const QKeyEvent& Event, QPushButton* Default,
+                          const std::function<bool()>& Escape);
 
 protected:
     void closeEvent(QCloseEvent* Event) override;

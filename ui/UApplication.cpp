@@ -9,16 +9,16 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-std::function<void(const QString&)> TApplication::PlainMessage = [](const QString& text) {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text);
-};
+void ShowCriticalText(const QString& Text) {
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), Text);
+}
 
 namespace {
 // Shows a plain text; a failure there is dropped (there is nothing left to show it with).
 void ShowPlain(const QString& text) noexcept {
     try {
-        if (TApplication::PlainMessage)
-            TApplication::PlainMessage(text);
+        if (const auto& plain = TApplication::Services().PlainMessage)
+            plain(text);
     } catch (...) {
     }
 }
@@ -47,6 +47,13 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 
 void TApplication::ShowException(const std::exception& e) {
     MMException::ApplicationExceptionHandler(nullptr, e);
+}
+
+TUiServices& TApplication::Services() {
+    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
+        return app->FServices;
+    static TUiServices plainApplication;
+    return plainApplication;
 }
 
 void MMException::ApplicationExceptionHandler(QObject* Sender, const std::exception& E) {

@@ -1,14 +1,15 @@
 #pragma once
 // The application object: the one place where errors that escape an event handler are caught and
 // shown, so that no exception crosses Qt's event dispatch. Creating it also gives every window of the
-// program its one look (ApplyStationLook).
+// program its one look (ApplyStationLook). It holds the services of the user-interface layer.
+
+#include "ui/UiServices.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
 
 #include <exception>
-#include <functional>
 
 class QObject;
 class QStyle;
@@ -54,6 +55,10 @@ public:
 
     // MMException::ApplicationExceptionHandler without a sender.
     static void ShowException(const std::exception& e);
-    // Where plain texts are shown; tests replace it to see what would be shown.
-    static std::function<void(const QString&)> PlainMessage;
+    // The services of the running application object; a program that runs on Qt's own application
+    // object (a shell tool, a bench) has one set of its own.
+    static TUiServices& Services();
+
+private:
+    TUiServices FServices;
 };

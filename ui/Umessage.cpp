@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "ui/Image_m.h"
+#include "ui/ModalForm.h"
 #include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"
@@ -335,7 +336,7 @@ void TMessageBox::PrepareMessage(int Code, int SubCode, const QString& Args, int
 }
 
 QWidget* TMessageBox::AnchorWindow() const {
-    return DialogAnchor(MainWindow);
+    return DialogAnchor(TApplication::Services().MainWindow);
 }
 
 int TMessageBox::ShowCodeMessage(int Code, int SubCode, const QString& Args, int Buttons) {
@@ -365,8 +366,8 @@ int TMessageBox::ShowCodeMessage(int Code, int SubCode, const QString& Args, int
 }
 
 void TMessageBox::ShowPlainMessage(const QString& Text) {
-    if (TApplication::PlainMessage)
-        TApplication::PlainMessage(Text);
+    if (const auto& plain = TApplication::Services().PlainMessage)
+        plain(Text);
 }
 
 int TMessageBox::ShowUserMessage(int SubCode, const QString& Args, int Buttons) {
@@ -414,23 +415,16 @@ void TMessageBox::closeEvent(QCloseEvent* Event) {
 }
 
 void TMessageBox::keyPressEvent(QKeyEvent* Event) {
-    const bool plain = (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    MButton* press = nullptr;
-    if (FLoop && plain && !FShown.isEmpty()) {
-        if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-            auto* focused = qobject_cast<MButton*>(focusWidget());
-            press = focused && FShown.contains(focused) ? focused : FShown.first();
-        } else if (Event->key() == Qt::Key_Escape) {
-            if (FShown.contains(BtnCancel))
-                press = BtnCancel;
-            else if (FShown == QList<MButton*>{BtnOk})
-                press = BtnOk;
-        }
-    }
-    if (press) {
-        press->click();
+    const auto escape = [this] {
+        MButton* press = FShown.contains(BtnCancel)         ? BtnCancel
+                         : FShown == QList<MButton*>{BtnOk} ? BtnOk
+                                                            : nullptr;
+        if (press)
+            press->click();
+        return press != nullptr;
+    };
+    if (FLoop && !FShown.isEmpty() && MModalForm::DialogKey(*this, *Event, FShown.first(), escape))
         return;
-    }
     MForm::keyPressEvent(Event);
 }
 

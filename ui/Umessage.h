@@ -12,7 +12,6 @@
 #include "ui/UmessageCatalog.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 // Added to the buttons of a question whose safe answer is Cancel: Cancel, not the first button of
@@ -82,11 +81,9 @@ public:
     // The answer of the last message: the bit of the button pressed, -1 when none was.
     int Result() const { return FResult; }
     bool IsShowing() const { return FLoop != nullptr; }
-    // The window a message stands over when no window of the station is active (the station's
-    // main window names itself here).
-    QPointer<QWidget> MainWindow;
-    // The window the next message will stand over: the active window, else MainWindow while it is
-    // shown, else the window of the box's parent; null when there is none.
+    // The window the next message will stand over: the active window, else the main window the
+    // application's services name (TUiServices::MainWindow) while it is shown, else the window of
+    // the box's parent; null when there is none.
     QWidget* AnchorWindow() const;
 
     // The click handlers: the answer is the button's bit, then the window closes.
@@ -105,8 +102,9 @@ protected:
     // The window is hidden, not freed: it is used for every message.
     void closeEvent(QCloseEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
-    // Return presses the focused button, else the first of the row; Escape presses Cancel, or OK
-    // when OK is the only button. A question without Cancel waits for its answer.
+    // The keys of the modal forms (MModalForm::DialogKey): Return presses the focused button, else
+    // the first of the row; Escape presses Cancel, or OK when OK is the only button. A question
+    // without Cancel waits for its answer.
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:

@@ -18,6 +18,7 @@ class TBitmap;
 class TFormImageResize;
 class TFormMain;
 class TImageIO;
+struct TPrjServices;
 struct TMainSettings;
 
 // The name of a drawing that has never been saved.
@@ -166,6 +167,8 @@ public:
     virtual void DeskTopChanged() = 0;
     // The container that said it was closing stays after all.
     virtual void RestoreDetachedContainer() = 0;
+    // The windows and dialogs a new container is given.
+    virtual TPrjServices& ProjectServices() = 0;
 };
 
 // Creates the children. The program installs the one of the real windows; tests install fakes.

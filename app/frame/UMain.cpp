@@ -252,11 +252,10 @@ void TFormMain::FormCreate() {
     FShownOnce = false;
     // Step 3: the message box every window shows its numbered messages through; it and the modal
     // dialogs stand over the main window when no other window is active.
-    MModalForm::MainWindow = this;
+    TApplication::Services().MainWindow = this;
     if (!FServices.Messages) {
         FMessageBox = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
         FMessageBox->hide();
-        FMessageBox->MainWindow = this;
         FOldMessages = MessageBox;
         MessageBox = FMessageBox.get();
         FMessagesInstalled = true;

@@ -14,6 +14,7 @@
 #include "app/frame/UMainTools.h"
 #include "app/board/UPictureDialogs.h"
 #include "app/frame/USaveImageDialog.h"
+#include "app/project/UPrjServices.h"
 #include "ui/Adapter.h"
 
 #include <QPointer>
@@ -64,6 +65,9 @@ struct TMainServices {
     // Import From Scanner: scans into the component's attached bitmap, true when a picture came; by
     // default the component's own acquisition through the scanner's dialog.
     std::function<bool(TImageIO& IO)> AcquireImage;
+    // What the main window's project containers are given: the station puts its own windows in
+    // once the main window is created.
+    TPrjServices Projects;
 };
 
 class TFormMain : public MForm,
@@ -88,6 +92,9 @@ public:
     bool FormClose();
     // Writes the settings (the language as the pack has it now).
     void FormDestroy();
+
+    // The services the main window gives each project container it makes.
+    TPrjServices& ProjectServices() override { return FServices.Projects; }
 
     // ---- Settings.
     TMainSettings& Settings() override { return FSettings; }

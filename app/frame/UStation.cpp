@@ -66,23 +66,25 @@ std::unique_ptr<TStation> StartStation(TStationOptions Options) {
         station->DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageEnglish);
         station->FormMain = std::make_unique<TFormMain>(std::move(services));
         station->FormMain->FormCreate();
+        // The windows of the main window's projects.
+        TPrjServices& projects = station->FormMain->ProjectServices();
         // The project's graphic test (child window 12).
-        InstallGraphicTest();
+        InstallGraphicTest(projects);
         // The project's program test (child window 11).
-        InstallProgramTest();
+        InstallProgramTest(projects);
         // The module clipboard, shared by every module window of every project.
         station->MUnvClipBoard = std::make_unique<TMUnvClipBoard>();
         ::MUnvClipBoard = station->MUnvClipBoard.get();
-        InstallModuleWindows();
+        InstallModuleWindows(projects);
         // The project's import window and the S window's export window.
-        InstallImportWindow();
-        InstallExportWindow();
+        InstallImportWindow(projects);
+        InstallExportWindow(projects);
         // The dialing window of the telephone line; the line's plain messages go to a message box.
         station->FormDialing = std::make_unique<TformDialing>();
         TPhoneLine::SetDialingView(station->FormDialing.get());
         TPhoneLine::SetMessageSink([](const QString& Text) {
-            if (TApplication::PlainMessage)
-                TApplication::PlainMessage(Text);
+            if (const auto& plain = TApplication::Services().PlainMessage)
+                plain(Text);
         });
     } catch (const std::exception& e) {
         TApplication::ShowException(e);

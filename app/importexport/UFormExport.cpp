@@ -106,6 +106,6 @@ void RunExportWindow(TPrjContainer& Project) {
     form.Execute();
 }
 
-void InstallExportWindow() {
-    MModuleForm::ExportRunner = [](TPrjContainer& Project) { RunExportWindow(Project); };
+void InstallExportWindow(TPrjServices& Services) {
+    Services.ExportRunner = [](TPrjContainer& Project) { RunExportWindow(Project); };
 }

@@ -7,6 +7,7 @@
 #include "app/importexport/UFormFixedProg.h"
 
 class MEdit;
+struct TPrjServices;
 
 class TFormExport : public TPictureDialog {
     Q_OBJECT
@@ -43,5 +44,5 @@ private:
 
 // Opens the export window over a project (the S window's Export button).
 void RunExportWindow(TPrjContainer& Project);
-// Gives the S window's Export button the export window.
-void InstallExportWindow();
+// Puts the export window behind the S window's Export button of projects given Services.
+void InstallExportWindow(TPrjServices& Services);

@@ -446,7 +446,6 @@ bool RunImportWindow(TPrjContainer& Project, QPoint At) {
     return form.Accepted() && form.Loaded();
 }
 
-void InstallImportWindow() {
-    TPrjContainer::SetImportRunner(
-        [](TPrjContainer& Project, QPoint At) { return RunImportWindow(Project, At); });
+void InstallImportWindow(TPrjServices& Services) {
+    Services.ImportRunner = [](TPrjContainer& Project, QPoint At) { return RunImportWindow(Project, At); };
 }

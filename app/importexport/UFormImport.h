@@ -23,6 +23,7 @@ class TFormImportData;
 class TFormModulePrperty;
 class TFormRIBProg;
 class TPrjContainer;
+struct TPrjServices;
 
 // The import window's own message.
 namespace importmsg {
@@ -129,5 +130,5 @@ private:
 // Opens the import window over a project at At (the project window's left edge below it) and
 // applies or discards its result; true when OK stored something imported.
 bool RunImportWindow(TPrjContainer& Project, QPoint At);
-// Gives the project's Import button the import window.
-void InstallImportWindow();
+// Puts the import window behind the Import button of project containers given Services.
+void InstallImportWindow(TPrjServices& Services);

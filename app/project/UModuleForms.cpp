@@ -232,8 +232,6 @@ MRSContainerPanel* MakeContainer(QObject* Owner, TPrjContainer&) {
 
 } // namespace
 
-std::function<void(TPrjContainer& Project)> MModuleForm::ExportRunner;
-
 // ============================================================================ Project children
 
 MProjectChildForm::MProjectChildForm(TPrjContainer& Project, int Index, const char* ArabicTitle,
@@ -369,7 +367,7 @@ void MModuleForm::BuildToolBar() {
     }
     PlaceToolBar();
     if (SaveBTN) {
-        SaveBTN->setEnabled(bool(ExportRunner));
+        SaveBTN->setEnabled(bool(Project().Services().ExportRunner));
         connect(SaveBTN, &QToolButton::clicked, this, [this] { SaveBTNClick(); });
     }
 }
@@ -554,8 +552,8 @@ void MModuleForm::closeEvent(QCloseEvent* Event) {
 }
 
 void MModuleForm::SaveBTNClick() {
-    if (ExportRunner)
-        ExportRunner(Project());
+    if (const auto& exportRunner = Project().Services().ExportRunner)
+        exportRunner(Project());
 }
 
 // ============================================================================ The kinds
@@ -595,10 +593,11 @@ MModuleForm* NewModuleForm(TPrjContainer& Project, int Index) {
     }
 }
 
-void InstallModuleWindows() {
+void InstallModuleWindows(TPrjServices& Services) {
     for (int index = wiN; index <= wiR; ++index) {
-        TPrjContainer::SetChildCreator(
-            index, [index](TPrjContainer& C) -> QWidget* { return NewModuleForm(C, index); });
+        Services.ChildCreators[index] = [index](TPrjContainer& C) -> QWidget* {
+            return NewModuleForm(C, index);
+        };
     }
-    TPrjContainer::SetChildCreator(wiC, [](TPrjContainer& C) -> QWidget* { return new TC_Form(C); });
+    Services.ChildCreators[wiC] = [](TPrjContainer& C) -> QWidget* { return new TC_Form(C); };
 }

@@ -86,10 +86,9 @@ public:
     // The container's ApplyEditingRow: false when the store was refused; raises when the row is not
     // valid (the row shows why).
     bool ApplyEdits();
-    // The export of the project's S modules (the S window's button).
+    // The export of the project's S modules (the S window's button): the project's services'
+    // export runner; without one the button is disabled.
     void SaveBTNClick();
-    // What the S window's button runs; unset, the button is disabled.
-    static std::function<void(TPrjContainer& Project)> ExportRunner;
 
     // ---- MProjectChild
     bool ApplyEdit() override { return ApplyEdits(); }
@@ -164,5 +163,5 @@ KDS_MODULE_FORM(TR_Form, MRRContainerPanel, wiR)
 // Makes the module window of a window index (N .. R); null for another index or a kind whose
 // container the station does not have.
 MModuleForm* NewModuleForm(TPrjContainer& Project, int Index);
-// Gives the project container the creators of the module windows.
-void InstallModuleWindows();
+// Puts the creators of the module windows into the services of project containers.
+void InstallModuleWindows(TPrjServices& Services);

@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 namespace {
 
@@ -74,16 +73,6 @@ constexpr int ModuleWindowsBeforeC = 9;
 // GotoModuleItem's kinds 1..10 (the list numbering) and their windows.
 constexpr int KindWindow[] = {prjwin::P, prjwin::N,  prjwin::Z,  prjwin::R,  prjwin::S,
                               prjwin::W, prjwin::FS, prjwin::FD, prjwin::FE, prjwin::C};
-
-std::map<int, TPrjContainer::TChildCreator>& Creators() {
-    static std::map<int, TPrjContainer::TChildCreator> creators;
-    return creators;
-}
-
-TPrjContainer::TImportRunner& ImportRunner() {
-    static TPrjContainer::TImportRunner runner;
-    return runner;
-}
 
 // The background of the bar, drawn here: a deep blue shade under the columns of a knitted rib.
 QPixmap BarBackground(QSize Size) {
@@ -189,33 +178,17 @@ struct TWaitCursor {
 
 } // namespace
 
-std::function<bool(const TSaveImageRequest&, QString&)> TPrjContainer::SaveAsDialog;
-
 MBusProject* NewProjectContainer(MPrjContainerHost& Main) {
-    auto* c = new TPrjContainer(&Main);
+    auto* c = new TPrjContainer(&Main, nullptr, &Main.ProjectServices());
     c->setAttribute(Qt::WA_DeleteOnClose);
     return c;
 }
 
-void TPrjContainer::SetChildCreator(int Index, TChildCreator Creator) {
-    if (Creator)
-        Creators()[Index] = std::move(Creator);
-    else
-        Creators().erase(Index);
-}
-
-bool TPrjContainer::HasChildCreator(int Index) {
-    return Creators().contains(Index);
-}
-
-void TPrjContainer::SetImportRunner(TImportRunner Runner) {
-    ImportRunner() = std::move(Runner);
-}
-
 // ============================================================================ Construction
 
-TPrjContainer::TPrjContainer(MPrjContainerHost* Main, QWidget* Parent)
-    : MForm(Parent), FMain(Main), FLists(std::make_unique<MProgramLists>()), FHeader(this) {
+TPrjContainer::TPrjContainer(MPrjContainerHost* Main, QWidget* Parent, const TPrjServices* Services)
+    : MForm(Parent), FMain(Main), FServices(Services), FLists(std::make_unique<MProgramLists>()),
+      FHeader(this) {
     setObjectName(QStringLiteral("PrjContainer"));
     FActiveChild = nullptr;
     FModified = FNeedsAutosave = false;
@@ -263,6 +236,11 @@ TPrjContainer::~TPrjContainer() {
     }
 }
 
+const TPrjServices& TPrjContainer::Services() const {
+    static const TPrjServices none;
+    return FServices ? *FServices : none;
+}
+
 void TPrjContainer::BuildButtons() {
     MImage1->setGeometry(0, 0, FixedWidth, FixedHeight);
     MImage1->SetPicture(BarBackground(QSize(FixedWidth, FixedHeight)));
@@ -293,9 +271,10 @@ void TPrjContainer::BuildButtons() {
 void TPrjContainer::UpdateButtons() {
     for (int i = 0; i < prjwin::Count; ++i)
         if (FButtons[std::size_t(i)])
-            FButtons[std::size_t(i)]->setEnabled(i == prjwin::Drawing ? IsChildOpen(i) : HasChildCreator(i));
+            FButtons[std::size_t(i)]->setEnabled(i == prjwin::Drawing ? IsChildOpen(i)
+                                                                      : Services().HasChildCreator(i));
     if (btnImport)
-        btnImport->setEnabled(bool(ImportRunner()));
+        btnImport->setEnabled(bool(Services().ImportRunner));
 }
 
 MSpeedButton* TPrjContainer::Button(int Index) const {
@@ -444,11 +423,10 @@ void TPrjContainer::ShowChild(QWidget* Window) {
 }
 
 void TPrjContainer::CreateChild(int Index) {
-    const auto creator = Creators().find(Index);
-    if (creator == Creators().end())
+    if (!Services().HasChildCreator(Index))
         return;
     // A failure reaches the caller; no record is added for it.
-    QWidget* w = creator->second(*this);
+    QWidget* w = Services().ChildCreators.at(Index)(*this);
     if (!w)
         return;
     if (FMain && !SubWindow(w))
@@ -578,14 +556,15 @@ void TPrjContainer::RefreshSetupForm() {
 }
 
 void TPrjContainer::OpenImportWindow() {
-    if (!ImportRunner())
+    const auto& importRunner = Services().ImportRunner;
+    if (!importRunner)
         return;
     // The rows being edited are stored first: after the import nothing edited before it is stored
     // over the imported entries, and a row that cannot be stored keeps the import from starting.
     if (!ApplyAllEdits())
         return;
     const QWidget* frame = Frame(this);
-    const bool loaded = ImportRunner()(*this, QPoint(frame->x(), frame->y() + frame->height()));
+    const bool loaded = importRunner(*this, QPoint(frame->x(), frame->y() + frame->height()));
     if (!loaded)
         return;
     for (int index : EditOrder)
@@ -877,8 +856,8 @@ bool TPrjContainer::SaveProjectAs() {
     request.InitialFolder = folder.isEmpty() ? proposed : QDir(folder).filePath(proposed);
     QString name;
     bool chosen = false;
-    if (SaveAsDialog) {
-        chosen = SaveAsDialog(request, name);
+    if (const auto& saveAsDialog = Services().SaveAsDialog) {
+        chosen = saveAsDialog(request, name);
     } else {
         int index = 0;
         chosen = ExecuteSaveImageDialog(request, name, index);

@@ -9,6 +9,7 @@
 
 #include "app/frame/UBusSeams.h"
 #include "app/frame/USaveImageDialog.h"
+#include "app/project/UPrjServices.h"
 #include "imaging/Bitmap.h"
 #include "model/UColors.h"
 #include "model/UProject.h"
@@ -94,24 +95,19 @@ struct MFormInfo {
 class TPrjContainer : public MForm, public MBusProject, public MProject, public MProjectHeaderOwner {
     Q_OBJECT
 public:
-    // Main: the main window that owns the container; null for a container of its own.
-    explicit TPrjContainer(MPrjContainerHost* Main, QWidget* Parent = nullptr);
+    // Main: the main window that owns the container; null for a container of its own. Services:
+    // the windows and dialogs the container opens (kept by the caller for the container's life);
+    // null for none of them.
+    explicit TPrjContainer(MPrjContainerHost* Main, QWidget* Parent = nullptr,
+                           const TPrjServices* Services = nullptr);
     ~TPrjContainer() override;
 
     static constexpr int FixedWidth = 643;
     static constexpr int FixedHeight = 70;
 
-    // ---- Child windows. A creator makes the window of an index (its owner is the container); the
-    // issue that builds the window installs it. A button without a creator is disabled.
-    using TChildCreator = std::function<QWidget*(TPrjContainer& Container)>;
-    static void SetChildCreator(int Index, TChildCreator Creator);
-    static bool HasChildCreator(int Index);
-    // The import window: shown modally over the project; answers whether something was imported.
-    using TImportRunner = std::function<bool(TPrjContainer& Container, QPoint At)>;
-    static void SetImportRunner(TImportRunner Runner);
-    // Save Project As: true with the chosen name. Unset: the station's non-native file dialog.
-    static std::function<bool(const TSaveImageRequest& Request, QString& FileName)> SaveAsDialog;
-
+    // ---- Child windows. The services' creator of an index makes its window; a button without a
+    // creator is disabled.
+    const TPrjServices& Services() const;
     void RegisterChild(int Index, QWidget* Window);
     void UnregisterChild(int Index);
     bool IsChildOpen(int Index) const;
@@ -247,6 +243,7 @@ private:
     void ForgetChild(QObject* Window);
 
     MPrjContainerHost* FMain;
+    const TPrjServices* FServices;
     std::vector<MFormInfo> FChildren;
     bool FPositioning = false;
     bool FChildrenShown = true;

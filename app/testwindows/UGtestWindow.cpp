@@ -367,8 +367,8 @@ void TGTWindow::contextMenuEvent(QContextMenuEvent* Event) {
 
 // ============================================================================ The project's creator
 
-void InstallGraphicTest() {
-    TPrjContainer::SetChildCreator(TGTWindow::WindowIndex, [](TPrjContainer& C) -> QWidget* {
+void InstallGraphicTest(TPrjServices& Services) {
+    Services.ChildCreators[TGTWindow::WindowIndex] = [](TPrjContainer& C) -> QWidget* {
         // Its frame is the container's to free: no parent holds it.
         auto w = std::make_unique<TGTWindow>();
         w->SetProject(&C);
@@ -376,5 +376,5 @@ void InstallGraphicTest() {
         w->RefreshView();
         w->UpdateCaption();
         return w.release();
-    });
+    };
 }

@@ -122,5 +122,5 @@ private:
     QPointer<QWidget> FWatched;
 };
 
-// Gives the project container its creator of child window 12.
-void InstallGraphicTest();
+// Puts the creator of child window 12 into the services of project containers.
+void InstallGraphicTest(TPrjServices& Services);

@@ -406,11 +406,11 @@ void TFormPTwindow::OListBoxErrorsDblClick() {
 
 // ============================================================================ The project's creator
 
-void InstallProgramTest() {
-    TPrjContainer::SetChildCreator(TFormPTwindow::WindowIndex, [](TPrjContainer& C) -> QWidget* {
+void InstallProgramTest(TPrjServices& Services) {
+    Services.ChildCreators[TFormPTwindow::WindowIndex] = [](TPrjContainer& C) -> QWidget* {
         // Its frame is the container's to free: no parent holds it.
         auto* w = new TFormPTwindow(C);
         w->UpdateCaption();
         return w;
-    });
+    };
 }

@@ -128,5 +128,5 @@ private:
     QPointer<QWidget> FWatched;
 };
 
-// Gives the project container its creator of child window 11.
-void InstallProgramTest();
+// Puts the creator of child window 11 into the services of project containers.
+void InstallProgramTest(TPrjServices& Services);

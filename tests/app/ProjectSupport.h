@@ -7,6 +7,7 @@
 #include "app/board/LBoardFr.h"
 #include "app/project/UPrjContainer.h"
 #include "app/files/UProjectFiles.h"
+#include "ui/UApplication.h"
 
 #include <QMdiSubWindow>
 
@@ -113,12 +114,26 @@ private:
 struct ProjectFixture : StationFixture {
     ProjectFixture() {
         for (int i = 0; i <= prjwin::C; ++i)
-            TPrjContainer::SetChildCreator(i, [this, i](TPrjContainer& C) {
+            Services().ChildCreators[i] = [this, i](TPrjContainer& C) {
                 auto* w = new TestWindow(C, i, Log);
                 Windows.push_back(w);
                 return w;
-            });
-        TPrjContainer::SaveAsDialog = [this](const TSaveImageRequest& R, QString& Name) {
+            };
+        AnswerSaveAs(Main());
+    }
+    ~ProjectFixture() {
+        if (Station) {
+            for (int i = 0; i <= prjwin::C; ++i)
+                Services().ChildCreators.erase(i);
+            Services().SaveAsDialog = nullptr;
+        }
+        TApplication::Services().ModalRunner = nullptr;
+    }
+    // What the station's project containers are given.
+    TPrjServices& Services() { return Main().ProjectServices(); }
+    // Save Project As in the projects of Window answers from SaveAsAnswers.
+    void AnswerSaveAs(TFormMain& Window) {
+        Window.ProjectServices().SaveAsDialog = [this](const TSaveImageRequest& R, QString& Name) {
             Requests.push_back(R);
             if (SaveAsAnswers.empty())
                 return false;
@@ -126,12 +141,6 @@ struct ProjectFixture : StationFixture {
             SaveAsAnswers.pop_front();
             return !Name.isEmpty();
         };
-    }
-    ~ProjectFixture() {
-        for (int i = 0; i <= prjwin::C; ++i)
-            TPrjContainer::SetChildCreator(i, nullptr);
-        TPrjContainer::SaveAsDialog = nullptr;
-        MModalForm::ModalHook = nullptr;
     }
     TPrjContainer* Open(const QString& Name) {
         return static_cast<TPrjContainer*>(Main().OpenProjectFile(Name));
@@ -151,5 +160,14 @@ struct ProjectFixture : StationFixture {
     std::deque<QString> SaveAsAnswers;
     std::vector<TSaveImageRequest> Requests;
 };
+
+// A station restarted on the folders of Fx's: its projects' windows are the station's own, and Save
+// Project As still answers from Fx's SaveAsAnswers.
+inline std::unique_ptr<TStation> RestartStation(ProjectFixture& Fx, QStringList Arguments = {}) {
+    std::unique_ptr<TStation> station = apptest::RestartStation(Fx, std::move(Arguments));
+    if (station)
+        Fx.AnswerSaveAs(*station->FormMain);
+    return station;
+}
 
 } // namespace prjtest

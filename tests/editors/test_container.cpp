@@ -18,6 +18,7 @@
 #include "ui/ScrollBitBtn_m.h"
 #include "ui/ScrollFlatBtn_m.h"
 #include "ui/Speedbutton_m.h"
+#include "ui/UApplication.h"
 #include "ui/button_m.h"
 
 #include <QStyleFactory>
@@ -760,12 +761,12 @@ TEST(Container, TheDialogs) {
     MScriptedMessages messages;
     Fixture f(30);
     struct HookGuard {
-        ~HookGuard() { MModalForm::ModalHook = nullptr; }
+        ~HookGuard() { TApplication::Services().ModalRunner = nullptr; }
     } guard;
 
     // Go to: an empty edit shows 1042 and the dialog stays; a missing number 1041; a present one goes.
     int rounds = 0;
-    MModalForm::ModalHook = [&](MModalForm& Form) {
+    TApplication::Services().ModalRunner = [&](MModalForm& Form) {
         auto& g = dynamic_cast<TGoToForm&>(Form);
         ++rounds;
         g.MButton2Click();
@@ -783,7 +784,7 @@ TEST(Container, TheDialogs) {
     // Special Functions: a refused range keeps the dialog open; an accepted copy runs, and the
     // request is kept for the next time.
     messages.Coded.clear();
-    MModalForm::ModalHook = [&](MModalForm& Form) {
+    TApplication::Services().ModalRunner = [&](MModalForm& Form) {
         auto& s = dynamic_cast<TSpecialFuncForm&>(Form);
         EXPECT_FALSE(s.CopyByY->isVisibleTo(&s)) << "line options only in two-column windows";
         s.SpecFuncPage->setCurrentIndex(sfCopy);
@@ -802,7 +803,7 @@ TEST(Container, TheDialogs) {
     EXPECT_EQ(f.C().SpecialParams.From, 1);
     EXPECT_EQ(f.C().SpecialParams.To, 3);
     EXPECT_EQ(f.Win.List.Count(), 33);
-    MModalForm::ModalHook = [&](MModalForm& Form) {
+    TApplication::Services().ModalRunner = [&](MModalForm& Form) {
         auto& s = dynamic_cast<TSpecialFuncForm&>(Form);
         EXPECT_EQ(s.SpecFuncPage->currentIndex(), sfCopy);
         EXPECT_EQ(s.CopyFrom->text(), QStringLiteral("1"));
@@ -825,8 +826,8 @@ struct DragFixture {
         B.Show();
         A.Container->SetVisibleRows(8);
         B.Container->SetVisibleRows(4);
-        Old = DragExec;
-        DragExec = [this](QDrag& Drag) {
+        Old = TApplication::Services().DragRunner;
+        TApplication::Services().DragRunner = [this](QDrag& Drag) {
             Formats = Drag.mimeData()->formats();
             Source = DragContext().Container.data();
             Cell = DragContext().Cell.data();
@@ -834,7 +835,7 @@ struct DragFixture {
         };
     }
     ~DragFixture() {
-        DragExec = Old;
+        TApplication::Services().DragRunner = Old;
         DragContext().Clear();
     }
     // A drop of Source's rows (or of Data) onto Target at Pos; true when the drop was taken.

@@ -12,10 +12,10 @@ namespace kdstest {
 
 class MPlainMessages {
 public:
-    MPlainMessages() : FOld(TApplication::PlainMessage) {
-        TApplication::PlainMessage = [this](const QString& Text) { Texts << Text; };
+    MPlainMessages() : FOld(TApplication::Services().PlainMessage) {
+        TApplication::Services().PlainMessage = [this](const QString& Text) { Texts << Text; };
     }
-    ~MPlainMessages() { TApplication::PlainMessage = FOld; }
+    ~MPlainMessages() { TApplication::Services().PlainMessage = FOld; }
     MPlainMessages(const MPlainMessages&) = delete;
     MPlainMessages& operator=(const MPlainMessages&) = delete;
 

@@ -6,6 +6,7 @@
 #include "ui/DockCmn.h"
 #include "ui/DockTlwn.h"
 #include "ui/Docks.h"
+#include "ui/UApplication.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ struct Host {
     QWidget* Client;
 
     explicit Host(QRect Geometry = QRect(100, 100, 600, 400), bool Show = true) {
-        SetWorkAreaProvider([] { return QList<QRect>{WorkArea}; });
+        TApplication::Services().WorkAreas = [] { return QList<QRect>{WorkArea}; };
         Form = std::make_unique<QWidget>();
         Form->setObjectName(QStringLiteral("HostForm"));
         auto* layout = new AlignLayout(Form.get());

@@ -5,6 +5,7 @@
 
 #include "platform/SysColors.h"
 #include "ui/ComboEdit.h"
+#include "ui/UApplication.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -42,14 +43,14 @@ struct FakeDialog : MFileDialog {
 
 struct Fixture {
     Fixture() {
-        SetFileDialogFactory([this] { return std::make_unique<FakeDialog>(script); });
+        TApplication::Services().FileDialogs = [this] { return std::make_unique<FakeDialog>(script); };
         window.resize(300, 60);
         edit = new TFilenameEdit(&window);
         edit->setGeometry(10, 10, 231, 21);
         ShowActive(window);
         edit->setFocus();
     }
-    ~Fixture() { SetFileDialogFactory(nullptr); }
+    ~Fixture() { TApplication::Services().FileDialogs = nullptr; }
     FakeDialog::Script script;
     QWidget window;
     TFilenameEdit* edit;

@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "ui/FileUtil.h"
+#include "ui/UApplication.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -341,8 +342,8 @@ public:
 };
 
 struct ShellFixture {
-    ShellFixture() { SetFileOperationUI(&ui); }
-    ~ShellFixture() { SetFileOperationUI(nullptr); }
+    ShellFixture() { TApplication::Services().FileOperations = &ui; }
+    ~ShellFixture() { TApplication::Services().FileOperations = nullptr; }
     ScriptedUI ui;
     Folder f;
 };

@@ -145,8 +145,8 @@ TEST(BilingualForm, SwitchToArabicAndBackRestoresTextsAndPlaces) {
 
 TEST(BilingualForm, AnErrorInOneControlIsShownAndTheSwitchGoesOn) {
     QStringList shown;
-    const auto oldPlain = TApplication::PlainMessage;
-    TApplication::PlainMessage = [&](const QString& s) { shown << s; };
+    const auto oldPlain = TApplication::Services().PlainMessage;
+    TApplication::Services().PlainMessage = [&](const QString& s) { shown << s; };
     PackFixture pf;
     pf.Pack().SetLanguageNumber(1);
     TestForm f(pf.Pack(), 1);
@@ -178,7 +178,7 @@ TEST(BilingualForm, AnErrorInOneControlIsShownAndTheSwitchGoesOn) {
     EXPECT_EQ(after->x(), 10);
     EXPECT_EQ(f.OnForm->x(), 10);
     EXPECT_FALSE(f.RightToLeftStyle());
-    TApplication::PlainMessage = oldPlain;
+    TApplication::Services().PlainMessage = oldPlain;
 }
 
 TEST(BilingualForm, ADifferentLanguageFontIsHandedOnAfterTheLanguage) {

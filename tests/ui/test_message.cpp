@@ -56,7 +56,7 @@ TEST(ApplicationHandler, NeverRaisesWhateverHappensWhileShowing) {
     EXPECT_EQ(shown.Texts.last(), MMException::UnknownErrorText());
 
     QStringList tried;
-    TApplication::PlainMessage = [&tried](const QString& text) {
+    TApplication::Services().PlainMessage = [&tried](const QString& text) {
         tried << text;
         throw std::runtime_error("no plain box either");
     };
@@ -284,7 +284,7 @@ TEST(MessageBox, StandsOverTheWindowThatAsked) {
     BoxFixture fx;
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget main, asking;
-    fx.box->MainWindow = &main;
+    TApplication::Services().MainWindow = &main;
     main.setGeometry(area.x() + 20, area.y() + 10, 600, 450);
     asking.setGeometry(area.x() + 300, area.y() + 200, 200, 120);
     const auto shownOver = [&](QWidget* Active) {

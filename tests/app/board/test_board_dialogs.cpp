@@ -10,6 +10,7 @@
 #include "tests/support/ScriptedMessages.h"
 #include "ui/LanguagePack.h"
 #include "ui/RadioButton_m.h"
+#include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
@@ -53,8 +54,10 @@ public:
 // Answers the next modal showing with Script.
 class Answer {
 public:
-    explicit Answer(std::function<void(MModalForm&)> Script) { MModalForm::ModalHook = std::move(Script); }
-    ~Answer() { MModalForm::ModalHook = nullptr; }
+    explicit Answer(std::function<void(MModalForm&)> Script) {
+        TApplication::Services().ModalRunner = std::move(Script);
+    }
+    ~Answer() { TApplication::Services().ModalRunner = nullptr; }
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/frame/UMain.h"
 #include "app/board/UknitWindow.h"
 #include "editors/NumEdit_m.h"
+#include "ui/UApplication.h"
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
 
@@ -25,8 +26,10 @@ constexpr TColor White = 0xFFFFFF;
 // Answers the next modal showing with Script.
 class Answer {
 public:
-    explicit Answer(std::function<void(MModalForm&)> Script) { MModalForm::ModalHook = std::move(Script); }
-    ~Answer() { MModalForm::ModalHook = nullptr; }
+    explicit Answer(std::function<void(MModalForm&)> Script) {
+        TApplication::Services().ModalRunner = std::move(Script);
+    }
+    ~Answer() { TApplication::Services().ModalRunner = nullptr; }
 };
 
 // The station's own factory in place of the fixture's fakes while a test runs.

@@ -5,6 +5,7 @@
 #include "app/testwindows/UYCcolors.h"
 
 #include "ui/ScrollHemiSphereBtn_m.h"
+#include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
@@ -30,8 +31,10 @@ struct EnglishPack {
 
 // Plays the person's part in the next modal showings.
 struct ModalScript {
-    explicit ModalScript(std::function<void(MModalForm&)> Play) { MModalForm::ModalHook = std::move(Play); }
-    ~ModalScript() { MModalForm::ModalHook = nullptr; }
+    explicit ModalScript(std::function<void(MModalForm&)> Play) {
+        TApplication::Services().ModalRunner = std::move(Play);
+    }
+    ~ModalScript() { TApplication::Services().ModalRunner = nullptr; }
 };
 
 void SelectStyles(TFormFontDlg& D, std::initializer_list<int> Rows) {

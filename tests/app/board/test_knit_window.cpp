@@ -12,6 +12,7 @@
 #include "editors/NumEdit_m.h"
 #include "platform/ColorQt.h"
 #include "tests/model/NeedleEntries.h"
+#include "ui/UApplication.h"
 #include "ui/button_m.h"
 #include <QLabel>
 
@@ -419,8 +420,10 @@ TEST(KnitWindow, ALargePictureOpensInAWindowInsideTheWorkAreaAndTheNextOneIsNotM
 
 // Plays the person's part in the next modal showings.
 struct ModalScript {
-    explicit ModalScript(std::function<void(MModalForm&)> Play) { MModalForm::ModalHook = std::move(Play); }
-    ~ModalScript() { MModalForm::ModalHook = nullptr; }
+    explicit ModalScript(std::function<void(MModalForm&)> Play) {
+        TApplication::Services().ModalRunner = std::move(Play);
+    }
+    ~ModalScript() { TApplication::Services().ModalRunner = nullptr; }
 };
 
 // A drawing the main window opens, makes new or scans grows with the magnifier to show the whole

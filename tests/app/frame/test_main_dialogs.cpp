@@ -27,6 +27,7 @@
 #include "platform/AppFolder.h"
 #include "ui/ComboEdit.h"
 #include "ui/RadioButton_m.h"
+#include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
@@ -72,8 +73,10 @@ void Click(QWidget* W, QPoint At) {
 
 // Plays the person's part in the next modal form.
 struct ModalScript {
-    explicit ModalScript(std::function<void(MModalForm&)> Play) { MModalForm::ModalHook = std::move(Play); }
-    ~ModalScript() { MModalForm::ModalHook = nullptr; }
+    explicit ModalScript(std::function<void(MModalForm&)> Play) {
+        TApplication::Services().ModalRunner = std::move(Play);
+    }
+    ~ModalScript() { TApplication::Services().ModalRunner = nullptr; }
 };
 
 // ---- Options.

@@ -21,6 +21,7 @@
 #include "ui/MenuItem_m.h"
 #include "ui/PopupMenu_m.h"
 #include "ui/RadioButton_m.h"
+#include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"
 
@@ -48,8 +49,10 @@ namespace {
 
 // Plays the person's part in the next modal forms.
 struct ModalScript {
-    explicit ModalScript(std::function<void(MModalForm&)> Play) { MModalForm::ModalHook = std::move(Play); }
-    ~ModalScript() { MModalForm::ModalHook = nullptr; }
+    explicit ModalScript(std::function<void(MModalForm&)> Play) {
+        TApplication::Services().ModalRunner = std::move(Play);
+    }
+    ~ModalScript() { TApplication::Services().ModalRunner = nullptr; }
 };
 
 // The file dialog answers with one name and keeps what it was shown with.
@@ -64,9 +67,9 @@ struct FileChoice {
         }
     };
     FileChoice() {
-        SetFileDialogFactory([this] { return std::make_unique<Dialog>(*this); });
+        TApplication::Services().FileDialogs = [this] { return std::make_unique<Dialog>(*this); };
     }
-    ~FileChoice() { SetFileDialogFactory(nullptr); }
+    ~FileChoice() { TApplication::Services().FileDialogs = nullptr; }
     QString Name;
     TFileDialogSettings Shown;
 };
@@ -970,7 +973,7 @@ TEST(MainMenu, TheTransferOpensEveryReceivedProjectInOrderAndFreesItsWindow) {
 
 TEST(MainMenu, InsideAModuleWindowCtrlAIsTheContainersSelectAll) {
     prjtest::ProjectFixture fx;
-    InstallModuleWindows();
+    InstallModuleWindows(fx.Services());
     fx.Main().resize(1200, 900);
     fx.Main().show();
     QApplication::processEvents();

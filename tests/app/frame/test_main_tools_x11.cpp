@@ -11,6 +11,7 @@
 #include "platform/AppFolder.h"
 #include "ui/DockToolBar_m.h"
 #include "ui/PopupMenu_m.h"
+#include "ui/UApplication.h"
 #include "ui/Umessage.h"
 #include "ui/button_m.h"
 
@@ -99,7 +100,7 @@ TEST(MainWindowsX11, TheWindowsCarryTheStationsIconAndAMessageHasTheFrameOfADial
     };
 
     TMessageBox box(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box.MainWindow = &frame;
+    TApplication::Services().MainWindow = &frame;
     std::vector<std::string> actions, types;
     unsigned long icon = 0;
     // Twice: the second showing keeps the frame.
@@ -116,12 +117,12 @@ TEST(MainWindowsX11, TheWindowsCarryTheStationsIconAndAMessageHasTheFrameOfADial
 
     TPictureDialog form(&frame);
     form.resize(300, 200);
-    MModalForm::ModalHook = [&](MModalForm& Form) {
+    TApplication::Services().ModalRunner = [&](MModalForm& Form) {
         read(Form, actions, types);
         Form.SetModalResult(mrOk);
     };
     form.ShowModal();
-    MModalForm::ModalHook = nullptr;
+    TApplication::Services().ModalRunner = nullptr;
     expectDialogFrame(actions, types);
     // Hidden, the form can be sized again.
     form.resize(320, 210);

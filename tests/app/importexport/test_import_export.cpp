@@ -22,6 +22,7 @@
 #include "ui/PopupMenu_m.h"
 #include "ui/RadioButton_m.h"
 #include "ui/Speedbutton_m.h"
+#include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
@@ -189,7 +190,7 @@ TEST(Pickers, TheSelectionGivesCornersAndColoursAndOkChecksThem) {
     TFormFixedProg form;
     form.SetProject(p);
     bool stayedOpen = false;
-    MModalForm::ModalHook = [&](MModalForm&) {
+    TApplication::Services().ModalRunner = [&](MModalForm&) {
         form.btnOK->click();
         stayedOpen = form.ModalResult() == mrNone;
     };
@@ -207,7 +208,7 @@ TEST(Pickers, TheSelectionGivesCornersAndColoursAndOkChecksThem) {
 
     // X and Y entered the wrong way round are put in order by OK, which then closes.
     board.Selected = false;
-    MModalForm::ModalHook = [&](MModalForm&) {
+    TApplication::Services().ModalRunner = [&](MModalForm&) {
         form.MnumX1->setText(QStringLiteral("9"));
         form.MnumX2->setText(QStringLiteral("4"));
         form.MnumY1->setText(QStringLiteral("30"));
@@ -233,7 +234,7 @@ TEST(Pickers, SevenColoursCloseTheDialogAndFewerThanTwoGiveColour15) {
     TFormFixedProg form;
     form.SetProject(p);
     int hooked = 0;
-    MModalForm::ModalHook = [&](MModalForm&) { ++hooked; };
+    TApplication::Services().ModalRunner = [&](MModalForm&) { ++hooked; };
     EXPECT_FALSE(form.Execute());
     EXPECT_EQ(form.MNumColorsNo->Value(), 7);
     ASSERT_FALSE(fx.Messages.Coded.empty());
@@ -476,7 +477,7 @@ TEST(Export, AFixedProgramWritesItsModAndLstUnderThePickersName) {
                          MProjHeader(), LinePicture(101, 24, 0x300000));
     TPrjContainer* p = fx.Open(names.HeaderFile);
     TFormExport form(*p);
-    MModalForm::ModalHook = [&](MModalForm&) {
+    TApplication::Services().ModalRunner = [&](MModalForm&) {
         form.MnumFromS->SetValue(1);
         form.MnumToS->SetValue(2);
         form.chkFixedProgram->setChecked(true);
@@ -502,7 +503,7 @@ TEST(Export, AFixedProgramWritesItsModAndLstUnderThePickersName) {
     const QString mod = fixedFolder + QStringLiteral("B3clrJaqStriped.mod");
     const QByteArray before = ReadFile(mod);
     bool open = false;
-    MModalForm::ModalHook = [&](MModalForm&) {
+    TApplication::Services().ModalRunner = [&](MModalForm&) {
         form.MnumToS->SetValue(9);
         form.btnOK->click();
         open = form.ModalResult() == mrNone;
@@ -520,7 +521,7 @@ TEST(Export, AFixedProgramWritesItsModAndLstUnderThePickersName) {
     EXPECT_EQ(fx.Messages.Coded[1].SubCode, exportmsg::Replace);
     EXPECT_EQ(fx.Messages.Coded[1].Buttons, mbYes | mbNo);
     EXPECT_EQ(ReadFile(mod), before);
-    MModalForm::ModalHook = [&](MModalForm&) {
+    TApplication::Services().ModalRunner = [&](MModalForm&) {
         fx.Messages.Answers = {mbYes};
         form.btnOK->click();
     };
@@ -529,13 +530,13 @@ TEST(Export, AFixedProgramWritesItsModAndLstUnderThePickersName) {
     EXPECT_EQ(form.WrittenHeader().SLineCount, 2);
 
     // The question names a library entry whose name holds ";" whole.
-    MModalForm::ModalHook = [&](MModalForm&) {
+    TApplication::Services().ModalRunner = [&](MModalForm&) {
         form.chkFixedProgram->setChecked(false);
         form.edtModuleName->setText(QStringLiteral("rib;cuff"));
         form.btnOK->click();
     };
     EXPECT_TRUE(form.Execute());
-    MModalForm::ModalHook = [&](MModalForm&) {
+    TApplication::Services().ModalRunner = [&](MModalForm&) {
         fx.Messages.Answers = {mbNo};
         form.btnOK->click();
     };
@@ -558,7 +559,7 @@ struct ImportFixture : ProjectFixture {
                    QLatin1String(EntryProgram));
         WriteEntry(AppPath() + QStringLiteral("Export/Fixed"), QStringLiteral("BRibWaist1"), EntryHeader(),
                    QLatin1String(EntryProgram));
-        MModalForm::ModalHook = [this](MModalForm& F) {
+        TApplication::Services().ModalRunner = [this](MModalForm& F) {
             if (auto* w = dynamic_cast<TFormImport*>(&F)) {
                 Window = w;
                 if (Script)
@@ -776,8 +777,8 @@ TEST(ImportWindow, TheWindowOpensBelowTheProjectAndThePickersAtTheirOffsets) {
         std::map<std::string, QRect> shown;
         QPoint window;
         QSize windowSize;
-        const auto play = MModalForm::ModalHook;
-        MModalForm::ModalHook = [&](MModalForm& F) {
+        const auto play = TApplication::Services().ModalRunner;
+        TApplication::Services().ModalRunner = [&](MModalForm& F) {
             shown[F.objectName().toStdString()] = F.frameGeometry();
             if (auto* w = dynamic_cast<TFormImport*>(&F)) {
                 window = F.frameGeometry().topLeft();
@@ -795,7 +796,7 @@ TEST(ImportWindow, TheWindowOpensBelowTheProjectAndThePickersAtTheirOffsets) {
             play(F);
         };
         p->ImportButton()->click();
-        MModalForm::ModalHook = play;
+        TApplication::Services().ModalRunner = play;
         ASSERT_TRUE(windowSize.isValid());
         EXPECT_EQ(window, whole(below, windowSize));
         ASSERT_EQ(shown.size(), 5u);
@@ -812,14 +813,14 @@ TEST(ImportWindow, TheWindowOpensBelowTheProjectAndThePickersAtTheirOffsets) {
     TFormModulePrperty property;
     property.SetPlace(QPoint(area.x() + 5, area.y() + 5));
     QRect first, second;
-    const auto play = MModalForm::ModalHook;
-    MModalForm::ModalHook = [&](MModalForm& F) {
+    const auto play = TApplication::Services().ModalRunner;
+    TApplication::Services().ModalRunner = [&](MModalForm& F) {
         (first.isValid() ? second : first) = F.frameGeometry();
         F.SetModalResult(mrCancel);
     };
     property.Execute();
     property.Execute();
-    MModalForm::ModalHook = play;
+    TApplication::Services().ModalRunner = play;
     EXPECT_EQ(first.topLeft(), QPoint(area.x() + 5, area.y() + 5));
     EXPECT_LE((second.center() - fx.Main().frameGeometry().center()).manhattanLength(), 1);
 }

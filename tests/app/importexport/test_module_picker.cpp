@@ -4,6 +4,7 @@
 #include "app/importexport/UFormImportData.h"
 #include "app/board/UPictureDialogs.h"
 #include "editors/NumEdit_m.h"
+#include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
@@ -137,13 +138,17 @@ TEST_F(PickerTest, AnEntryNotDeletedStaysListedAndFilesLeftOfADeletedOneAreNamed
 }
 
 TEST_F(PickerTest, ExecuteIsTrueForOkWithASelectionOnly) {
-    MModalForm::ModalHook = [](MModalForm& F) { static_cast<TFormImportData&>(F).btnOK->click(); };
+    TApplication::Services().ModalRunner = [](MModalForm& F) {
+        static_cast<TFormImportData&>(F).btnOK->click();
+    };
     EXPECT_FALSE(Form->Execute());
     Select(QStringLiteral("plain"));
     EXPECT_TRUE(Form->Execute());
-    MModalForm::ModalHook = [](MModalForm& F) { static_cast<TFormImportData&>(F).btnCancel->click(); };
+    TApplication::Services().ModalRunner = [](MModalForm& F) {
+        static_cast<TFormImportData&>(F).btnCancel->click();
+    };
     EXPECT_FALSE(Form->Execute());
-    MModalForm::ModalHook = nullptr;
+    TApplication::Services().ModalRunner = nullptr;
 }
 
 TEST(PickerLanguage, ItsPanelsHoldNoTextInEitherLanguage) {

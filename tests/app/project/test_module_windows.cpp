@@ -19,6 +19,7 @@
 #include "ui/ScrollSpdbtn_m.h"
 #include "ui/Speedbutton_m.h"
 #include "ui/ToolBar_m.h"
+#include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/label_m.h"
 
@@ -44,7 +45,7 @@ namespace {
 // A station with the module windows behind the project's buttons and one saved 740 project open.
 struct ModuleFixture : ProjectFixture {
     ModuleFixture() {
-        InstallModuleWindows();
+        InstallModuleWindows(Services());
         Main().resize(1200, 900);
         Main().show();
         Project = Open(MakeProject(QStringLiteral("mw_740e7")));
@@ -64,10 +65,10 @@ struct KindRows {
     int Index;
 };
 
-std::vector<KindRows> Kinds() {
+std::vector<KindRows> Kinds(const TPrjServices& Services) {
     std::vector<KindRows> kinds;
     for (int i = wiN; i <= wiR; ++i)
-        if (TPrjContainer::HasChildCreator(i))
+        if (Services.HasChildCreator(i))
             kinds.push_back({i});
     return kinds;
 }
@@ -79,8 +80,8 @@ TEST(ModuleWindows, EachKindOpensWithItsLeastRowsAndSizesByWholeRowsOnly) {
     const std::map<int, int> minimum = {{wiN, 2}, {wiS, 2},  {wiW, 2},  {wiFE, 2}, {wiP, 2},
                                         {wiR, 2}, {wiFD, 1}, {wiFS, 1}, {wiZ, 1}};
     const std::map<int, int> maximum = {{wiN, 8}, {wiR, 4}, {wiZ, 2}};
-    ASSERT_GE(Kinds().size(), 7u);
-    for (const KindRows& k : Kinds()) {
+    ASSERT_GE(Kinds(fx.Services()).size(), 7u);
+    for (const KindRows& k : Kinds(fx.Services())) {
         SCOPED_TRACE(k.Index);
         MModuleForm* w = fx.OpenWindow(k.Index);
         ASSERT_NE(w, nullptr);
@@ -387,7 +388,7 @@ TEST(ModuleWindows, AWindowSwitchedToAnotherLanguageLaysItsToolbarOutAsOneMadeIn
     std::map<int, MModuleForm*> madeInEnglish;
     std::map<int, std::vector<QRect>> english;
     std::map<int, int> newLeft;
-    for (const KindRows& k : Kinds()) {
+    for (const KindRows& k : Kinds(fx.Services())) {
         madeInEnglish[k.Index] = fx.OpenWindow(k.Index);
         ASSERT_NE(madeInEnglish[k.Index], nullptr);
         english[k.Index] = ToolBarLayout(madeInEnglish[k.Index]);
@@ -397,7 +398,7 @@ TEST(ModuleWindows, AWindowSwitchedToAnotherLanguageLaysItsToolbarOutAsOneMadeIn
     QApplication::processEvents();
     TPrjContainer* arabicProject = fx.Open(fx.MakeProject(QStringLiteral("ar_740e7")));
     std::map<int, MModuleForm*> madeInArabic;
-    for (const KindRows& k : Kinds()) {
+    for (const KindRows& k : Kinds(fx.Services())) {
         SCOPED_TRACE(k.Index);
         madeInArabic[k.Index] = fx.OpenWindow(k.Index, arabicProject);
         ASSERT_NE(madeInArabic[k.Index], nullptr);
@@ -417,7 +418,7 @@ TEST(ModuleWindows, AWindowSwitchedToAnotherLanguageLaysItsToolbarOutAsOneMadeIn
     pack->SetLanguageNumber(LanguageEnglish);
     QApplication::processEvents();
     TPrjContainer* englishProject = fx.Open(fx.MakeProject(QStringLiteral("en_740e7")));
-    for (const KindRows& k : Kinds()) {
+    for (const KindRows& k : Kinds(fx.Services())) {
         SCOPED_TRACE(k.Index);
         const MModuleForm* fresh = fx.OpenWindow(k.Index, englishProject);
         ASSERT_NE(fresh, nullptr);
@@ -596,7 +597,7 @@ TEST(ModuleWindows, ARefusedRowIsAnnouncedOncePerClickOnTheProjectsBar) {
             {"bar's background", [&] { clickAt(fx.Project, QPoint(2, 2)); }},
         };
         // A window the click would open (the import window, had the row been stored) is cancelled.
-        MModalForm::ModalHook = [](MModalForm& F) { F.SetModalResult(mrCancel); };
+        TApplication::Services().ModalRunner = [](MModalForm& F) { F.SetModalResult(mrCancel); };
         int number = -1;
         std::int32_t stored = 0;
         for (const Click& c : clicks) {
@@ -629,7 +630,7 @@ TEST(ModuleWindows, ARefusedRowIsAnnouncedOncePerClickOnTheProjectsBar) {
             EXPECT_TRUE(row->IsEditing());
             EXPECT_EQ(k.Stored(*fx.Project, number), stored);
         }
-        MModalForm::ModalHook = nullptr;
+        TApplication::Services().ModalRunner = nullptr;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "tests/support/ProjectScript.h"
 #include "tests/transfer/TransferFiles.h"
 #include "ui/Speedbutton_m.h"
+#include "ui/UApplication.h"
 #include "ui/button_m.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ using namespace prjtest;
 
 TEST(PrjContainer, NewProjectMakesTheDialogsProjectAndACancelClosesTheContainer) {
     ProjectFixture fx;
-    MModalForm::ModalHook = [](MModalForm& F) {
+    TApplication::Services().ModalRunner = [](MModalForm& F) {
         auto& f = static_cast<TOFormNewProj&>(F);
         f.SetMachineIndex(8);
         f.MBtnOK->click();
@@ -54,7 +55,9 @@ TEST(PrjContainer, NewProjectMakesTheDialogsProjectAndACancelClosesTheContainer)
     EXPECT_TRUE(p->Button(prjwin::Drawing)->isEnabled());
     EXPECT_FALSE(p->Drawing()->StandAlone);
 
-    MModalForm::ModalHook = [](MModalForm& F) { static_cast<TOFormNewProj&>(F).MBtnCancel->click(); };
+    TApplication::Services().ModalRunner = [](MModalForm& F) {
+        static_cast<TOFormNewProj&>(F).MBtnCancel->click();
+    };
     EXPECT_EQ(fx.Main().FileNewProjectClick(), nullptr);
     EXPECT_EQ(fx.Main().Projects().size(), 1u);
 }
@@ -127,7 +130,7 @@ TEST(PrjContainer, AProjectThatIsOpenIsBroughtForwardByEveryRoadInsteadOfOpenedA
         {"a drop", [&] { fx.Main().OpenDroppedFiles({base + ".LST"}); }},
         {"Open Project",
          [&] {
-             MModalForm::ModalHook = [](MModalForm& F) {
+             TApplication::Services().ModalRunner = [](MModalForm& F) {
                  auto& f = static_cast<TFormOpenProj&>(F);
                  const auto items =
                      f.FileListBox1->findItems(QStringLiteral("same_740e7.LST"), Qt::MatchExactly);
@@ -136,15 +139,15 @@ TEST(PrjContainer, AProjectThatIsOpenIsBroughtForwardByEveryRoadInsteadOfOpenedA
                  f.BtnOK->click();
              };
              fx.Main().FileOpenProjectClick();
-             MModalForm::ModalHook = nullptr;
+             TApplication::Services().ModalRunner = nullptr;
          }},
         {"a received project",
          [&] {
-             MModalForm::ModalHook = [&](MModalForm& F) {
+             TApplication::Services().ModalRunner = [&](MModalForm& F) {
                  static_cast<TFormTransfer&>(F).ReceivedFiles = {base + ".LST"};
              };
              fx.Main().FileTelephoneTransferClick();
-             MModalForm::ModalHook = nullptr;
+             TApplication::Services().ModalRunner = nullptr;
          }},
     };
     TPrjContainer* p = fx.Open(jxw);
@@ -196,7 +199,7 @@ TEST(PrjContainer, TheButtonPatternOpensMinimisesAndRestoresEachProjectsOwnWindo
     EXPECT_FALSE(a->IsChildOpen(prjwin::P));
     // Buttons without a creator are disabled (the program test has its window); the drawing's never
     // makes a window.
-    TPrjContainer::SetChildCreator(prjwin::W, nullptr);
+    fx.Services().ChildCreators.erase(prjwin::W);
     a->UpdateButtons();
     EXPECT_FALSE(a->Button(prjwin::W)->isEnabled());
     EXPECT_TRUE(a->Button(prjwin::ProgramTest)->isEnabled());
@@ -610,14 +613,14 @@ TEST(PrjContainer, AnImportStartedWithARowThatCannotBeStoredDoesNotStart) {
         TestWindow* s = fx.Windows[0];
         s->Invalid = invalid;
         s->Refuses = !invalid;
-        TPrjContainer::SetImportRunner([&fx](TPrjContainer&, QPoint) {
+        fx.Services().ImportRunner = [&fx](TPrjContainer&, QPoint) {
             fx.Log.push_back("import");
             return true;
-        });
+        };
         p->UpdateButtons();
         fx.Log.clear();
         p->ImportButton()->click();
-        TPrjContainer::SetImportRunner(nullptr);
+        fx.Services().ImportRunner = nullptr;
         EXPECT_EQ(fx.Log, std::vector<std::string>{"apply 1"});
         EXPECT_EQ(p->ActiveChild(), s);
         EXPECT_EQ(fx.Errors.Texts.size(), invalid ? 1u : 0u);
@@ -627,7 +630,7 @@ TEST(PrjContainer, AnImportStartedWithARowThatCannotBeStoredDoesNotStart) {
 TEST(PrjContainer, ImportStoresTheEditedRowsFirstAndAfterALoadedImportTheWindowsReadTheirRowsAgain) {
     ProjectFixture fx;
     TPrjContainer* p = fx.Open(fx.MakeProject(QStringLiteral("i_740e7")));
-    TPrjContainer::SetImportRunner(nullptr);
+    fx.Services().ImportRunner = nullptr;
     p->UpdateButtons();
     EXPECT_FALSE(p->ImportButton()->isEnabled());
     p->PressButton(prjwin::S);
@@ -635,11 +638,11 @@ TEST(PrjContainer, ImportStoresTheEditedRowsFirstAndAfterALoadedImportTheWindows
     for (const bool loaded : {false, true}) {
         SCOPED_TRACE(loaded);
         QPoint at;
-        TPrjContainer::SetImportRunner([&fx, &at, loaded](TPrjContainer&, QPoint At) {
+        fx.Services().ImportRunner = [&fx, &at, loaded](TPrjContainer&, QPoint At) {
             fx.Log.push_back("import");
             at = At;
             return loaded;
-        });
+        };
         p->UpdateButtons();
         EXPECT_TRUE(p->ImportButton()->isEnabled());
         fx.Log.clear();
@@ -651,7 +654,7 @@ TEST(PrjContainer, ImportStoresTheEditedRowsFirstAndAfterALoadedImportTheWindows
         const QWidget* frame = fx.Frame(p);
         EXPECT_EQ(at, QPoint(frame->x(), frame->y() + frame->height()));
     }
-    TPrjContainer::SetImportRunner(nullptr);
+    fx.Services().ImportRunner = nullptr;
     // The interpreter's refresh reaches the Setup Scheme window alone.
     fx.Log.clear();
     p->RefreshSetupForm();

@@ -18,6 +18,7 @@
 #include "tests/transfer/TransferFiles.h"
 #include "transfer/TransferProtocol.h"
 #include "ui/LanguagePack.h"
+#include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/Umessage.h"
 #include "ui/button_m.h"
@@ -353,9 +354,11 @@ TEST(PrjStation, AnOpenProjectHoldsItsLockUntilItClosesAndALeftLockIsTakenSilent
     EXPECT_FALSE(QFileInfo::exists(lock));
     EXPECT_EQ(p->LockFileName(), LockOf(fx, QStringLiteral("moved_740e7")));
     EXPECT_TRUE(NamesThisProcess(LockOf(fx, QStringLiteral("moved_740e7"))));
-    MModalForm::ModalHook = [](MModalForm& F) { static_cast<TOFormNewProj&>(F).MBtnOK->click(); };
+    TApplication::Services().ModalRunner = [](MModalForm& F) {
+        static_cast<TOFormNewProj&>(F).MBtnOK->click();
+    };
     auto* fresh = static_cast<TPrjContainer*>(fx.Main().FileNewProjectClick());
-    MModalForm::ModalHook = nullptr;
+    TApplication::Services().ModalRunner = nullptr;
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(fresh->LockFileName().isEmpty());
     fx.SaveAsAnswers = {fx.Dir.filePath(QStringLiteral("fresh"))};

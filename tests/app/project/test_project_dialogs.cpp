@@ -8,6 +8,7 @@
 #include "app/project/UNewProj.h"
 #include "app/project/UOpenProj.h"
 #include "editors/NumEdit_m.h"
+#include "ui/UApplication.h"
 #include "ui/combobox_m.h"
 
 #include <QComboBox>
@@ -26,9 +27,9 @@ namespace {
 // Runs Execute with Script in place of the user.
 struct ModalScript {
     explicit ModalScript(std::function<void(MModalForm&)> Script) {
-        MModalForm::ModalHook = std::move(Script);
+        TApplication::Services().ModalRunner = std::move(Script);
     }
-    ~ModalScript() { MModalForm::ModalHook = nullptr; }
+    ~ModalScript() { TApplication::Services().ModalRunner = nullptr; }
 };
 
 QStringList Listed(const TFormOpenProj& Form) {

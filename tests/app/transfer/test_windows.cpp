@@ -43,25 +43,25 @@ struct ChosenFile : MFileDialog {
 };
 struct FileDialogScript {
     explicit FileDialogScript(QString Name) {
-        SetFileDialogFactory([Name] {
+        TApplication::Services().FileDialogs = [Name] {
             auto d = std::make_unique<ChosenFile>();
             d->Name = Name;
             return d;
-        });
+        };
     }
-    ~FileDialogScript() { SetFileDialogFactory(nullptr); }
+    ~FileDialogScript() { TApplication::Services().FileDialogs = nullptr; }
 };
 
 // Plain messages collected instead of shown.
 struct Messages {
     QStringList Shown;
-    std::function<void(const QString&)> Old = TApplication::PlainMessage;
+    std::function<void(const QString&)> Old = TApplication::Services().PlainMessage;
     Messages() {
-        TApplication::PlainMessage = [this](const QString& t) { Shown << t; };
+        TApplication::Services().PlainMessage = [this](const QString& t) { Shown << t; };
         TPhoneLine::SetMessageSink([this](const QString& t) { Shown << t; });
     }
     ~Messages() {
-        TApplication::PlainMessage = Old;
+        TApplication::Services().PlainMessage = Old;
         TPhoneLine::SetMessageSink(nullptr);
     }
 };
