@@ -4,8 +4,8 @@
 // whole one-colour picture beside ImageMagick's convert filling the same picture as a file
 // (`convert IN -fill '#0000ff' -draw 'color 0,0 floodfill' OUT`, its time including file I/O); and
 // one Undo of the whole picture.
-#include "app/frame/BusCodes.h"
 #include "app/board/LGraphicWindow.h"
+#include "app/frame/BusCodes.h"
 #include "bench/BenchSupport.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // lines over 1950 Z rows on a four-system machine, appended after the last stripe and inserted after
 // the first. (A program of 500 S lines and 2000 Z rows leaves no number for the entry's lines and
 // rows: S lines end at 511 and Z rows at 2000.)
-#include "app/library/ULibFiles.h"
 #include "app/files/UProjectFiles.h"
+#include "app/library/ULibFiles.h"
 #include "app/library/UStripImport.h"
 #include "model/ULstFile.h"
 #include "model/UunvDta.h"

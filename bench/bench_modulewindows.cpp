@@ -3,8 +3,8 @@
 // the project open (the nine module windows and the Setup Scheme window).
 #include "BenchSupport.h"
 #include "FullProgram.h"
-#include "app/project/UModuleForms.h"
 #include "app/files/UProjectFiles.h"
+#include "app/project/UModuleForms.h"
 #include "app/project/USetupForm.h"
 #include "platform/AppFolder.h"
 #include "ui/LanguagePack.h"

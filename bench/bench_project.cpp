@@ -7,10 +7,10 @@
 #include "FullProgram.h"
 #include "app/board/LBoardFr.h"
 #include "app/fabric/LBoardSh.h"
-#include "app/frame/UMain.h"
-#include "app/project/UPrjContainer.h"
 #include "app/files/UProjectFiles.h"
+#include "app/frame/UMain.h"
 #include "app/frame/UStation.h"
+#include "app/project/UPrjContainer.h"
 #include "platform/AppFolder.h"
 #include "ui/UApplication.h"
 

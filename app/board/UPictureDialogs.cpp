@@ -1,7 +1,7 @@
 #include "app/board/UPictureDialogs.h"
 
-#include "app/frame/BusCodes.h"
 #include "app/board/LBoardFr.h"
+#include "app/frame/BusCodes.h"
 #include "editors/FormParts.h"
 #include "editors/NumEdit_m.h"
 #include "imaging/ImageLimits.h"

@@ -1,9 +1,9 @@
 #include "app/board/UknitWindow.h"
 
-#include "app/frame/BusCodes.h"
 #include "app/board/UFontDlg.h"
-#include "app/frame/UMainTools.h"
 #include "app/board/UPictureDialogs.h"
+#include "app/frame/BusCodes.h"
+#include "app/frame/UMainTools.h"
 #include "platform/Errors.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "app/desktop/UDeskTopSaver.h"
 
-#include "app/frame/UBusSeams.h"
 #include "app/files/UProjectFiles.h"
 #include "app/files/UProjectLock.h"
+#include "app/frame/UBusSeams.h"
 
 #include "model/Ucommon.h"
 #include "model/UcstmExp.h"

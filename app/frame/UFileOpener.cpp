@@ -1,10 +1,10 @@
 #include "app/frame/UFileOpener.h"
 
+#include "app/files/UProjectFiles.h"
 #include "app/frame/UBusSeams.h"
-#include "app/transfer/UFormTelCalls.h"
 #include "app/frame/UMainSettings.h"
 #include "app/project/UOpenProj.h"
-#include "app/files/UProjectFiles.h"
+#include "app/transfer/UFormTelCalls.h"
 
 #include "model/Ucommon.h"
 #include "platform/AppFolder.h"

@@ -6,13 +6,13 @@
 // dropped on it (through its file opener), copies changed projects to the desktop folder every few
 // minutes and brings them back after a crash.
 
+#include "app/board/UPictureDialogs.h"
+#include "app/desktop/UDeskTopSaver.h"
 #include "app/frame/BusCodes.h"
 #include "app/frame/UBusSeams.h"
-#include "app/desktop/UDeskTopSaver.h"
 #include "app/frame/UFileOpener.h"
 #include "app/frame/UMainSettings.h"
 #include "app/frame/UMainTools.h"
-#include "app/board/UPictureDialogs.h"
 #include "app/frame/USaveImageDialog.h"
 #include "app/project/UPrjServices.h"
 #include "ui/Adapter.h"

@@ -1,9 +1,9 @@
 #include "app/frame/UMainMenu.h"
 
-#include "app/frame/Intro.h"
-#include "app/library/ULibFiles.h"
-#include "app/frame/UMain.h"
 #include "app/files/UProjectFiles.h"
+#include "app/frame/Intro.h"
+#include "app/frame/UMain.h"
+#include "app/library/ULibFiles.h"
 
 #include "editors/MRBpanel.h"
 #include "model/Ucommon.h"

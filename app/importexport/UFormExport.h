@@ -3,8 +3,8 @@
 // part of the pattern picture, as an entry of the module library (or, with "Fixed prog.", as a
 // fixed program of Export/Fixed/). The S window's Export button opens it.
 
-#include "app/library/UExportEntry.h"
 #include "app/importexport/UFormFixedProg.h"
+#include "app/library/UExportEntry.h"
 
 class MEdit;
 struct TPrjServices;

@@ -1,7 +1,7 @@
 #include "app/importexport/UFormImportData.h"
 
-#include "app/library/ULibFiles.h"
 #include "app/board/UPictureDialogs.h"
+#include "app/library/ULibFiles.h"
 #include "editors/FormParts.h"
 #include "editors/NumEdit_m.h"
 #include "ui/Image_m.h"

@@ -1,7 +1,7 @@
 #include "app/testwindows/UGTCtrl.h"
 
-#include "app/testwindows/UGtestWindow.h"
 #include "app/project/UPrjContainer.h"
+#include "app/testwindows/UGtestWindow.h"
 #include "app/testwindows/UYCcolors.h"
 #include "editors/FormParts.h"
 #include "editors/NumEdit_m.h"

@@ -1,7 +1,7 @@
 #include "app/testwindows/UGtestWindow.h"
 
-#include "app/testwindows/UGTCtrl.h"
 #include "app/project/UPrjContainer.h"
+#include "app/testwindows/UGTCtrl.h"
 #include "ui/MenuItem_m.h"
 #include "ui/PopupMenu_m.h"
 

@@ -11,9 +11,9 @@
 // no more events through. The close box stops a run and minimises the window; the panel's Exit
 // frees it.
 
+#include "app/board/UknitWindow.h"
 #include "app/fabric/UGtestDraw.h"
 #include "app/project/UPrjContainer.h"
-#include "app/board/UknitWindow.h"
 #include "model/UGtstEng.h"
 
 #include <QPointer>

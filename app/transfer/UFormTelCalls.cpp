@@ -1,7 +1,7 @@
 #include "app/transfer/UFormTelCalls.h"
 
-#include "app/transfer/UDialing.h"
 #include "app/files/UProjectFiles.h"
+#include "app/transfer/UDialing.h"
 #include "editors/FormParts.h"
 #include "editors/NumEdit_m.h"
 #include "model/Ucommon.h"

@@ -2,8 +2,8 @@
 // Library entries for the tests: an entry's program stated as a project script, its header through
 // the header writer, its pictures as plain 24-bit BMP files of one colour per row.
 
-#include "app/library/ULibFiles.h"
 #include "app/files/UProjectFiles.h"
+#include "app/library/ULibFiles.h"
 #include "model/ULstFile.h"
 #include "model/UModHeader.h"
 #include "platform/FileSet.h"

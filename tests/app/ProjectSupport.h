@@ -5,8 +5,8 @@
 #include "tests/app/AppTestSupport.h"
 
 #include "app/board/LBoardFr.h"
-#include "app/project/UPrjContainer.h"
 #include "app/files/UProjectFiles.h"
+#include "app/project/UPrjContainer.h"
 #include "ui/UApplication.h"
 
 #include <QMdiSubWindow>

@@ -4,10 +4,10 @@
 #include "tools/shots/Shots.h"
 #include "tools/shots/WindowFrame.h"
 
-#include "app/frame/BusCodes.h"
 #include "app/board/UFontDlg.h"
-#include "app/testwindows/UYCcolors.h"
 #include "app/board/UknitWindow.h"
+#include "app/frame/BusCodes.h"
+#include "app/testwindows/UYCcolors.h"
 #include "ui/ScrollHemiSphereBtn_m.h"
 #include "ui/edit_m.h"
 #include "ui/listbox_m.h"

@@ -2,8 +2,8 @@
 
 #include "Shots.h"
 #include "WindowFrame.h"
-#include "app/importexport/UFormImportData.h"
 #include "app/files/UProjectFiles.h"
+#include "app/importexport/UFormImportData.h"
 #include "model/ULstFile.h"
 #include "model/UModHeader.h"
 #include "tests/support/ProjectScript.h"

@@ -5,8 +5,8 @@
 #include "tools/shots/Popups.h"
 #include "tools/shots/Shots.h"
 
-#include "app/frame/UMainMenu.h"
 #include "app/files/UProjectFiles.h"
+#include "app/frame/UMainMenu.h"
 #include "app/frame/UStation.h"
 #include "model/Ucommon.h"
 #include "platform/AppFolder.h"

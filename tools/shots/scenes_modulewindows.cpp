@@ -5,8 +5,8 @@
 
 #include "tools/shots/Shots.h"
 
-#include "app/project/UModuleForms.h"
 #include "app/files/UProjectFiles.h"
+#include "app/project/UModuleForms.h"
 #include "app/project/USetupForm.h"
 #include "model/UunvC.h"
 #include "tools/SampleProject.h"

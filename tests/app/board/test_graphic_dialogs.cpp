@@ -4,8 +4,8 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/BoardSupport.h"
 
-#include "app/frame/UMain.h"
 #include "app/board/UknitWindow.h"
+#include "app/frame/UMain.h"
 #include "editors/NumEdit_m.h"
 #include "ui/UApplication.h"
 #include "ui/button_m.h"

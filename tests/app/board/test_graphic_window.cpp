@@ -4,8 +4,8 @@
 
 #include "tests/app/BoardSupport.h"
 
-#include "app/frame/BusCodes.h"
 #include "app/board/LGraphicWindow.h"
+#include "app/frame/BusCodes.h"
 #include "app/frame/UMainTools.h"
 #include "imaging/ImgCursors.h"
 #include "platform/ColorQt.h"

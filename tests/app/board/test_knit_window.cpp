@@ -5,10 +5,10 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/frame/UMainMenu.h"
 #include "app/board/UPictureDialogs.h"
-#include "app/frame/UStation.h"
 #include "app/board/UknitWindow.h"
+#include "app/frame/UMainMenu.h"
+#include "app/frame/UStation.h"
 #include "editors/NumEdit_m.h"
 #include "platform/ColorQt.h"
 #include "tests/model/NeedleEntries.h"

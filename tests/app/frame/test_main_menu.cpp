@@ -6,11 +6,11 @@
 #include "tests/app/ProjectSupport.h"
 #include "tests/support/MenuInk.h"
 
-#include "app/transfer/UFormTelCalls.h"
 #include "app/frame/UMainMenu.h"
 #include "app/project/UModuleForms.h"
 #include "app/project/UNewProj.h"
 #include "app/project/UOpenProj.h"
+#include "app/transfer/UFormTelCalls.h"
 #include "editors/NumEdit_m.h"
 #include "editors/RContainerPanel_m.h"
 #include "imaging/Bitmap.h"

@@ -6,8 +6,8 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/ui/DockX11Support.h"
 
-#include "app/frame/BusCodes.h"
 #include "app/board/UPictureDialogs.h"
+#include "app/frame/BusCodes.h"
 #include "platform/AppFolder.h"
 #include "ui/DockToolBar_m.h"
 #include "ui/PopupMenu_m.h"

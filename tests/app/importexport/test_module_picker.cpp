@@ -1,9 +1,9 @@
 // The "Module Data" picker over a fixture library.
 
-#include "tests/app/LibrarySupport.h"
-#include "app/importexport/UFormImportData.h"
 #include "app/board/UPictureDialogs.h"
+#include "app/importexport/UFormImportData.h"
 #include "editors/NumEdit_m.h"
+#include "tests/app/LibrarySupport.h"
 #include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"

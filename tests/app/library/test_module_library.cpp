@@ -1,12 +1,12 @@
 // The module library: entry headers, pictures, fit and deletion; the stripe import engine over
 // fixture entries; lsttool mod and import.
 
-#include "tests/app/LibrarySupport.h"
 #include "app/library/UExportEntry.h"
 #include "app/library/ULibFiles.h"
 #include "app/library/UStripImport.h"
 #include "model/MClpBrd.h"
 #include "model/UunvDta.h"
+#include "tests/app/LibrarySupport.h"
 #include "tests/support/MemoryCap.h"
 
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "tests/app/ProjectSupport.h"
 
 #include "app/frame/BusCodes.h"
-#include "app/transfer/UFormTelCalls.h"
 #include "app/project/UNewProj.h"
 #include "app/project/UOpenProj.h"
+#include "app/transfer/UFormTelCalls.h"
 #include "model/ULstFile.h"
 #include "model/Ucommon.h"
 #include "model/UrunFiles.h"

@@ -5,13 +5,13 @@
 
 #include "tests/app/ProjectSupport.h"
 
-#include "app/frame/BusCodes.h"
 #include "app/board/LBoardWindow.h"
+#include "app/board/UknitWindow.h"
+#include "app/files/UProjectLock.h"
+#include "app/frame/BusCodes.h"
 #include "app/library/ULibFiles.h"
 #include "app/project/UNewProj.h"
 #include "app/project/UOpenProj.h"
-#include "app/files/UProjectLock.h"
-#include "app/board/UknitWindow.h"
 #include "imaging/ImageIO.h"
 #include "model/UrunFiles.h"
 #include "tests/app/BoardSupport.h"
