@@ -87,16 +87,10 @@ MBusProject* TFileOpener::OpenProjectFile(const QString& FileName) {
 
 MBusDrawing* TFileOpener::OpenImageFile(const QString& FileName, int FileType) {
     CheckOpenable(FileName);
-    MBusDrawing* d = FHost.NewKnitWindow();
-    QPointer<QWidget> w = d->BusWidget();
-    try {
-        d->LoadPicture(FileName, FileType);
-        d->RefreshView();
-    } catch (...) {
-        FHost.Discard(w);
-        throw;
-    }
-    return d;
+    return FHost.NewFilledDrawing([&](MBusDrawing& d) {
+        d.LoadPicture(FileName, FileType);
+        d.RefreshView();
+    });
 }
 
 void TFileOpener::OpenDroppedFiles(const QStringList& FileNames) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class MBusDrawing;
@@ -27,7 +28,9 @@ public:
     virtual std::vector<MBusProject*> Projects() const = 0;
     // A new project container or drawing, registered; raises when none can be made.
     virtual MBusProject* NewPrjContainer() = 0;
-    virtual MBusDrawing* NewKnitWindow(bool StandAlone = true) = 0;
+    // A new stand-alone drawing, registered, that Fill fills; when Fill raises, the window is
+    // discarded and the error passed on.
+    virtual MBusDrawing* NewFilledDrawing(const std::function<void(MBusDrawing&)>& Fill) = 0;
     // Removes a window that failed to open from the registry and frees it.
     virtual void Discard(QWidget* Window) = 0;
     // Makes the project's bar the active child and its project the current one.

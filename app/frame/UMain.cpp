@@ -554,6 +554,19 @@ MBusDrawing* TFormMain::NewKnitWindow(bool StandAlone) {
     return d;
 }
 
+MBusDrawing* TFormMain::NewFilledDrawing(const std::function<void(MBusDrawing&)>& Fill) {
+    MBusDrawing* d = NewKnitWindow();
+    QPointer<QWidget> window = d->BusWidget();
+    try {
+        Fill(*d);
+    } catch (...) {
+        // A window left behind would still take the bus's commands and be asked for a name by SaveAll.
+        Discard(window);
+        throw;
+    }
+    return d;
+}
+
 MBusProject* TFormMain::NewPrjContainer() {
     MBusFactory* factory = BusFactory();
     if (!factory)

@@ -124,6 +124,7 @@ public:
     // ---- The registry and the command bus.
     // A drawing window of the main window: it may grow with the zoom up to the free work area.
     MBusDrawing* NewKnitWindow(bool StandAlone = true) override;
+    MBusDrawing* NewFilledDrawing(const std::function<void(MBusDrawing&)>& Fill) override;
     MBusProject* NewPrjContainer() override;
     int SendCommand(int Group, int Command, int Param = 0, int Param2 = 0);
     // Runs a message on the target drawing through the table of the bus's handlers.

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
 
 #include <algorithm>
@@ -256,16 +255,10 @@ void TMainMenu::FileNewImageClick() {
         return;
     const int width = dialog->GetWidth();
     const int length = dialog->GetLength();
-    MBusDrawing* d = FMain.NewKnitWindow();
-    QPointer<QWidget> window = d->BusWidget();
-    try {
-        d->NewPicture(width, length);
-        d->RefreshView();
-    } catch (...) {
-        // A window left behind would still take the bus's commands and be asked for a name by SaveAll.
-        FMain.Discard(window);
-        throw;
-    }
+    FMain.NewFilledDrawing([&](MBusDrawing& d) {
+        d.NewPicture(width, length);
+        d.RefreshView();
+    });
 }
 
 void TMainMenu::FileOpenImageClick() {
@@ -301,15 +294,10 @@ void TMainMenu::FileAcquireClick() {
     const auto& acquire = FMain.FServices.AcquireImage;
     if (!(acquire ? acquire(OImageIO) : OImageIO.Acquire()))
         return;
-    MBusDrawing* d = FMain.NewKnitWindow();
-    QPointer<QWidget> window = d->BusWidget();
-    try {
-        d->TakePicture(OImageIO);
-        d->RefreshView();
-    } catch (...) {
-        FMain.Discard(window);
-        throw;
-    }
+    FMain.NewFilledDrawing([&](MBusDrawing& d) {
+        d.TakePicture(OImageIO);
+        d.RefreshView();
+    });
 }
 
 // ============================================================================ Image
