@@ -14,11 +14,14 @@
 #include "ui/Umessage.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <optional>
@@ -33,6 +36,8 @@ const QString KeptName = QStringLiteral("Kept");
 // The lock of the station that owns the desktop folder. A name starting with a dot is left alone
 // when the folder is emptied.
 const QString LockName = QStringLiteral(".DeskTop.lock");
+// The extension of the file beside a copy that stamps its project's own files (OwnFilesStamp).
+const QString StampExtension = QStringLiteral(".OWN");
 
 // The reason a pass failed: a numbered error keeps its numbers, to be read in the language shown.
 TDeskTopSaver::MReason ErrorReason(const std::exception* E) {
@@ -62,12 +67,23 @@ QString BaseKey(const QString& Name) {
     return QFileInfo(Name).completeBaseName();
 }
 
-// The newest modification time of the project files Name stands for (its data and machine file);
-// invalid when neither is there.
+// Whether a name can stand on a line of the list.
+bool ListableName(const QString& Name) {
+    return !Name.contains(QLatin1Char('\n')) && !Name.contains(QLatin1Char('\r'));
+}
+
+// Whether Base is one the station writes its copies under: DT<n>, or DT<n>_<k> made free.
+bool IsCopyBase(const QString& Base) {
+    static const QRegularExpression copy(QStringLiteral("^DT[0-9]+(_[0-9]+)?$"));
+    return copy.match(Base).hasMatch();
+}
+
+// The newest modification time of the project files Name stands for (its three files); invalid when
+// none is there.
 QDateTime NewestFileTime(const QString& Name) {
     const MProjectNames names = ProjectNamesOf(Name);
     QDateTime newest;
-    for (const QString& f : {names.HeaderFile, names.MachineFile}) {
+    for (const QString& f : {names.HeaderFile, names.MachineFile, names.PictureFile}) {
         const QFileInfo info(f);
         if (info.isFile() && (!newest.isValid() || info.lastModified() > newest))
             newest = info.lastModified();
@@ -75,11 +91,59 @@ QDateTime NewestFileTime(const QString& Name) {
     return newest;
 }
 
-// Whether the project's own files were written after its copy: the copy is older than its last save.
+// The stamp of a project's own files as they stand now: for each of its three files, whether it is
+// there, its size, its modification time to the nanosecond, its inode and a digest of its bytes. A
+// save writes new files, so a save after a copy changes the stamp even when it writes the bytes the
+// files held before (its new files take a new time and inode). Empty when Name names no files.
+QByteArray OwnFilesStamp(const QString& Name) {
+    if (Name.isEmpty() || Name == NoName)
+        return QByteArray();
+    const MProjectNames names = ProjectNamesOf(Name);
+    if (names.ProgramName.isEmpty())
+        return QByteArray();
+    QCryptographicHash stamp(QCryptographicHash::Sha256);
+    for (const QString& f : {names.HeaderFile, names.MachineFile, names.PictureFile}) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(f).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            stamp.addData(QByteArrayView("-\n"));
+            continue;
+        }
+        stamp.addData(QStringLiteral("%1 %2.%3 %4\n")
+                          .arg(qint64(st.st_size))
+                          .arg(qint64(st.st_mtim.tv_sec))
+                          .arg(qint64(st.st_mtim.tv_nsec))
+                          .arg(quint64(st.st_ino))
+                          .toLatin1());
+        QFile file(f);
+        if (file.open(QIODevice::ReadOnly))
+            stamp.addData(&file);
+    }
+    return stamp.result().toHex();
+}
+
+// The file beside a copy that holds the stamp of its project's own files when the copy was taken.
+QString StampFileOf(const QString& Copy) {
+    const QFileInfo copy(Copy);
+    return copy.dir().filePath(BaseKey(Copy) + StampExtension);
+}
+
+// Whether the project's own files were written after its copy: the copy is older than its last
+// save. The pass that took the copy wrote the stamp of the own files beside it: the copy is older
+// exactly when the own files are there and no longer the files it stamped. A copy of a station
+// that wrote no stamp is judged by the times of the files.
 bool SavedAfter(const TDeskTopPair& Pair) {
-    const QDateTime own = NewestFileTime(Pair.OwnName);
+    const QByteArray own = OwnFilesStamp(Pair.OwnName);
+    if (own.isEmpty() || !NewestFileTime(Pair.OwnName).isValid())
+        return false;
+    try {
+        const QByteArray stamped = ReadPlainFile(StampFileOf(Pair.ReopenName), 1024).trimmed();
+        if (!stamped.isEmpty())
+            return stamped != own;
+    } catch (const std::exception&) {
+        // No stamp beside the copy: the times decide.
+    }
     const QDateTime copy = NewestFileTime(Pair.ReopenName);
-    return own.isValid() && copy.isValid() && own > copy;
+    return copy.isValid() && NewestFileTime(Pair.OwnName) > copy;
 }
 
 // The text of an error for a message shown now, in the language shown.
@@ -120,6 +184,38 @@ bool TDeskTopSaver::Lock() {
     if (FOff)
         SetNote(deskmsg::AnotherStation, {0, 0, QString(), FFolder});
     return !FOff;
+}
+
+bool TDeskTopSaver::TakeOver() {
+    if (!FOff)
+        return true;
+    if (!Lock())
+        return false;
+    // The station that held the folder has gone. What it left is its own work, never this
+    // station's: nothing of it is reopened, nothing of it is written over, and a list it left is
+    // carried for the next start, which reopens its projects as after its crash.
+    for (const QFileInfo& f : QDir(FFolder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden))
+        FBasesAtStart.push_back(BaseKey(f.fileName()));
+    const QFileInfo info(ListFile());
+    if (info.exists() || info.isSymLink()) {
+        std::vector<TDeskTopPair> pairs;
+        bool read = false;
+        try {
+            const QByteArray bytes = ReadPlainFile(ListFile(), MaxDeskTopListBytes);
+            pairs = ParseDeskTopList(bytes);
+            read = !pairs.empty() || bytes.trimmed().isEmpty();
+        } catch (const std::exception&) {
+        }
+        if (read) {
+            FListedPairs = pairs;
+            FUnkept = pairs;
+        } else {
+            // A list this station cannot read stands until it is taken away, as at a start.
+            FListUnread = true;
+        }
+    }
+    SetNote(0, {});
+    return true;
 }
 
 void TDeskTopSaver::ResetTicks() {
@@ -165,6 +261,10 @@ std::vector<TDeskTopPair> TDeskTopSaver::CurrentList() {
         if (!p->IsModified())
             FCopy.erase(p->WindowNumber);
         const auto copy = FCopy.find(p->WindowNumber);
+        // A project never named and never copied since it was made holds no work: nothing of it
+        // could come back.
+        if (copy == FCopy.end() && (own.isEmpty() || own == NoName))
+            continue;
         list.push_back({copy != FCopy.end() ? copy->second : own, own});
     }
     // The copies that could be neither reopened nor kept stay listed for the next start.
@@ -177,6 +277,11 @@ void TDeskTopSaver::WriteList(std::optional<MReason>& Failure) {
         return;
     const std::vector<TDeskTopPair> list = CurrentList();
     const QByteArray bytes = FormatDeskTopList(list);
+    // A name with a line break cannot stand on a line of the list: the project is named, so that
+    // the designer knows a crash would not bring it back.
+    for (const TDeskTopPair& p : list)
+        if (!Failure && (!ListableName(p.ReopenName) || !ListableName(p.OwnName)))
+            Failure = MReason{11, deskmsg::NotListed, CatalogueArg(p.OwnName), QString()};
     const QFileInfo info(ListFile());
     // A list that could not be read at start may name the only copies of someone's work: it is
     // replaced by nothing, until it is taken away.
@@ -202,11 +307,12 @@ void TDeskTopSaver::WriteList(std::optional<MReason>& Failure) {
         return;
     }
     // The list is replaced only once the new one is whole: a failure keeps the previous list.
-    QSaveFile file(ListFile());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
-        const EWriteError e(QStringLiteral("Cannot write %1: %2").arg(ListFile(), file.errorString()));
+    try {
+        WriteFileSet({{ListFile(), bytes}}, FSteps);
+    } catch (const EFileSetError& e) {
+        const EWriteError reason(QStringLiteral("Cannot write %1: %2").arg(e.File, e.Reason));
         if (!Failure)
-            Failure = ErrorReason(&e);
+            Failure = ErrorReason(&reason);
         return;
     }
     FListedPairs = list;
@@ -225,7 +331,9 @@ void TDeskTopSaver::Report(const std::optional<MReason>& Failure, bool Pass) {
 }
 
 void TDeskTopSaver::Save() {
-    if (FOff)
+    // A station whose autosave is off tries the folder again at each pass: once the station that
+    // held it has gone, this one keeps its copies there.
+    if (FOff && !TakeOver())
         return;
     // The first error of the pass, said in the status bar.
     std::optional<MReason> failure;
@@ -239,7 +347,10 @@ void TDeskTopSaver::Save() {
                 if (!p->NeedsAutosave())
                     continue;
                 const QString copy = CopyBase(p->WindowNumber);
-                p->SaveDeskTopCopy(copy);
+                p->SaveDeskTopCopy(copy, FSteps);
+                // The copy holds work newer than the project's own files as they stand now: their
+                // stamp beside it says so at the next start, whatever the copy's own file times.
+                WriteStamp(copy, p->GetProjectName());
                 p->SetNeedsAutosave(false);
                 FCopy[p->WindowNumber] = copy;
             } catch (const std::exception& e) {
@@ -254,6 +365,10 @@ void TDeskTopSaver::Save() {
         fail(nullptr);
     }
     Report(failure, true);
+}
+
+void TDeskTopSaver::WriteStamp(const QString& Copy, const QString& OwnName) {
+    WriteFileSet({{StampFileOf(Copy), OwnFilesStamp(OwnName) + "\r\n"}}, FSteps);
 }
 
 void TDeskTopSaver::ProjectsChanged() {
@@ -322,7 +437,7 @@ QString TDeskTopSaver::Keep(const QString& Copy, const QString& OwnName) {
     for (const QString& f : files)
         moves.push_back({QFile::encodeName(folder.filePath(f)), QFile::encodeName(target(free, f))});
     // All or none: when a file cannot move, the copy stays whole where it is (what moved comes back).
-    if (MoveFiles(moves, MMoveStep::MoveFile))
+    if (MoveFiles(moves, MMoveStep::MoveFile, FSteps))
         return QString();
     return QDir(FFolder).relativeFilePath(target(free, base + QStringLiteral(".LST")));
 }
@@ -439,6 +554,8 @@ void TDeskTopSaver::Restore() {
             }
             if (fromCopy)
                 keep(pair, reason);
+            else if (pair.OwnName != NoName)
+                lost << QStringLiteral("%1: %2").arg(CatalogueArg(pair.OwnName), reason);
         }
     }
     // The list now names the projects as this station holds them.
@@ -453,29 +570,47 @@ void TDeskTopSaver::Clear() {
     // A list that could not be read names copies no one has seen: the folder stays as it is.
     if (FOff || FListUnread)
         return;
-    try {
-        // The folder's own files: the kept copies' folder and the lock stay, and so do the files
-        // of a copy that could not be reopened nor moved to the kept folder. The list goes first:
-        // an exit stopped half way leaves no list naming copies already gone.
-        QFile::remove(ListFile());
-        if (FUnkept.empty()) {
-            ClearDir(QDir(FFolder).filePath(QStringLiteral("*.*")));
-        } else {
-            const QDir folder(FFolder);
-            const auto unkept = [&](const QString& File) {
-                return std::any_of(FUnkept.begin(), FUnkept.end(), [&](const TDeskTopPair& P) {
-                    return File.startsWith(QFileInfo(P.ReopenName).completeBaseName() + QLatin1Char('.'));
-                });
-            };
-            for (const QString& f : folder.entryList({QStringLiteral("*.*")}, QDir::Files))
-                if (!unkept(f))
-                    QFile::remove(folder.filePath(f));
-            QSaveFile file(ListFile());
-            if (file.open(QIODevice::WriteOnly) && file.write(FormatDeskTopList(FUnkept)) >= 0)
-                file.commit();
+    const QDir folder(FFolder);
+    // The list of what stays comes first: the copies that could be neither reopened nor kept, and
+    // those another station left when this one took the folder over. An exit stopped half way leaves
+    // no list naming copies already gone; a list that cannot be replaced keeps every copy it names.
+    MFileSetSteps plain;
+    MFileSetSteps& steps = FSteps ? *FSteps : plain;
+    const auto remove = [&steps](const QString& File) {
+        const QFileInfo info(File);
+        return (!info.exists() && !info.isSymLink()) || steps.RemoveFile(File).isEmpty();
+    };
+    QString listError;
+    if (FUnkept.empty()) {
+        if (!remove(ListFile()))
+            listError = ListFile();
+    } else {
+        try {
+            WriteFileSet({{ListFile(), FormatDeskTopList(FUnkept)}}, FSteps);
+        } catch (const EFileSetError&) {
+            listError = ListFile();
         }
-    } catch (...) {
     }
+    QStringList left;
+    if (!listError.isEmpty()) {
+        left << listError;
+    } else {
+        // Only the station's copies, by their DT bases (a copy of an earlier run that no list named
+        // any more among them): a file of another name stays, and so do the copies the list keeps.
+        std::set<QString> stays;
+        for (const TDeskTopPair& p : FUnkept)
+            stays.insert(BaseKey(p.ReopenName));
+        for (const QString& f : folder.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+            const qsizetype dot = f.indexOf(QLatin1Char('.'));
+            if (dot <= 0 || !IsCopyBase(f.left(dot)) || stays.contains(f.left(dot)))
+                continue;
+            if (!remove(folder.filePath(f)))
+                left << folder.filePath(f);
+        }
+    }
+    if (!left.isEmpty() && MessageBox)
+        MessageBox->ShowCodeMessage(11, deskmsg::NotRemoved, CatalogueArg(left.join(QStringLiteral(", "))),
+                                    mbOK);
     FCopy.clear();
     FListedPairs = FUnkept;
 }

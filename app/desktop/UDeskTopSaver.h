@@ -5,10 +5,12 @@
 // survives a crash. The list holds one rule at every moment: for each open project it names where
 // the project's latest work is, its own files when it has no change since its last save, else its
 // newest copy. It is written again whenever what it says changes (a pass that copied, a save, an
-// open, a close, a restore) and keeps its bytes otherwise. A normal exit empties the folder. A copy
-// that cannot be reopened is kept in the folder's "Kept" folder, which no exit empties. The station
-// holds a lock on the folder: a second station started beside it leaves the folder to the first and
-// saves no copies.
+// open, a close, a restore) and keeps its bytes otherwise. Beside each copy a stamp of its project's
+// own files as they stood when the copy was taken tells, at the next start, whether the project was
+// saved after it. A normal exit removes the station's copies (named DT<n>) and nothing else. A copy that
+// cannot be reopened is kept in the folder's "Kept" folder, which no exit empties. The station holds a lock
+// on the folder: a second station started beside it leaves the folder to the first and saves no copies until
+// the first has gone.
 
 #include "app/desktop/UDeskTopList.h"
 
@@ -21,6 +23,7 @@
 #include <vector>
 
 class MBusProject;
+class MFileSetSteps;
 class QLockFile;
 
 // The numbered messages of the autosave (code 11).
@@ -39,6 +42,10 @@ constexpr int HeldElsewhere = 5304;
 constexpr int ListDamaged = 5305;
 // (copy) the reason a pair is not reopened: its copy lies outside the desktop folder.
 constexpr int CopyElsewhere = 5306;
+// (project): the reason a pass names a project the list cannot name (a line break in its name).
+constexpr int NotListed = 6002;
+// (files): the files of the desktop folder the exit could not remove.
+constexpr int NotRemoved = 6003;
 } // namespace deskmsg
 
 // What the autosave needs of the main window.
@@ -76,6 +83,9 @@ public:
 
     // The folder the copies and the list are kept in (made by the main window at start).
     void SetFolder(const QString& Folder) { FFolder = Folder; }
+    // The steps every file of the folder is written and removed through (the plain steps when null);
+    // tests install ones that fail, as a read-only folder does.
+    void SetSteps(MFileSetSteps* Steps) { FSteps = Steps; }
     QString Folder() const { return FFolder; }
     QString ListFile() const;
     QString KeptFolder() const;
@@ -85,6 +95,10 @@ public:
     // process on this host while no saver of it holds the folder (a crashed station whose process
     // number came back to this one).
     bool Lock();
+    // While the autosave is off, takes the folder once the station that held it has gone (each pass
+    // tries); true when this station holds the folder. Nothing the other station left is reopened or
+    // written over, and its list is carried to the next start.
+    bool TakeOver();
     bool Off() const { return FOff; }
     // The status bar's note of the autosave in the current language; empty when there is none.
     QString NoteText() const;
@@ -112,7 +126,10 @@ public:
     // own files are opened, unchanged; so is a copy whose project another running station holds,
     // unless the designer agrees to open it anyway.
     void Restore();
-    // Empties the folder of its own files (a normal exit): the kept folder stays.
+    // Removes the station's copies from the folder, by their DT names (a normal exit): the copies
+    // the list keeps for the next start, the kept folder, the lock and every other file stay. The list is
+    // replaced by the list of what stays before any copy goes; a file that cannot be removed is named in a
+    // message.
     void Clear();
 
 private:
@@ -122,6 +139,8 @@ private:
     // Writes the list when what it says differs from the file's bytes; the first failure goes to
     // Failure.
     void WriteList(std::optional<MReason>& Failure);
+    // Writes beside the copy the stamp of its project's own files as they stand now.
+    void WriteStamp(const QString& Copy, const QString& OwnName);
     // Says a failure once, until a pass goes through.
     void Report(const std::optional<MReason>& Failure, bool Pass);
     // The base the copies of window Number are written under: the one it has, else DT<Number> made
@@ -159,6 +178,7 @@ private:
     int FNote = 0;
     MReason FNoteArg;
     QString FFolder;
+    MFileSetSteps* FSteps = nullptr;
     int FTickCounter = 0;
     int FTickLimit = 0;
 };

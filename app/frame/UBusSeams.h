@@ -17,6 +17,7 @@ class QWidget;
 class TBitmap;
 class TFormImageResize;
 class TFormMain;
+class MFileSetSteps;
 class TImageIO;
 struct TPrjServices;
 struct TMainSettings;
@@ -116,8 +117,9 @@ public:
     virtual bool SaveProjectAs() = 0;
     // Writes the desktop copy: the three files of CopyBase (…/DeskTop/DT7), the picture with a paste
     // still floating composed in. Nothing of the project changes: not its name, its files, its marks
-    // or its drawing. Raises on failure.
-    virtual void SaveDeskTopCopy(const QString& CopyBase) = 0;
+    // or its drawing. The files are written through Steps (the plain steps when null). Raises on
+    // failure.
+    virtual void SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Steps = nullptr) = 0;
 
     // ---- Commands.
     virtual void ApplyMachineColors() = 0;

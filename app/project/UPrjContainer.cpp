@@ -989,6 +989,15 @@ bool TPrjContainer::SaveAsAllowed(const QString& Name, std::unique_ptr<TProjectL
     Lock.reset();
     if (!FMain)
         return true;
+    // The desktop folder holds the station's own copies, which its exit removes: no project is
+    // saved among them.
+    const QString desktop = QFileInfo(FMain->DeskTopFolder()).canonicalFilePath();
+    if (!desktop.isEmpty() && QFileInfo(ProjectNamesOf(Name).Folder).canonicalFilePath() == desktop) {
+        if (MessageBox)
+            MessageBox->ShowCodeMessage(containermsg::Code, containermsg::DeskTopFolder,
+                                        CatalogueArg(FMain->DeskTopFolder()), mbOK);
+        return false;
+    }
     // Compared as the open function compares names: two containers never save over the same files.
     if (MBusProject* open = FMain->FindOpenProject(Name); open && open != this) {
         if (MessageBox)
@@ -1029,7 +1038,7 @@ void TPrjContainer::FollowLock(const QString& Name) {
         FLock = std::move(lock);
 }
 
-void TPrjContainer::SaveDeskTopCopy(const QString& CopyBase) {
+void TPrjContainer::SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Steps) {
     // The rows being edited are laid over a scratch copy of the lists: the project's own lists and
     // the windows' focus stay as they are.
     const std::unique_ptr<MProgramLists> lists = ListsWithEdits();
@@ -1042,7 +1051,7 @@ void TPrjContainer::SaveDeskTopCopy(const QString& CopyBase) {
     if (window && window->PasteBuffer.Floating)
         composed = window->PictureWithPaste();
     SaveProjectCopy(CopyBase + QStringLiteral(".LST"), *lists, FPalette, FHeader,
-                    composed.Empty() ? Picture() : composed);
+                    composed.Empty() ? Picture() : composed, Steps);
     FCopiedEdits = EditsPending() ? ProjectMachineImage(*lists) : QByteArray();
 }
 

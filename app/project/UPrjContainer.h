@@ -46,6 +46,9 @@ constexpr int OpenElsewhere = 5321;
 // (base;host;process): Save Project As onto the name of a project another running station holds is
 // refused; OK
 constexpr int SavedElsewhere = 5322;
+// (folder): Save Project As into the desktop autosave's folder, which is the station's own, is
+// refused; OK
+constexpr int DeskTopFolder = 6001;
 } // namespace containermsg
 
 // Asks 11/5321 about opening the project Name, whose Lock another running station holds (naming
@@ -171,7 +174,7 @@ public:
     void NewProject() override;
     bool SaveProject(const QString& FileName) override;
     bool SaveProjectAs() override;
-    void SaveDeskTopCopy(const QString& CopyBase) override;
+    void SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Steps = nullptr) override;
     void ApplyMachineColors() override;
     MBusDrawing* Drawing() const override;
     void ChildActivated() override { ChildActivated(this); }

@@ -152,7 +152,7 @@ public:
         Log.push_back("save as");
         return true;
     }
-    void SaveDeskTopCopy(const QString& CopyBase) override {
+    void SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* = nullptr) override {
         if (FailCopy)
             throw EWriteError(QStringLiteral("Cannot write ") + CopyBase);
         if (FailNumbered)

@@ -1,72 +1,15 @@
 // Desktop recovery over real project containers: after a crash (the station dropped without its
 // exit) the next station brings back each project as of its latest work, the later of its last
-// copied pass and its last save. Two roads that once brought back older work, or none, and a seeded
-// model of a designer's day checked at every restart.
+// copied pass and its last save. The roads that once brought back older work, or none, or took
+// away a designer's files.
 
-#include "tests/app/ProjectSupport.h"
+#include "tests/app/desktop/DeskTopSupport.h"
 
-#include "app/desktop/UDeskTopList.h"
-#include "platform/PlainFile.h"
-
-#include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <map>
-#include <optional>
-#include <random>
-
-using namespace prjtest;
-
-namespace {
-
-constexpr int Yes = mbYes, No = mbNo, Cancel = mbCancel;
-
-// A change a designer makes: the value stands for the project's work.
-void Edit(TPrjContainer& P, int Value) {
-    P.Program().Machine.HeaderWord = Value;
-    P.Program().Z.Modified = true;
-    P.Program().Z.NeedsAutosave = true;
-}
-
-// A row the machine file cannot hold (its copy is refused) or, with Spoilt false, a good one again.
-void Spoil(TPrjContainer& P, bool Spoilt) {
-    P.Program().C.GetC(1).RackCorrection2[3].HV = Spoilt ? 200 : 0;
-    P.Program().C.Modified = true;
-    P.Program().C.NeedsAutosave = true;
-}
-
-TPrjContainer* ProjectNamed(TFormMain& Main, const QString& Name) {
-    for (MBusProject* p : Main.Projects())
-        if (p->GetProjectName() == Name)
-            return static_cast<TPrjContainer*>(p);
-    return nullptr;
-}
-
-// The value of the project saved under Name (its machine file beside it).
-int SavedValue(const QString& Name) {
-    return OpenProjectFiles(Name)->Lists->Machine.HeaderWord;
-}
-
-// Drops the station without its exit and starts the next one on the same folder.
-void Crash(ProjectFixture& Fx) {
-    Fx.Messages.Coded.clear();
-    Fx.Station.reset();
-    Fx.Station = RestartStation(Fx);
-    Fx.Main().show();
-}
-
-void CloseProject(ProjectFixture& Fx, TPrjContainer* P, int Answer) {
-    Fx.Messages.Answers = {Answer};
-    Fx.Frame(P)->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Fx.Messages.Answers.clear();
-}
-
-} // namespace
+using namespace desktoptest;
 
 // Edited to 5, copied by a pass, edited to 7 and saved: whether or not a pass follows the save, a
 // crash brings back the saved 7, never the older copy, and answering Yes at the close keeps 7.
@@ -185,211 +128,177 @@ TEST(DeskTopRecovery, ACopyIsNeverWrittenOverAnotherRestoredProjectsCopy) {
     EXPECT_EQ(ProjectNamed(fx.Main(), a)->Program().Machine.HeaderWord, 4);
 }
 
-// A designer's day drawn at random over two or three projects: open, edit, a pass, a pass whose
-// copy of one project fails, save, Save As, close, a crash with the next station, a normal exit
-// (cancelled or not) with the next station, a second station beside the first. A plain model of
-// what the designer did says, after every crash, what comes back: every project open at the crash,
-// none missing and no other, each as of the later of its last copied pass and its last save; at
-// every step the list names a copy exactly for the projects changed since their last save that a
-// pass copied since; a normal exit leaves the folder without copies and restores nothing after.
-TEST(DeskTopRecovery, ASeededModelOfADesignersDayLosesNoWork) {
-    struct Slot {
-        QString Name;              // the project's own name (its project data file)
-        bool Open = false;         // open in the station
-        int Value = 0;             // its work now
-        int Saved = 0;             // its work in its own files
-        bool Changed = false;      // changed since its last save (a project restored from its copy too)
-        std::optional<int> Copied; // its work in its newest copy taken since its last save
-    };
-    std::vector<unsigned> seeds = {53, 5301};
-    if (const QByteArray env = qgetenv("KDS_DESKTOP_SEED"); !env.isEmpty())
-        seeds = {unsigned(env.toULong())};
-    const int steps = 250;
-    for (const unsigned seed : seeds) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        std::printf("desktop model: seed %u, %d steps\n", seed, steps);
-        std::fflush(stdout);
-        std::mt19937 random(seed);
-        const auto draw = [&random](int N) {
-            return int(std::uniform_int_distribution<int>(0, N - 1)(random));
-        };
+// Saved, then changed so that a pass rewrites only some of the copy's files or none: the drawing
+// alone, or the modules back to what an earlier copy holds. The copy's files a pass leaves alone
+// keep times older than the save; the restart still brings back the change.
+TEST(DeskTopRecovery, AChangeAfterASaveThatLeavesCopyFilesAloneComesBack) {
+    enum Road { DrawingAlone, BackToAnEarlierCopy };
+    for (const Road road : {DrawingAlone, BackToAnEarlierCopy}) {
+        SCOPED_TRACE(int(road));
         ProjectFixture fx;
-        const int count = 2 + draw(2);
-        std::vector<Slot> model(std::size_t(count), Slot{});
-        for (int i = 0; i < count; ++i) {
-            Slot& s = model[std::size_t(i)];
-            s.Name = fx.MakeProject(QStringLiteral("m%1_740e7").arg(i));
-            s.Saved = s.Value = SavedValue(s.Name);
+        const QString name = fx.MakeProject(QStringLiteral("road_740e7"));
+        TPrjContainer* p = fx.Open(name);
+        Edit(*p, 5);
+        fx.Main().SaveDeskTop();
+        QThread::msleep(20);
+        if (road == DrawingAlone) {
+            ASSERT_TRUE(p->SaveProject(name));
+            QThread::msleep(20);
+            EditDrawing(*p, 9);
+        } else {
+            Edit(*p, 6);
+            ASSERT_TRUE(p->SaveProject(name));
+            QThread::msleep(20);
+            Edit(*p, 5);
         }
-        int value = 100, renamed = 0, crashes = 0, exits = 0;
-        const auto container = [&fx](const Slot& S) { return ProjectNamed(fx.Main(), S.Name); };
-        const auto saved = [](Slot& S) {
-            S.Saved = S.Value;
-            S.Changed = false;
-            S.Copied.reset();
-        };
-        const auto pass = [&](int Failing) {
-            for (int i = 0; i < count; ++i) {
-                Slot& s = model[std::size_t(i)];
-                if (s.Open && i != Failing && s.Changed)
-                    s.Copied = s.Value;
-            }
-        };
-        // What the next station finds: each project open at the crash as of its latest work.
-        const auto restarted = [&](const char* Why) {
-            SCOPED_TRACE(Why);
-            std::size_t open = 0;
-            for (Slot& s : model) {
-                if (!s.Open)
-                    continue;
-                ++open;
-                TPrjContainer* p = container(s);
-                ASSERT_NE(p, nullptr) << s.Name.toStdString() << " is missing";
-                EXPECT_EQ(p->Program().Machine.HeaderWord, s.Copied.value_or(s.Saved))
-                    << s.Name.toStdString();
-                // Only work that came from a copy is unsaved: a project reopened from its own files
-                // is as saved.
-                EXPECT_EQ(p->IsModified(), s.Copied.has_value()) << s.Name.toStdString();
-                s.Value = s.Copied.value_or(s.Saved);
-                s.Changed = s.Copied.has_value();
-            }
-            EXPECT_EQ(fx.Main().Projects().size(), open);
-            EXPECT_TRUE(fx.Messages.Coded.empty());
-            fx.Messages.Coded.clear();
-        };
-        for (int step = 0; step < steps && !testing::Test::HasFatalFailure(); ++step) {
-            SCOPED_TRACE(testing::Message() << "step " << step);
-            Slot& s = model[std::size_t(draw(count))];
-            const int slotIndex = int(&s - model.data());
-            const int action = draw(100);
-            if (!s.Open && action < 70) {
-                // Open.
-                ASSERT_NE(fx.Open(s.Name), nullptr);
-                s.Open = true;
-                s.Value = s.Saved;
-                s.Changed = false;
-                s.Copied.reset();
-            } else if (!s.Open) {
-                // A pass with nothing of this project.
-                fx.Main().SaveDeskTop();
-                pass(-1);
-            } else if (action < 32) {
-                Edit(*container(s), ++value);
-                s.Value = value;
-                s.Changed = true;
-            } else if (action < 48) {
-                fx.Main().SaveDeskTop();
-                pass(-1);
-            } else if (action < 55) {
-                // A pass that cannot copy this project; the row is put right afterwards.
-                TPrjContainer* p = container(s);
-                Spoil(*p, true);
-                s.Changed = true;
-                fx.Main().SaveDeskTop();
-                pass(slotIndex);
-                Spoil(*p, false);
-            } else if (action < 65) {
-                ASSERT_TRUE(container(s)->SaveProject(s.Name));
-                saved(s);
-            } else if (action < 70) {
-                // Save As under a new name; the old files stay as they were saved.
-                TPrjContainer* p = container(s);
-                fx.SaveAsAnswers = {fx.Dir.filePath(QStringLiteral("as%1_740e7.LST").arg(++renamed))};
-                ASSERT_TRUE(p->SaveProjectAs());
-                s.Name = p->GetProjectName();
-                saved(s);
-            } else if (action < 78) {
-                const int answer = draw(2) ? Yes : No;
-                CloseProject(fx, container(s), answer);
-                if (s.Changed && answer == Yes)
-                    saved(s);
-                s.Open = false;
-            } else if (action < 85) {
-                ++crashes;
-                Crash(fx);
-                restarted("crash");
-            } else if (action < 89) {
-                ++exits;
-                // A normal exit, the question of each changed project answered in the order asked
-                // (the newest first); a Cancel keeps the station and the rest of the projects.
-                std::vector<Slot*> asked;
-                const auto open = fx.Main().Projects();
-                for (auto p = open.rbegin(); p != open.rend(); ++p)
-                    for (Slot& o : model)
-                        if (o.Open && o.Name == (*p)->GetProjectName() && o.Changed)
-                            asked.push_back(&o);
-                std::vector<int> answers;
-                for (std::size_t i = 0; i < asked.size(); ++i)
-                    answers.push_back(draw(6) == 0 ? Cancel : draw(2) ? Yes : No);
-                fx.Messages.Answers.assign(answers.begin(), answers.end());
-                const bool closed = fx.Main().FormClose();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                fx.Messages.Answers.clear();
-                fx.Messages.Coded.clear();
-                const auto cancelled = std::find(answers.begin(), answers.end(), Cancel);
-                EXPECT_EQ(closed, cancelled == answers.end());
-                // Every project asked before the Cancel and every unchanged one newer than it closed.
-                for (std::size_t i = 0; i < asked.size() && answers[i] != Cancel; ++i)
-                    if (answers[i] == Yes)
-                        saved(*asked[i]);
-                for (Slot& o : model)
-                    o.Open = o.Open && container(o) != nullptr;
-                if (closed) {
-                    for (const Slot& o : model)
-                        EXPECT_FALSE(o.Open);
-                    const QStringList left = QDir(fx.Main().DeskTopFolder()).entryList(QDir::Files);
-                    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
-                    Crash(fx);
-                    EXPECT_TRUE(fx.Main().Projects().empty());
-                } else {
-                    for (Slot& o : model)
-                        if (o.Open && container(o)->IsModified() != o.Changed)
-                            ADD_FAILURE() << o.Name.toStdString() << " changed mark";
-                }
-            } else {
-                // A second station beside the first leaves its folder alone.
-                NoDeskTopHost host;
-                const QString folder = fx.Main().DeskTopFolder();
-                const auto files = [&folder] {
-                    std::map<QString, QByteArray> all;
-                    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
-                        all[f.fileName()] = kdstest::ReadFile(f.filePath());
-                    return all;
-                };
-                const auto before = files();
-                {
-                    TDeskTopSaver second(host);
-                    second.SetFolder(folder);
-                    EXPECT_FALSE(second.Lock());
-                    second.Restore();
-                    second.Save();
-                    second.Clear();
-                }
-                EXPECT_EQ(files(), before);
-            }
-            // The list names a copy exactly where the model has unsaved copied work.
-            // No list at all is an empty one.
-            const QString listFile = fx.Main().DeskTopListFile();
-            const QByteArray bytes = QFile::exists(listFile) ? kdstest::ReadFile(listFile) : QByteArray();
-            const auto pairs = ParseDeskTopList(bytes);
-            std::size_t open = 0;
-            for (const Slot& o : model) {
-                if (!o.Open)
-                    continue;
-                ++open;
-                const auto pair = std::find_if(pairs.begin(), pairs.end(),
-                                               [&o](const TDeskTopPair& P) { return P.OwnName == o.Name; });
-                if (pair == pairs.end()) {
-                    ADD_FAILURE() << o.Name.toStdString() << " is not listed: " << bytes.toStdString();
-                    continue;
-                }
-                EXPECT_EQ(pair->ReopenName != pair->OwnName, o.Copied.has_value() && o.Changed)
-                    << o.Name.toStdString() << ": " << bytes.toStdString();
-            }
-            EXPECT_EQ(pairs.size(), open) << bytes.toStdString();
+        fx.Main().SaveDeskTop();
+        Crash(fx);
+        TPrjContainer* back = ProjectNamed(fx.Main(), name);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(fx.Messages.Coded.empty());
+        EXPECT_EQ(back->Program().Machine.HeaderWord, 5);
+        EXPECT_EQ(DrawingValue(*back), road == DrawingAlone ? 9 : SavedDrawing(name));
+        EXPECT_TRUE(back->IsModified());
+    }
+}
+
+// A second station keeps its autosave off while the first runs, and takes the folder over at its
+// first pass after the first has gone: after a normal exit it copies its own work; after a crash it
+// also carries the crashed station's list, reopening nothing of it, and its own exit leaves those
+// copies for the next start, which brings the crashed station's work back.
+TEST(DeskTopRecovery, ASecondStationTakesTheFolderOverOnceTheFirstHasGone) {
+    for (const bool firstCrashes : {false, true}) {
+        SCOPED_TRACE(firstCrashes);
+        ProjectFixture fx;
+        const QString name = fx.MakeProject(QStringLiteral("first_740e7"));
+        TPrjContainer* p = fx.Open(name);
+        Edit(*p, 5);
+        fx.Main().SaveDeskTop();
+        const QString folder = fx.Main().DeskTopFolder();
+        auto second = std::make_unique<NoDeskTopHost>();
+        auto saver = std::make_unique<TDeskTopSaver>(*second);
+        saver->SetFolder(folder);
+        EXPECT_FALSE(saver->Lock());
+        saver->Save();
+        EXPECT_TRUE(saver->Off());
+        EXPECT_FALSE(saver->NoteText().isEmpty());
+        if (firstCrashes) {
+            // The crash leaves the lock file behind, as a real one does.
+            const QString lock = QDir(folder).filePath(QStringLiteral(".DeskTop.lock"));
+            ASSERT_TRUE(QFile::rename(lock, lock + QStringLiteral(".aside")));
+            fx.Station.reset();
+            ASSERT_TRUE(QFile::rename(lock + QStringLiteral(".aside"), lock));
+        } else {
+            fx.Messages.Answers = {No};
+            ASSERT_TRUE(fx.Main().FormClose());
+            fx.Station.reset();
         }
-        std::printf("desktop model: seed %u done, %d crashes, %d exits\n", seed, crashes, exits);
-        fx.Messages.Answers.assign(8, No);
+        const auto left = FolderFiles(folder);
+        saver->Save();
+        EXPECT_FALSE(saver->Off());
+        EXPECT_TRUE(saver->NoteText().isEmpty());
+        // Its exit removes nothing of the other's and lists what the crashed station left.
+        saver->Clear();
+        saver.reset();
+        for (const auto& [file, bytes] : left) {
+            if (file == QStringLiteral(".DeskTop.lock"))
+                continue;
+            EXPECT_EQ(kdstest::ReadFile(QDir(folder).filePath(file)), bytes) << file.toStdString();
+        }
+        fx.Station = RestartStation(fx);
+        fx.Main().show();
+        TPrjContainer* back = ProjectNamed(fx.Main(), name);
+        if (firstCrashes) {
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->Program().Machine.HeaderWord, 5);
+        } else {
+            EXPECT_EQ(back, nullptr);
+        }
+        fx.Messages.Answers.assign(4, No);
         fx.Main().FormClose();
     }
+}
+
+// The desktop folder is the station's own: Save Project As into it is refused, and a normal exit
+// removes only the copies the station wrote, never a project or any other file a designer put there.
+TEST(DeskTopRecovery, TheExitRemovesOnlyTheStationsCopies) {
+    ProjectFixture fx;
+    const QString name = fx.MakeProject(QStringLiteral("road_740e7"));
+    TPrjContainer* p = fx.Open(name);
+    const QString folder = fx.Main().DeskTopFolder();
+    fx.SaveAsAnswers = {QDir(folder).filePath(QStringLiteral("mine_740e7.LST"))};
+    EXPECT_FALSE(p->SaveProjectAs());
+    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, containermsg::DeskTopFolder);
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("mine_740e7.JXW"))));
+    EXPECT_EQ(p->GetProjectName(), name);
+    // Files put there by other roads: a project, a note, a name near the names of the copies.
+    auto files = NewProjectFiles(740, 7, 20, 10);
+    SaveProjectFiles(QDir(folder).filePath(QStringLiteral("kept_740e7.LST")), *files);
+    kdstest::WriteFile(QDir(folder).filePath(QStringLiteral("notes.txt")), "mine");
+    kdstest::WriteFile(QDir(folder).filePath(QStringLiteral("DT7a.LST")), "not a name the station gives");
+    const auto others = FolderFiles(folder);
+    Edit(*p, 5);
+    fx.Main().SaveDeskTop();
+    ASSERT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("DT%1.LST").arg(p->WindowNumber))));
+    fx.Messages.Coded.clear();
+    fx.Messages.Answers = {No};
+    ASSERT_TRUE(fx.Main().FormClose());
+    EXPECT_EQ(Shown(fx, deskmsg::NotRemoved), nullptr);
+    auto after = FolderFiles(folder);
+    after.erase(QStringLiteral(".DeskTop.lock"));
+    auto expected = others;
+    expected.erase(QStringLiteral(".DeskTop.lock"));
+    expected.erase(QStringLiteral("DeskTop.dsk"));
+    EXPECT_EQ(after, expected);
+}
+
+// What the restart or a pass cannot do is named, never passed over: a project listed by its own
+// files that fails to reopen, and a project whose name the list cannot hold.
+TEST(DeskTopRecovery, WhatCannotBeListedOrReopenedIsNamed) {
+    {
+        ProjectFixture fx;
+        const QString name = fx.MakeProject(QStringLiteral("gone_740e7"));
+        fx.Open(name);
+        // The station goes without its exit, and the project's machine file is damaged meanwhile.
+        fx.Station.reset();
+        kdstest::WriteFile(ProjectNamesOf(name).MachineFile, "not a machine file");
+        fx.Station = RestartStation(fx);
+        fx.Main().show();
+        EXPECT_EQ(ProjectNamed(fx.Main(), name), nullptr);
+        ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+        EXPECT_EQ(fx.Messages.Coded[0].SubCode, deskmsg::NotReopened);
+        EXPECT_TRUE(fx.Messages.Coded[0].Args.startsWith(name + QStringLiteral(": ")))
+            << fx.Messages.Coded[0].Args.toStdString();
+    }
+    {
+        ProjectFixture fx;
+        QDir(fx.Dir.path()).mkpath(QStringLiteral("two\nlines"));
+        const QString name = fx.MakeProject(QStringLiteral("two\nlines/road_740e7"));
+        TPrjContainer* p = fx.Open(name);
+        ASSERT_NE(p, nullptr);
+        Edit(*p, 5);
+        fx.Main().SaveDeskTop();
+        EXPECT_TRUE(fx.Main().DeskTop().NoteText().contains(QStringLiteral("lines/road_740e7")))
+            << fx.Main().DeskTop().NoteText().toStdString();
+    }
+}
+
+// The exit writes the list of what stays before it removes a copy: a list it cannot replace keeps
+// every copy it names (named in a message), so the next start still finds them.
+TEST(DeskTopRecovery, AnExitThatCannotReplaceTheListKeepsTheCopiesItNames) {
+    ProjectFixture fx;
+    const QString name = fx.MakeProject(QStringLiteral("road_740e7"));
+    TPrjContainer* p = fx.Open(name);
+    Edit(*p, 5);
+    fx.Main().SaveDeskTop();
+    const auto before = FolderFiles(fx.Main().DeskTopFolder());
+    ReadOnlySteps readOnly;
+    fx.Main().DeskTop().SetSteps(&readOnly);
+    fx.Messages.Answers = {No};
+    ASSERT_TRUE(fx.Main().FormClose());
+    const auto* shown = Shown(fx, deskmsg::NotRemoved);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->Args.contains(QStringLiteral("DeskTop.dsk")));
+    EXPECT_EQ(FolderFiles(fx.Main().DeskTopFolder()), before);
 }

@@ -1,0 +1,132 @@
+#pragma once
+// What the desktop recovery tests share: a designer's edits of a project's modules and of its
+// drawing, a crash that leaves what a real one leaves, and a folder whose files cannot be written.
+
+#include "tests/app/ProjectSupport.h"
+
+#include "app/desktop/UDeskTopList.h"
+#include "platform/FileSet.h"
+#include "platform/PlainFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace desktoptest {
+
+using namespace prjtest;
+
+constexpr int Yes = mbYes, No = mbNo, Cancel = mbCancel;
+
+// A change a designer makes to a module: the value stands for the project's work.
+inline void Edit(TPrjContainer& P, int Value) {
+    P.Program().Machine.HeaderWord = Value;
+    P.Program().Z.Modified = true;
+    P.Program().Z.NeedsAutosave = true;
+}
+
+// A change a designer makes to the drawing alone: the first pixel's blue takes the value.
+inline void EditDrawing(TPrjContainer& P, int Value) {
+    P.Board()->Raster().ScanLine(0)[0] = std::uint8_t(Value);
+    P.SetModified(true);
+    P.SetNeedsAutosave(true);
+}
+
+inline int DrawingValue(const TPrjContainer& P) {
+    return P.Picture().ScanLine(0)[0];
+}
+
+// A row the machine file cannot hold (its copy is refused) or, with Spoilt false, a good one again.
+inline void Spoil(TPrjContainer& P, bool Spoilt) {
+    P.Program().C.GetC(1).RackCorrection2[3].HV = Spoilt ? 200 : 0;
+    P.Program().C.Modified = true;
+    P.Program().C.NeedsAutosave = true;
+}
+
+inline TPrjContainer* ProjectNamed(TFormMain& Main, const QString& Name) {
+    for (MBusProject* p : Main.Projects())
+        if (p->GetProjectName() == Name)
+            return static_cast<TPrjContainer*>(p);
+    return nullptr;
+}
+
+// The work of the project saved under Name (its machine file and picture beside it).
+inline int SavedValue(const QString& Name) {
+    return OpenProjectFiles(Name)->Lists->Machine.HeaderWord;
+}
+inline int SavedDrawing(const QString& Name) {
+    return OpenProjectFiles(Name)->Picture.ScanLine(0)[0];
+}
+
+// The lock files a station holds in the folders it works in.
+inline QStringList LockFiles(const QStringList& Folders) {
+    QStringList locks;
+    for (const QString& folder : Folders)
+        for (const QString& f :
+             QDir(folder).entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden))
+            locks << QDir(folder).filePath(f);
+    return locks;
+}
+
+// Drops the station as a crash does and starts the next one on the same folder. A real crash runs
+// no exit and leaves every lock file behind, naming a process that is still running (this one, as
+// when a crashed station's number comes back to another program): the lock files are moved out of
+// the way while the station goes and put back after it.
+inline void Crash(ProjectFixture& Fx, const QStringList& ProjectFolders = {}) {
+    Fx.Messages.Coded.clear();
+    QStringList folders = ProjectFolders;
+    folders << Fx.Dir.path() << Fx.Main().DeskTopFolder();
+    const QStringList locks = LockFiles(folders);
+    const QString aside = Fx.Dir.filePath(QStringLiteral("aside"));
+    QDir().mkpath(aside);
+    std::vector<std::pair<QString, QString>> moved;
+    for (const QString& l : locks) {
+        const QString to = QDir(aside).filePath(QString::number(moved.size()));
+        if (QFile::rename(l, to))
+            moved.emplace_back(to, l);
+    }
+    Fx.Station.reset();
+    for (const auto& [from, to] : moved)
+        QFile::rename(from, to);
+    Fx.Station = RestartStation(Fx);
+    Fx.Main().show();
+}
+
+inline void CloseProject(ProjectFixture& Fx, TPrjContainer* P, int Answer) {
+    Fx.Messages.Answers = {Answer};
+    Fx.Frame(P)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Fx.Messages.Answers.clear();
+}
+
+// The message of SubCode (code 11) the station showed last; null when it showed none.
+inline const auto* Shown(ProjectFixture& Fx, int SubCode) {
+    const auto& coded = Fx.Messages.Coded;
+    const auto m = std::find_if(coded.rbegin(), coded.rend(),
+                                [SubCode](const auto& M) { return M.Code == 11 && M.SubCode == SubCode; });
+    return m == coded.rend() ? nullptr : &*m;
+}
+
+// The steps of a folder that takes no file (read-only, or full): every write and removal fails.
+struct ReadOnlySteps : MFileSetSteps {
+    void WriteAndFlush(QFile& File, const QByteArray&) override {
+        throw EWriteError(QStringLiteral("Cannot write %1: read-only file system").arg(File.fileName()));
+    }
+    QString RemoveFile(const QString&) override { return QStringLiteral("read-only file system"); }
+    QString MoveFile(const QString&, const QString&) override {
+        return QStringLiteral("read-only file system");
+    }
+};
+
+// Every file of a folder with its bytes.
+inline std::map<QString, QByteArray> FolderFiles(const QString& Folder) {
+    std::map<QString, QByteArray> all;
+    for (const QFileInfo& f : QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden))
+        all[f.fileName()] = kdstest::ReadFile(f.filePath());
+    return all;
+}
+
+} // namespace desktoptest
