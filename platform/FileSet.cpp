@@ -2,11 +2,13 @@
 
 #include "platform/PlainFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,13 +55,19 @@ struct TPendingFile {
 };
 
 // A free hidden name beside File's real file, ending in Ending, passed to Make until it does not
-// answer EEXIST; gives Make's last answer, and the name in Name when Make made it.
+// answer EEXIST; gives Make's last answer, and the name in Name when Make made it. The name is
+// "." + the file's name + "." + 8 random hex digits + "." + Ending, the file's name shortened
+// (NameWithin) where the whole would pass the longest name the folder takes: it stays in the
+// file's folder, so that it can be renamed into place in one step.
 template <typename F>
 int MakeBeside(const TPendingFile& File, const QString& Ending, QString& Name, F Make) {
     const QFileInfo info(File.Real);
+    const QString folder = info.absolutePath();
+    const qsizetype around = 1 + 1 + 8 + 1 + Ending.toUtf8().size();
+    const QString base = NameWithin(info.fileName(), NameLimit(folder) - around);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QStringLiteral("%1/.%2.%3.%4")
-                                 .arg(info.absolutePath(), info.fileName())
+                                 .arg(folder, base)
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
                                  .arg(Ending);
         const int error = Make(QFile::encodeName(name));
@@ -385,6 +393,41 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
             folders << folder;
     for (const QString& folder : folders)
         SyncFolder(folder);
+}
+
+qsizetype NameLimit(const QString& Folder) {
+    const long limit = ::pathconf(QFile::encodeName(Folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? qsizetype(limit) : 255;
+}
+
+QString NameWithin(const QString& Name, qsizetype Bytes) {
+    const QByteArray whole = QFile::encodeName(Name);
+    if (whole.size() <= Bytes)
+        return Name;
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(whole, QCryptographicHash::Sha256).toHex().left(8));
+    // The extension stays when it is short and leaves room for the hash: it tells the kind of file.
+    const qsizetype dot = Name.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot > 0 ? Name.mid(dot) : QString();
+    const qsizetype extensionBytes = QFile::encodeName(extension).size();
+    if (extensionBytes > 16 || 1 + hash.size() + extensionBytes > Bytes)
+        extension.clear();
+    const QString stem = extension.isEmpty() ? Name : Name.left(dot);
+    qsizetype room = Bytes - 1 - hash.size() - QFile::encodeName(extension).size();
+    if (room < 0)
+        return hash.left(std::max<qsizetype>(Bytes, 1));
+    // As much of the stem as fits, never half a character (a surrogate pair, or a letter that takes
+    // several bytes in the file system's encoding).
+    qsizetype end = 0;
+    while (end < stem.size()) {
+        const qsizetype next = end + (stem.at(end).isHighSurrogate() && end + 1 < stem.size() ? 2 : 1);
+        const qsizetype bytes = QFile::encodeName(stem.mid(end, next - end)).size();
+        if (bytes > room)
+            break;
+        room -= bytes;
+        end = next;
+    }
+    return stem.left(end) + QLatin1Char('~') + hash + extension;
 }
 
 bool CannotExchange(int Error) {

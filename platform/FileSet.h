@@ -112,6 +112,15 @@ std::optional<MMoveFailure> MoveFiles(const std::vector<MFileMove>& Moves, MMove
 // that can be neither exchanged nor kept (Unsafe).
 void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps = nullptr);
 
+// The longest file name the file system of Folder takes, in bytes (255 where it does not say).
+qsizetype NameLimit(const QString& Folder);
+
+// A file name of at most Bytes bytes in the file system's encoding standing for Name: Name itself
+// where it fits; else as much of Name as fits, cut between whole characters, then "~", a short hash
+// of the whole of Name and Name's extension, so that the name still says whose it is and two long
+// names that begin alike are told apart. The same Name and Bytes always give the same name.
+QString NameWithin(const QString& Name, qsizetype Bytes);
+
 // Where a file of a set really goes: the target, or the file a link to a file leads to. Raises
 // EFileSetError when the target cannot be replaced by a file.
 QString FileSetTarget(const QString& Target);

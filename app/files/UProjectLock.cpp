@@ -11,7 +11,9 @@ QString TProjectLock::LockFileOf(const QString& Name) {
     if (header.isEmpty())
         return QString();
     const QFileInfo info(header);
-    return info.path() + QStringLiteral("/.") + info.completeBaseName() + QStringLiteral(".lock");
+    // A base near the longest name the folder takes is shortened, so that its project has a lock too.
+    const QString base = NameWithin(info.completeBaseName(), NameLimit(info.path()) - 6);
+    return info.path() + QStringLiteral("/.") + base + QStringLiteral(".lock");
 }
 
 TProjectLock::TProjectLock(const QString& Name) : FFileName(LockFileOf(Name)), FLock(FFileName) {
@@ -31,19 +33,29 @@ bool TakeStationLock(QLockFile& Lock, bool OwnProcessHasGone, qint64* Process, Q
     qint64 process = 0;
     QString host, program;
     const bool named = Lock.getLockInfo(&process, &host, &program);
-    // A lock that names this very process on this host was left by a station that crashed and whose
-    // number came back to this one; one that names no station at all was left half written. Either
-    // is removed only when no running program keeps it (the removal takes the file's own lock first).
-    const bool mine = named && OwnProcessHasGone && process == QCoreApplication::applicationPid() &&
-                      (host.isEmpty() || host == QSysInfo::machineHostName());
-    if ((mine || !named) && Lock.removeStaleLockFile() && Lock.tryLock(0))
+    const bool here = !named || host.isEmpty() || host == QSysInfo::machineHostName();
+    // A station holds its lock file's own lock while it runs, so a lock of this host is held only
+    // while a process holds that: the number it names may have come back to any program since its
+    // station crashed, this very process included. The removal takes the file's lock first and
+    // fails while anything holds it. A lock naming this process while a lock object of this process
+    // holds it (OwnProcessHasGone false) is never probed: on a file system that keeps locks by
+    // process, the probe could not tell the two apart. A lock of another host is taken as held.
+    const bool ownHeld = named && !OwnProcessHasGone && process == QCoreApplication::applicationPid();
+    if (here && !ownHeld && Lock.removeStaleLockFile() && Lock.tryLock(0))
         return true;
-    if (named) {
-        if (Process)
-            *Process = process;
-        if (Host)
-            *Host = host;
+    // Another station may have taken it between the removal and the lock: then it names that one.
+    qint64 nowProcess = 0;
+    QString nowHost;
+    if (Lock.getLockInfo(&nowProcess, &nowHost, &program)) {
+        process = nowProcess;
+        host = nowHost;
+    } else if (!named) {
+        return false;
     }
+    if (Process)
+        *Process = process;
+    if (Host)
+        *Host = host;
     return false;
 }
 

@@ -1,21 +1,23 @@
 #pragma once
 // The lock a station holds beside each project it has open, so that a second station about to open
 // the same files learns which station has them. The lock is a hidden file beside the project's
-// files, "." + the project's base + ".lock", holding the process number and the host of its station;
+// files, "." + the project's base + ".lock" (the base shortened where the name would pass the longest
+// name the folder takes), holding the process number and the host of its station;
 // Open Project, the transfer and the library list and send only the project's own files and never
-// this one. A lock whose station has gone (its process ended, or its number came back to another
-// program or to this very process after a crash) is taken over without a word. Part of app_files:
+// this one. A lock whose station has gone (no process holds the lock file's own lock, whatever
+// program its process number belongs to now) is taken over without a word. Part of app_files:
 // no widgets.
 
 #include <QLockFile>
 #include <QString>
 
 // Takes Lock (made with stale time 0: a station runs for days, and only a lock whose station has gone
-// is taken over, never one for its age). Beyond the processes QLockFile finds ended, a lock file
-// that names no station (left half written) is taken over, and so is one that names this very
-// process on this host when OwnProcessHasGone (a station that crashed and whose process number came
-// back to this one). False when it is not taken: another running station holds it (Process and
-// Host name it, when given and its file names one), or no lock can be made there.
+// is taken over, never one for its age). A lock file of this host (or one that names no host, or no
+// station: left half written) is taken over whenever no process holds the file's own lock, whatever
+// program has the process number it names now; one that names another host is taken as held. A lock
+// naming this very process is taken over only when OwnProcessHasGone (no lock object of this process
+// holds it). False when it is not taken: another running station holds it (Process and Host name
+// it, when given and its file names one), or no lock can be made there.
 bool TakeStationLock(QLockFile& Lock, bool OwnProcessHasGone, qint64* Process = nullptr,
                      QString* Host = nullptr);
 

@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -321,5 +323,134 @@ TEST(FileSet, TheMoveStepNeverGoesOverAFileTheRenameReplacesIt) {
             EXPECT_FALSE(failure.has_value());
         }
         EXPECT_EQ(f.Files(), expected);
+    }
+}
+
+// A name too long to stand with more around it is cut between whole characters, given a hash of the
+// whole name and keeps its extension when that is short, all within the bytes given; a name that
+// fits stays as it is.
+TEST(FileSet, ANameIsShortenedWithinItsBytesBetweenWholeCharacters) {
+    const QString beh(QChar(0x0628));                          // two bytes
+    const QString smile = QString::fromUcs4(U"\U0001F600", 1); // four bytes, a surrogate pair
+    const struct {
+        const char* What;
+        QString Name;
+        qsizetype Bytes;
+        QString Stem;      // what is kept of the name before "~"; empty: the name stays as it is
+        QString Extension; // what follows the hash
+    } cases[] = {
+        {"short", QStringLiteral("a.JXW"), 40, QString(), QString()},
+        {"just fits", QString(36, QLatin1Char('a')) + QStringLiteral(".JXW"), 40, QString(), QString()},
+        {"a byte over", QString(37, QLatin1Char('a')) + QStringLiteral(".JXW"), 40,
+         QString(27, QLatin1Char('a')), QStringLiteral(".JXW")},
+        {"Arabic", beh.repeated(30) + QStringLiteral(".LST"), 40, beh.repeated(13), QStringLiteral(".LST")},
+        {"Arabic that fits in letters but not in bytes", beh.repeated(20) + QStringLiteral(".LST"), 40,
+         beh.repeated(13), QStringLiteral(".LST")},
+        {"four-byte characters", smile.repeated(20) + QStringLiteral(".BMP"), 40, smile.repeated(6),
+         QStringLiteral(".BMP")},
+        {"a long extension goes",
+         QString(60, QLatin1Char('a')) + QLatin1Char('.') + QString(30, QLatin1Char('x')), 40,
+         QString(31, QLatin1Char('a')), QString()},
+        {"no room for the extension", QString(60, QLatin1Char('a')) + QStringLiteral(".JXW"), 10,
+         QStringLiteral("a"), QString()},
+        {"a hidden name has no extension", QLatin1Char('.') + QString(60, QLatin1Char('a')), 40,
+         QLatin1Char('.') + QString(30, QLatin1Char('a')), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString shortened = NameWithin(c.Name, c.Bytes);
+        EXPECT_LE(QFile::encodeName(shortened).size(), c.Bytes);
+        EXPECT_EQ(QFile::decodeName(QFile::encodeName(shortened)), shortened) << "half a character";
+        EXPECT_EQ(NameWithin(c.Name, c.Bytes), shortened);
+        if (c.Stem.isEmpty()) {
+            EXPECT_EQ(shortened, c.Name);
+            continue;
+        }
+        EXPECT_TRUE(
+            QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(c.Stem) +
+                                                                   QStringLiteral("~[0-9a-f]{8}") +
+                                                                   QRegularExpression::escape(c.Extension)))
+                .match(shortened)
+                .hasMatch())
+            << shortened.toStdString();
+        // Two long names that differ only past the part kept are told apart.
+        QString other = c.Name;
+        other[other.size() - c.Extension.size() - 1] = QLatin1Char('z');
+        EXPECT_NE(NameWithin(other, c.Bytes), shortened);
+    }
+}
+
+// Files whose names are as long as the folder takes, in Latin and Arabic letters, are written new,
+// replaced, and replaced where names cannot be exchanged: every temporary and kept name stays in
+// the file's folder within the longest name it takes, says whose it is, and none stays after.
+TEST(FileSet, FilesWithTheLongestNamesAreWrittenThroughNamesWithinTheLimit) {
+    struct TRecording : TSteps {
+        std::vector<QByteArray> Names; // the temporaries and kept files named to the steps
+        int Exchange(const QByteArray& From, const QByteArray& To) override {
+            Names.push_back(From);
+            return TSteps::Exchange(From, To);
+        }
+        int Rename(const QByteArray& From, const QByteArray& To) override {
+            Names.push_back(From);
+            return TSteps::Rename(From, To);
+        }
+        int RenameNoReplace(const QByteArray& From, const QByteArray& To) override {
+            Names.push_back(From);
+            return TSteps::RenameNoReplace(From, To);
+        }
+        int Link(const QByteArray& Existing, const QByteArray& New) override {
+            Names.push_back(New);
+            return TSteps::Link(Existing, New);
+        }
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const qsizetype limit = NameLimit(dir.path());
+    ASSERT_GE(limit, 64);
+    const QString beh(QChar(0x0628));
+    const QStringList names{
+        // The longest name whose temporary holds it whole, and one a byte longer.
+        QString(limit - 14 - 4, QLatin1Char('a')) + QStringLiteral(".LST"),
+        QString(limit - 13 - 4, QLatin1Char('b')) + QStringLiteral(".LST"),
+        QString(limit - 4, QLatin1Char('c')) + QStringLiteral(".BMP"),
+        beh.repeated((limit - 4) / 2) + QStringLiteral(".JXW"),
+    };
+    const struct {
+        const char* What;
+        bool NoExchange;
+    } rounds[] = {{"new", false}, {"replaced", false}, {"replaced without exchange", true}};
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.What);
+        std::vector<MFileWrite> set;
+        for (const QString& name : names)
+            set.push_back({dir.filePath(name), name.toUtf8() + r.What});
+        TRecording steps;
+        steps.NoExchange = r.NoExchange;
+        ASSERT_NO_THROW(WriteFileSet(set, &steps));
+        ASSERT_FALSE(steps.Names.empty());
+        for (const QByteArray& n : steps.Names) {
+            const QFileInfo info(QFile::decodeName(n));
+            EXPECT_EQ(info.absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+            EXPECT_LE(QFile::encodeName(info.fileName()).size(), limit) << n.constData();
+            EXPECT_TRUE(info.fileName().startsWith(QLatin1Char('.'))) << n.constData();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("\\.[0-9a-f]{8}\\.(tmp|old)$"))
+                            .match(info.fileName())
+                            .hasMatch())
+                << n.constData();
+            // Whose it is: the whole name where it fits, else its beginning and its extension (each
+            // name of the set begins with a letter of its own).
+            const auto target = std::find_if(names.begin(), names.end(), [&](const QString& t) {
+                return t.at(0) == info.fileName().at(1);
+            });
+            ASSERT_NE(target, names.end()) << n.constData();
+            const bool whole = QFile::encodeName(*target).size() <= limit - 14;
+            EXPECT_EQ(info.fileName().startsWith(QLatin1Char('.') + *target + QLatin1Char('.')), whole)
+                << n.constData();
+            EXPECT_TRUE(info.fileName().contains(target->right(4) + QLatin1Char('.'))) << n.constData();
+        }
+        std::map<QString, QByteArray> expected;
+        for (const QString& name : names)
+            expected[name] = name.toUtf8() + r.What;
+        EXPECT_EQ(Snapshot(dir.path()), expected);
     }
 }

@@ -2,6 +2,7 @@
 // new project, the round trip through the files, damaged files, the save that either replaces all
 // three files or none, and the names and folders that cannot be used.
 #include "app/files/UProjectFiles.h"
+#include "app/files/UProjectLock.h"
 #include "imaging/ImageIO.h"
 #include "model/ULstFile.h"
 #include "model/Ucommon.h"
@@ -481,6 +482,39 @@ TEST(ProjectFiles, AtomicSave) {
     EXPECT_NE(Snapshot(dir.path()), before);
     EXPECT_EQ(Snapshot(dir.path()).Names, before.Names);
     EXPECT_EQ(OpenProjectFiles(name)->Palette.Colors[0], TColor(0x111111));
+}
+
+// A project whose files' names are as long as the folder takes, in Latin or Arabic letters, is
+// saved new, saved again over its files and reopened, leaving only its three files, and takes its
+// lock beside them.
+TEST(ProjectFiles, AProjectWithTheLongestNamesSavesReopensAndTakesItsLock) {
+    const QString beh(QChar(0x0628));
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "Latin");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const qsizetype limit = NameLimit(dir.path());
+        const QString base = arabic ? beh.repeated((limit - 4) / 2) : QString(limit - 4, QLatin1Char('p'));
+        ASSERT_GE(QFile::encodeName(base + QStringLiteral(".LST")).size(), limit - 1);
+        const QString name = SaveNew(dir, base);
+        auto files = ChangedProject(name);
+        ASSERT_NO_THROW(SaveProjectFiles(name, *files));
+        auto back = OpenProjectFiles(name);
+        EXPECT_EQ(back->Names.ProgramName, base);
+        EXPECT_EQ(back->Palette.Colors[0], TColor(0x111111));
+        EXPECT_EQ(back->Picture.ScanLine(0)[0], files->Picture.ScanLine(0)[0]);
+        ExpectSameLists(*files->Lists, *back->Lists);
+        EXPECT_EQ(Snapshot(dir.path()).Names,
+                  QStringList({base + QStringLiteral(".BMP"), base + QStringLiteral(".JXW"),
+                               base + QStringLiteral(".LST")}));
+
+        TProjectLock lock(name);
+        EXPECT_LE(QFile::encodeName(QFileInfo(lock.FileName()).fileName()).size(), limit);
+        EXPECT_EQ(QFileInfo(lock.FileName()).path(), QFileInfo(name).canonicalPath());
+        EXPECT_EQ(lock.Take(), TProjectLock::Taken);
+        EXPECT_EQ(TProjectLock::LockFileOf(dir.filePath(base + QStringLiteral(".BMP"))), lock.FileName())
+            << "one lock whatever name the project is given";
+    }
 }
 
 // A save under a new name whose picture file another program makes after the save found the name

@@ -434,9 +434,10 @@ TEST(PrjStationOther, Helper) {
 
 // The same project opened by two stations: opening it where another running station holds it asks
 // a question naming that station, Cancel by default, whatever name the project is given; Cancel
-// opens nothing, Yes opens it without the lock. Save As onto its name is refused. Once the other
-// station has gone (killed, its lock left behind), the project opens without a word and takes the
-// lock.
+// opens nothing, Yes opens it without the lock. Save As onto its name is refused. A lock left by a
+// killed station whose process number is now the other station's is taken without a word. Once the
+// other station has gone (killed, its lock left behind), the project opens without a word and takes
+// the lock.
 TEST(PrjStation, AProjectAnotherStationHoldsIsAskedAboutUntilThatStationHasGone) {
     ProjectFixture fx;
     const QString jxw = fx.MakeProject(QStringLiteral("held_740e7"));
@@ -507,6 +508,35 @@ TEST(PrjStation, AProjectAnotherStationHoldsIsAskedAboutUntilThatStationHasGone)
     EXPECT_EQ(fx.Messages.Coded[0].Args, fx.Dir.filePath(QStringLiteral("held_740e7;")) + station);
     EXPECT_EQ(Snapshot(fx.Dir.path()), before);
     EXPECT_EQ(mine->LockFileName(), LockOf(fx, QStringLiteral("mine_740e7")));
+
+    // A lock left by a station killed with SIGKILL, whose process number has come back to the other
+    // station (which does not have that project): the project opens without a word and takes it.
+    const QString left = fx.MakeProject(QStringLiteral("left_740e7"));
+    const QString leftLock = LockOf(fx, QStringLiteral("left_740e7"));
+    {
+        QProcess crashed;
+        env.insert(QStringLiteral("KDS_LOCK_PROJECT"), left);
+        crashed.setProcessEnvironment(env);
+        crashed.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=PrjStationOther.Helper")});
+        QByteArray said;
+        while (!said.contains("\nopen ") && crashed.waitForReadyRead(120000))
+            said += crashed.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("\nopen "))
+            << said.constData() << crashed.readAllStandardError().constData();
+        crashed.kill();
+        crashed.waitForFinished();
+    }
+    QByteArray leftBytes = kdstest::ReadFile(leftLock);
+    ASSERT_FALSE(leftBytes.isEmpty());
+    leftBytes.replace(0, leftBytes.indexOf('\n'), QByteArray::number(other.processId()));
+    kdstest::WriteFile(leftLock, leftBytes);
+    fx.Messages.Coded.clear();
+    auto* leftOpen = static_cast<TPrjContainer*>(fx.Main().OpenProjectFile(left));
+    ASSERT_NE(leftOpen, nullptr);
+    EXPECT_TRUE(fx.Messages.Coded.empty());
+    EXPECT_EQ(leftOpen->LockFileName(), leftLock);
+    EXPECT_TRUE(NamesThisProcess(leftLock));
 
     // The other station goes without closing.
     other.kill();

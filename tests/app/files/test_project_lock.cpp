@@ -1,0 +1,162 @@
+// The lock a station holds beside an open project or its desktop folder, against real processes: a
+// lock is held while a process holds its file, whatever program has the process number it names.
+#include "app/files/UProjectLock.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+// A station of the test below, run as a process of its own: it takes the lock KDS_HOLD_LOCK names,
+// says so, and keeps it until it is killed.
+TEST(StationLockHolder, Helper) {
+    const QString file = qEnvironmentVariable("KDS_HOLD_LOCK");
+    if (file.isEmpty())
+        GTEST_SKIP() << "run by StationLock.ALockOfThisHostIsHeldOnlyWhileAProcessHoldsItsFile";
+    QLockFile lock(file);
+    lock.setStaleLockTime(0);
+    ASSERT_TRUE(lock.tryLock(0));
+    std::printf("held %s\n", file.toUtf8().constData());
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+namespace {
+// A station process holding the lock File, started and waited for until it holds it.
+class THolder {
+public:
+    explicit THolder(const QString& File) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KDS_HOLD_LOCK"), File);
+        FProcess.setProcessEnvironment(env);
+        FProcess.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=StationLockHolder.Helper")});
+        QByteArray out;
+        while (!out.contains("\nheld ") && FProcess.waitForReadyRead(60000))
+            out += FProcess.readAllStandardOutput();
+        EXPECT_TRUE(out.contains("\nheld "))
+            << out.constData() << FProcess.readAllStandardError().constData();
+    }
+    ~THolder() { Kill(); }
+    qint64 Pid() const { return FProcess.processId(); }
+    // Ends the process with SIGKILL: no destructor runs, its lock file stays.
+    void Kill() {
+        if (FProcess.state() == QProcess::NotRunning)
+            return;
+        FProcess.kill();
+        FProcess.waitForFinished();
+    }
+
+private:
+    QProcess FProcess;
+};
+
+// The lock file File with its process number replaced by Process (the rest as it was written).
+void NameProcess(const QString& File, qint64 Process) {
+    QByteArray bytes = kdstest::ReadFile(File);
+    bytes.replace(0, bytes.indexOf('\n'), QByteArray::number(Process));
+    kdstest::WriteFile(File, bytes);
+}
+} // namespace
+
+// Whether a lock of this host is held is told by whether a process holds its file, never by the
+// process number alone: a station that holds it keeps it (and is named); a lock left by a station
+// killed with SIGKILL, whose number now belongs to another running program of the same name, is
+// taken over, by a project's lock and by the desktop folder's. A lock naming another host stays
+// held; one naming this very process is taken over unless a lock object of this process holds it.
+TEST(StationLock, ALockOfThisHostIsHeldOnlyWhileAProcessHoldsItsFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString host = QSysInfo::machineHostName();
+    // A running station of the same program as the one that left the locks, holding a lock of its
+    // own only.
+    THolder running(dir.filePath(QStringLiteral("running.lock")));
+    ASSERT_GT(running.Pid(), 0);
+
+    const struct {
+        const char* What;
+        // Makes the lock file File; may hold it through Mine, a lock object of this process.
+        std::function<void(const QString& File, std::optional<QLockFile>& Mine)> Make;
+        bool OwnProcessHasGone;
+        bool Taken;
+        qint64 Process; // named when not taken; -1: the running station's
+        QString Host;
+    } cases[] = {
+        {"held by a running station", [&](const QString&, auto&) {}, true, false, -1, host},
+        {"left by a station killed, its number now the running station's",
+         [&](const QString& File, auto&) {
+             THolder crashed(File);
+             crashed.Kill();
+             NameProcess(File, running.Pid());
+         },
+         true, true, 0, QString()},
+        {"the same, for the desktop folder's lock",
+         [&](const QString& File, auto&) {
+             THolder crashed(File);
+             crashed.Kill();
+             NameProcess(File, running.Pid());
+         },
+         false, true, 0, QString()},
+        {"left by a station of another host",
+         [&](const QString& File, auto&) {
+             kdstest::WriteFile(File, QByteArray::number(running.Pid()) + "\njxw777\nanother-host\n");
+         },
+         true, false, -1, QStringLiteral("another-host")},
+        {"naming this process, held by nothing",
+         [&](const QString& File, auto&) {
+             THolder crashed(File);
+             crashed.Kill();
+             NameProcess(File, QCoreApplication::applicationPid());
+         },
+         true, true, 0, QString()},
+        {"naming this process while a lock of this process holds it",
+         [&](const QString& File, std::optional<QLockFile>& Mine) {
+             Mine.emplace(File);
+             Mine->setStaleLockTime(0);
+             ASSERT_TRUE(Mine->tryLock(0));
+         },
+         true, false, QCoreApplication::applicationPid(), host},
+        {"the same, for the desktop folder's lock",
+         [&](const QString& File, std::optional<QLockFile>& Mine) {
+             Mine.emplace(File);
+             Mine->setStaleLockTime(0);
+             ASSERT_TRUE(Mine->tryLock(0));
+         },
+         false, false, QCoreApplication::applicationPid(), host},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        // The first case is the running station's own lock.
+        const QString file = n++ == 0 ? dir.filePath(QStringLiteral("running.lock"))
+                                      : dir.filePath(QStringLiteral("left%1.lock").arg(n));
+        std::optional<QLockFile> mine;
+        c.Make(file, mine);
+        const QByteArray before = kdstest::ReadFile(file);
+        QLockFile lock(file);
+        lock.setStaleLockTime(0);
+        qint64 process = 0;
+        QString named;
+        EXPECT_EQ(TakeStationLock(lock, c.OwnProcessHasGone, &process, &named), c.Taken);
+        EXPECT_EQ(lock.isLocked(), c.Taken);
+        if (c.Taken) {
+            EXPECT_TRUE(kdstest::ReadFile(file).startsWith(
+                QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+            continue;
+        }
+        EXPECT_EQ(kdstest::ReadFile(file), before) << "a held lock is left as it is";
+        EXPECT_EQ(named, c.Host);
+        EXPECT_EQ(process, c.Process < 0 ? running.Pid() : c.Process);
+    }
+}
