@@ -78,6 +78,16 @@ TEST(AppFolder, ResolvesEachComponentWithoutRegardToCase) {
     EXPECT_EQ(AppFolder(), base + QStringLiteral("/"));
     EXPECT_EQ(AppFile(QStringLiteral("dta\\SUB")), base + QStringLiteral("/DTA/Sub"));
     SetAppFolder(QString());
+
+    // A folder standing by the exact name is taken before any other spelling of it, whichever the
+    // folder lists first.
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("desktop")));
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("DeskTop")));
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("Export")));
+    for (const char* name : {"DeskTop", "desktop"})
+        EXPECT_EQ(ResolvePath(base, QString::fromLatin1(name) + QStringLiteral("\\DT1.LST")),
+                  base + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral("/DT1.LST"));
+    EXPECT_EQ(ResolvePath(base, QStringLiteral("EXPORT\\")), base + QStringLiteral("/Export/"));
 }
 
 TEST(TextCodec, StoredTextsRoundTrip) {
