@@ -814,6 +814,8 @@ void TPrjContainer::NewProject() {
     }
     MachineIndex = FNewProj->GetMachineIndex();
     GaugeIndex = FNewProj->GetGaugeIndex();
+    if (FMain)
+        FMain->StoreSettings();
     std::unique_ptr<MProjectFiles> files = NewProjectFiles(FNewProj->GetMachine(), FNewProj->GetGauge(),
                                                            FNewProj->GetWidth(), FNewProj->GetLength());
     MakeDrawing(std::move(files->Picture));
@@ -897,8 +899,10 @@ bool TPrjContainer::SaveProjectAs() {
     }
     lock.reset();
     // The folder is remembered for the next dialog only once the project is stored there.
-    if (FMain)
+    if (FMain) {
         FMain->Settings().SaveProjectPath = QFileInfo(name).absolutePath();
+        FMain->StoreSettings();
+    }
     return true;
 }
 
