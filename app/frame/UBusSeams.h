@@ -158,6 +158,8 @@ public:
     // The work area the project's windows are placed in.
     virtual QMdiArea* Client() const = 0;
     virtual TMainSettings& Settings() = 0;
+    // Keeps the settings changed (a folder or a machine chosen) in the settings file.
+    virtual void StoreSettings() = 0;
     virtual QString DeskTopFolder() const = 0;
     // Notifications of the container (group 1): activated (8) and closing (9).
     virtual int PrjContainerNotify(int Group, int Code, int Param = 0, int Param2 = 0) = 0;

@@ -126,6 +126,7 @@ MBusProject* TFileOpener::OpenProjectByDialog() {
     if (!dialog->Execute())
         return nullptr;
     settings.OpenProjectPath = QFileInfo(dialog->FileName).absolutePath();
+    FHost.StoreSettings();
     return OpenProjectFile(dialog->FileName);
 }
 

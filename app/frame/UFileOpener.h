@@ -38,6 +38,8 @@ public:
     // A project was opened.
     virtual void DeskTopChanged() = 0;
     virtual TMainSettings& Settings() = 0;
+    // Keeps the settings changed (a folder chosen) in the settings file.
+    virtual void StoreSettings() = 0;
     // The machine-file dialog; null before it is made.
     virtual TFormOpenProj* MachineFileDialog() const = 0;
 };

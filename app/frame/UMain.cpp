@@ -333,20 +333,37 @@ void TFormMain::ReadSettings() {
     MachineIndex = FSettings.MachineIndex;
     GaugeIndex = FSettings.GaugeIndex;
     FDeskTop->SetTickLimit(FSettings.TickLimit());
+    FStoredSettings = FSettings;
+}
+
+void TFormMain::TakeModelSettings() {
+    FSettings.ListsAutoValidate = ListsAutoValidate;
+    FSettings.ListBoxShowHint = ListBoxShowHint;
+    FSettings.MachineIndex = MachineIndex;
+    FSettings.GaugeIndex = GaugeIndex;
+}
+
+void TFormMain::PutSettings() {
+    const QString file = SettingsFileOf(FServices);
+    if (!SettingsFileUsable(file))
+        return;
+    QSettings store(file, QSettings::IniFormat);
+    // Written again at the next change when this writing failed.
+    if (WriteMainSettings(store, FSettings))
+        FStoredSettings = FSettings;
 }
 
 void TFormMain::WriteSettings() {
     if (DMLanguagePack)
         FSettings.LangID = DMLanguagePack->OLanguagePack->LanguageNumber();
-    FSettings.ListsAutoValidate = ListsAutoValidate;
-    FSettings.ListBoxShowHint = ListBoxShowHint;
-    FSettings.MachineIndex = MachineIndex;
-    FSettings.GaugeIndex = GaugeIndex;
-    const QString file = SettingsFileOf(FServices);
-    if (!SettingsFileUsable(file))
-        return;
-    QSettings store(file, QSettings::IniFormat);
-    WriteMainSettings(store, FSettings);
+    TakeModelSettings();
+    PutSettings();
+}
+
+void TFormMain::StoreSettings() {
+    TakeModelSettings();
+    if (FSettings != FStoredSettings)
+        PutSettings();
 }
 
 void TFormMain::SettingsChanged() {
@@ -362,6 +379,7 @@ bool TFormMain::toolsOptionsClick() {
     if (!ExecuteProjOptions(FSettings))
         return false;
     SettingsChanged();
+    StoreSettings();
     return true;
 }
 
@@ -1167,6 +1185,7 @@ bool TFormMain::SaveImageAs(MBusDrawing& Drawing) {
     if (!FServices.SaveImageDialog || !FServices.SaveImageDialog(request, name, index) || name.isEmpty())
         return false;
     FSettings.SaveImagePath = QFileInfo(name).absolutePath();
+    StoreSettings();
     // The chosen filter gives the name its extension: the filter's index is its file type.
     if (index > 0 && index < int(SaveImageFilters.size()))
         ChangeFileType(name, index);
@@ -1261,6 +1280,12 @@ void TFormMain::DOAfterLanguageChange(int aNewLanguage) {
     MForm::DOAfterLanguageChange(aNewLanguage);
     if (FStatusBar && FDeskTop)
         FStatusBar->SetPanelText(2, FDeskTop->NoteText());
+    // The main window follows the station's language: the language switched is kept at once (the
+    // pack gives its new number only once every window has taken it).
+    if (FCreated) {
+        FSettings.LangID = aNewLanguage;
+        StoreSettings();
+    }
 }
 
 void TFormMain::Timer1Timer() {

@@ -100,7 +100,12 @@ public:
     TMainSettings& Settings() override { return FSettings; }
     const TMainSettings& Settings() const { return FSettings; }
     void ReadSettings();
+    // Writes every setting, the language as the pack has it now (at exit).
     void WriteSettings();
+    // Writes the settings when they differ from what the file was last given or read from: each
+    // change is kept as it is made (Options accepted, the language switched, a folder or a machine
+    // chosen), so a crash loses none.
+    void StoreSettings() override;
     int TickLimit() const { return FDeskTop->TickLimit(); }
     // Takes changed settings into effect: the tick limit from the minutes, the two list switches.
     void SettingsChanged();
@@ -264,8 +269,15 @@ private:
     void HideOrShowToolbars();
     bool DrawingIsActive() const;
 
+    // The program-wide settings of the model into FSettings.
+    void TakeModelSettings();
+    // FSettings into the file; the file stays as it was when it cannot hold them.
+    void PutSettings();
+
     TMainServices FServices;
     TMainSettings FSettings;
+    // What the settings file was last given or read from.
+    TMainSettings FStoredSettings;
     std::unique_ptr<TMessageBox> FMessageBox;
     MMessageService* FOldMessages = nullptr;
     bool FMessagesInstalled = false;

@@ -273,6 +273,7 @@ void TMainMenu::FileOpenImageClick() {
     if (!MakeFileDialog()->Execute(dkOpenPicture, dialog, &FMain) || dialog.FileName.isEmpty())
         return;
     settings.OpenImagePath = QFileInfo(dialog.FileName).absolutePath();
+    FMain.StoreSettings();
     const int type = FileTypeOfName(dialog.FileName);
     if (IsPictureFileType(type))
         FMain.OpenImageFile(dialog.FileName, type);

@@ -123,7 +123,10 @@ TMainSettings ReadMainSettings(QSettings& Store, int Languages) {
     return s;
 }
 
-void WriteMainSettings(QSettings& Store, const TMainSettings& s) {
+bool WriteMainSettings(QSettings& Store, const TMainSettings& s) {
+    // Never written into in place: the default, asked for all the same since the settings are
+    // written while the station runs and a crash may come at any moment.
+    Store.setAtomicSyncRequired(true);
     Store.beginGroup(Section);
     Store.setValue(QStringLiteral("LangID"), QString::number(s.LangID));
     Store.setValue(QStringLiteral("BrowserPath"), s.BrowserPath);
@@ -141,4 +144,5 @@ void WriteMainSettings(QSettings& Store, const TMainSettings& s) {
     Store.setValue(QStringLiteral("GaugeIndex"), QString::number(s.GaugeIndex));
     Store.endGroup();
     Store.sync();
+    return Store.status() == QSettings::NoError;
 }

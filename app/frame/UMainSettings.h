@@ -27,6 +27,8 @@ struct TMainSettings {
     int TickLimit() const { return DeskTopMinutes * 120; }
     // Fills the two program paths that are empty with their places beside and under AppFolder.
     void ApplyDefaultPaths(const QString& AppFolder);
+
+    bool operator==(const TMainSettings&) const = default;
 };
 
 constexpr int MinDeskTopMinutes = 1;
@@ -47,5 +49,7 @@ bool SettingsFileUsable(const QString& File);
 
 // Reads the values from the section; Languages is the number of languages LangID may name.
 TMainSettings ReadMainSettings(QSettings& Store, int Languages);
-// Writes the fourteen values in their order.
-void WriteMainSettings(QSettings& Store, const TMainSettings& Settings);
+// Writes the fourteen values in their order. The file is replaced whole, written beside itself and
+// renamed over the old one, so a crash or a full disk leaves the old file or the new one, never half
+// of either. False when it could not be written (it then stays as it was).
+bool WriteMainSettings(QSettings& Store, const TMainSettings& Settings);

@@ -176,6 +176,24 @@ struct TWaitCursor {
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// The folder Save Project As starts in: the folder of the project's own files; for a project that
+// has none yet, the last folder a project was saved to; else the designer's home. A folder that is
+// gone, and the station's desktop folder, are passed over. Never the program's current folder, which
+// a bare name would land in.
+QString SaveAsStartFolder(const QString& ProjectName, const QString& LastFolder, const QString& DeskTop) {
+    const QString desktop = QFileInfo(DeskTop).canonicalFilePath();
+    QStringList candidates;
+    if (!ProjectName.isEmpty() && ProjectName != NoName)
+        candidates << QFileInfo(ProjectName).absolutePath();
+    candidates << LastFolder;
+    for (const QString& folder : candidates) {
+        const QFileInfo info(folder);
+        if (!folder.isEmpty() && info.isDir() && (desktop.isEmpty() || info.canonicalFilePath() != desktop))
+            return info.absoluteFilePath();
+    }
+    return QDir::homePath();
+}
+
 } // namespace
 
 MBusProject* NewProjectContainer(MPrjContainerHost& Main) {
@@ -814,6 +832,8 @@ void TPrjContainer::NewProject() {
     }
     MachineIndex = FNewProj->GetMachineIndex();
     GaugeIndex = FNewProj->GetGaugeIndex();
+    if (FMain)
+        FMain->StoreSettings();
     std::unique_ptr<MProjectFiles> files = NewProjectFiles(FNewProj->GetMachine(), FNewProj->GetGauge(),
                                                            FNewProj->GetWidth(), FNewProj->GetLength());
     MakeDrawing(std::move(files->Picture));
@@ -852,8 +872,10 @@ bool TPrjContainer::SaveProjectAs() {
     TSaveImageRequest request;
     request.Title = QStringLiteral("Save Project As");
     request.Filters = {QStringLiteral("Machine files (*.LST)")};
-    const QString folder = FMain ? FMain->Settings().SaveProjectPath : QString();
-    request.InitialFolder = folder.isEmpty() ? proposed : QDir(folder).filePath(proposed);
+    const QString folder =
+        SaveAsStartFolder(FProjectName, FMain ? FMain->Settings().SaveProjectPath : QString(),
+                          FMain ? FMain->DeskTopFolder() : QString());
+    request.InitialFolder = QDir(folder).filePath(proposed);
     QString name;
     bool chosen = false;
     if (const auto& saveAsDialog = Services().SaveAsDialog) {
@@ -897,8 +919,10 @@ bool TPrjContainer::SaveProjectAs() {
     }
     lock.reset();
     // The folder is remembered for the next dialog only once the project is stored there.
-    if (FMain)
+    if (FMain) {
         FMain->Settings().SaveProjectPath = QFileInfo(name).absolutePath();
+        FMain->StoreSettings();
+    }
     return true;
 }
 

@@ -1,10 +1,18 @@
-// The main window's start: the stored settings with their defaults and clamps, the hint window, the
-// status bar's read-out and the frame around the MDI area.
+// The main window's start: the stored settings with their defaults and clamps, written as they change;
+// the hint window, the status bar's read-out and the frame around the MDI area.
 
-#include "tests/app/AppTestSupport.h"
+#include "tests/app/ProjectSupport.h"
+
+#include "app/frame/ProjOptions.h"
+#include "app/frame/UMainMenu.h"
+#include "app/project/UNewProj.h"
+#include "app/project/UOpenProj.h"
+#include "ui/ComboEdit.h"
+#include "ui/UApplication.h"
 
 #include "app/frame/StationIcon.h"
 #include "editors/MRHints.h"
+#include "editors/NumEdit_m.h"
 #include "model/Ucommon.h"
 #include "model/UcstmExp.h"
 #include "ui/Adapter.h"
@@ -14,9 +22,13 @@
 #include "ui/MainMenu_m.h"
 #include "ui/ULPackDM.h"
 #include "ui/Umessage.h"
+#include "ui/button_m.h"
+#include "ui/checkbox_m.h"
 #include "ui/label_m.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -26,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace apptest;
 
@@ -121,6 +134,165 @@ TEST(MainSettings, ASettingsFileThatIsAPipeOrAFolderGivesTheDefaultsWithoutWaiti
         ASSERT_EQ(::stat(QFile::encodeName(fx.SettingsFile).constData(), &st), 0);
         EXPECT_EQ(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode), true);
     }
+}
+
+// The station dropped as a crash drops it: its exit never writes the settings, so the next station
+// reads what the file held at the crash.
+void CrashAndRestart(prjtest::ProjectFixture& Fx) {
+    const bool present = QFileInfo::exists(Fx.SettingsFile);
+    const QByteArray atTheCrash = present ? kdstest::ReadFile(Fx.SettingsFile) : QByteArray();
+    Fx.Station.reset();
+    QFile::remove(Fx.SettingsFile);
+    if (present)
+        kdstest::WriteFile(Fx.SettingsFile, atTheCrash);
+    Fx.Station = prjtest::RestartStation(Fx);
+    ASSERT_TRUE(Fx.Station);
+    Fx.Main().show();
+}
+
+// The file dialog of Open Image answers with one name.
+struct ImageChoice : MFileDialog {
+    explicit ImageChoice(QString Name) : FName(std::move(Name)) {}
+    bool Execute(TDialogKind, TFileDialogSettings& Settings, QWidget*) override {
+        Settings.FileName = FName;
+        return true;
+    }
+    QString FName;
+};
+
+// Each change a designer makes to the settings is in the file as soon as it is made: a station that
+// crashes after it comes back with it, not with the defaults.
+TEST(MainSettings, AChangeIsWrittenAtOnceAndSurvivesACrash) {
+    struct Case {
+        const char* Name;
+        std::function<void(prjtest::ProjectFixture&, const QString& Folder)> Change;
+        std::function<void(TFormMain&, const QString& Folder)> Check;
+    };
+    const Case cases[] = {
+        {"Options accepted",
+         [](prjtest::ProjectFixture& Fx, const QString&) {
+             TApplication::Services().ModalRunner = [](MModalForm& Form) {
+                 auto& f = dynamic_cast<TFormProjOptions&>(Form);
+                 f.MNumMinutes->setText(QStringLiteral("10"));
+                 f.chkCancelValidate->setChecked(true);
+                 f.chkAutoHideTools->setChecked(false);
+                 f.FNEdtBrowser->setText(QStringLiteral("/usr/bin/browser"));
+                 f.btnOK->click();
+             };
+             EXPECT_TRUE(Fx.Main().toolsOptionsClick());
+         },
+         [](TFormMain& M, const QString&) {
+             EXPECT_EQ(M.Settings().DeskTopMinutes, 10);
+             EXPECT_EQ(M.TickLimit(), 1200);
+             EXPECT_FALSE(ListsAutoValidate);
+             EXPECT_FALSE(M.Settings().AutoHideToolBars);
+             EXPECT_EQ(M.Settings().BrowserPath, QStringLiteral("/usr/bin/browser"));
+         }},
+        {"language switched",
+         [](prjtest::ProjectFixture& Fx, const QString&) {
+             Fx.Main().show();
+             ASSERT_EQ(Fx.Main().LanguageMenuActions().size(), 2);
+             Fx.Main().LanguageMenuActions()[LanguageArabic]->trigger();
+             ASSERT_EQ(DMLanguagePack->OLanguagePack->LanguageNumber(), LanguageArabic);
+         },
+         [](TFormMain& M, const QString&) {
+             EXPECT_EQ(M.Settings().LangID, LanguageArabic);
+             EXPECT_EQ(DMLanguagePack->OLanguagePack->LanguageNumber(), LanguageArabic);
+         }},
+        {"Open Image folder",
+         [](prjtest::ProjectFixture& Fx, const QString& Folder) {
+             const QString picture = QDir(Folder).filePath(QStringLiteral("p.bmp"));
+             ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(picture));
+             TApplication::Services().FileDialogs = [picture] {
+                 return std::make_unique<ImageChoice>(picture);
+             };
+             Fx.Main().MainMenu().FileOpenImageClick();
+             TApplication::Services().FileDialogs = nullptr;
+             EXPECT_EQ(Fx.Main().Drawings().size(), 1u);
+         },
+         [](TFormMain& M, const QString& Folder) { EXPECT_EQ(M.Settings().OpenImagePath, Folder); }},
+        {"Save Image As folder",
+         [](prjtest::ProjectFixture& Fx, const QString& Folder) {
+             MBusDrawing* d = Fx.Main().NewKnitWindow();
+             Fx.SaveAnswers = {{QDir(Folder).filePath(QStringLiteral("out.png")), 0}};
+             EXPECT_TRUE(Fx.Main().SavePicture(*d, true));
+         },
+         [](TFormMain& M, const QString& Folder) { EXPECT_EQ(M.Settings().SaveImagePath, Folder); }},
+        {"Open Project folder",
+         [](prjtest::ProjectFixture& Fx, const QString& Folder) {
+             auto files = NewProjectFiles(740, 7, 20, 10);
+             SaveProjectFiles(QDir(Folder).filePath(QStringLiteral("knit_740e7.LST")), *files);
+             TApplication::Services().ModalRunner = [Folder](MModalForm& Form) {
+                 auto& f = static_cast<TFormOpenProj&>(Form);
+                 f.SetDirectory(Folder);
+                 f.FileListBox1->setCurrentRow(0);
+                 f.BtnOK->click();
+             };
+             EXPECT_NE(Fx.Main().FileOpenProjectClick(), nullptr);
+         },
+         [](TFormMain& M, const QString& Folder) { EXPECT_EQ(M.Settings().OpenProjectPath, Folder); }},
+        {"Save Project As folder",
+         [](prjtest::ProjectFixture& Fx, const QString& Folder) {
+             TPrjContainer* p = Fx.Open(Fx.MakeProject(QStringLiteral("knit_740e7")));
+             ASSERT_NE(p, nullptr);
+             Fx.SaveAsAnswers = {QDir(Folder).filePath(QStringLiteral("knit_740e7.LST"))};
+             EXPECT_TRUE(p->SaveProjectAs());
+         },
+         [](TFormMain& M, const QString& Folder) { EXPECT_EQ(M.Settings().SaveProjectPath, Folder); }},
+        {"New Project machine",
+         [](prjtest::ProjectFixture& Fx, const QString&) {
+             TApplication::Services().ModalRunner = [](MModalForm& Form) {
+                 auto& f = static_cast<TOFormNewProj&>(Form);
+                 f.SetMachineIndex(8);
+                 f.SetGaugeIndex(3);
+                 f.MBtnOK->click();
+             };
+             EXPECT_NE(Fx.Main().FileNewProjectClick(), nullptr);
+         },
+         [](TFormMain&, const QString&) {
+             EXPECT_EQ(MachineIndex, 8);
+             EXPECT_EQ(GaugeIndex, 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        prjtest::ProjectFixture fx;
+        ASSERT_TRUE(fx.Station);
+        const QString folder = fx.Dir.filePath(QStringLiteral("chosen"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        c.Change(fx, folder);
+        TApplication::Services().ModalRunner = nullptr;
+        CrashAndRestart(fx);
+        c.Check(fx.Main(), folder);
+        DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageEnglish);
+    }
+}
+
+// A change while the station runs replaces the settings file whole, never rewrites it in place: a
+// crash or a full disk in the middle of the writing leaves the old file or the new one. Nothing
+// unchanged is written again.
+TEST(MainSettings, TheFileIsReplacedWholeAndOnlyWhenSomethingChanged) {
+    StationFixture fx(Ini("DeskTopMinutes=5\nLangID=1\n"));
+    ASSERT_TRUE(fx.Station);
+    const QByteArray before = kdstest::ReadFile(fx.SettingsFile);
+    const QString old = fx.SettingsFile + QStringLiteral(".old");
+    ASSERT_EQ(::link(QFile::encodeName(fx.SettingsFile).constData(), QFile::encodeName(old).constData()), 0);
+    const auto inode = [](const QString& File) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(File).constData(), &st), 0);
+        return st.st_ino;
+    };
+    // A change that changes nothing (the language the station shows already) leaves the file alone.
+    fx.Main().show();
+    fx.Main().StoreSettings();
+    EXPECT_EQ(inode(fx.SettingsFile), inode(old));
+    fx.Main().Settings().OpenImagePath = fx.Dir.path();
+    fx.Main().StoreSettings();
+    EXPECT_NE(inode(fx.SettingsFile), inode(old));
+    EXPECT_EQ(kdstest::ReadFile(old), before);
+    QSettings store(fx.SettingsFile, QSettings::IniFormat);
+    EXPECT_EQ(store.value("JXW777/openImagePath").toString(), fx.Dir.path());
+    EXPECT_EQ(store.value("JXW777/DeskTopMinutes").toString(), "5");
 }
 
 namespace {

@@ -459,6 +459,67 @@ TEST(PrjContainer, SaveAsProposesTheNameWithItsMachineEndingAndKeepsTheFolder) {
     EXPECT_FALSE(p->NeedsAutosave());
 }
 
+// Save Project As starts in the project's own folder, so a new name typed there lands beside the
+// project, not in the program's current folder; a project without a folder starts in the last folder
+// a project was saved to, else in the designer's home. A folder that is gone, or the station's
+// desktop folder, is passed over.
+TEST(PrjContainer, SaveAsStartsInTheProjectsFolderElseTheLastSavedToFolderElseHome) {
+    enum Project { Named, NamedFolderGone, NamedInDeskTop, Unnamed };
+    struct Case {
+        const char* Name;
+        Project Kind;
+        const char* Last;  // the last folder saved to: "last" (there), "gone" (removed) or none
+        const char* Start; // "own", "last" or "home"
+    };
+    const Case cases[] = {
+        {"named, a last folder", Named, "last", "own"},
+        {"named, no last folder", Named, "", "own"},
+        {"named, its folder gone", NamedFolderGone, "last", "last"},
+        {"named, in the desktop folder", NamedInDeskTop, "last", "last"},
+        {"unnamed, a last folder", Unnamed, "last", "last"},
+        {"unnamed, no last folder", Unnamed, "", "home"},
+        {"unnamed, the last folder gone", Unnamed, "gone", "home"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ProjectFixture fx;
+        const QString own = fx.Dir.filePath(QStringLiteral("own"));
+        const QString last = fx.Dir.filePath(QStringLiteral("last"));
+        QDir().mkpath(own);
+        QDir().mkpath(last);
+        TPrjContainer* p = nullptr;
+        if (c.Kind == Unnamed) {
+            TApplication::Services().ModalRunner = [](MModalForm& F) {
+                static_cast<TOFormNewProj&>(F).MBtnOK->click();
+            };
+            p = static_cast<TPrjContainer*>(fx.Main().FileNewProjectClick());
+            TApplication::Services().ModalRunner = nullptr;
+        } else {
+            const QString folder = c.Kind == NamedInDeskTop ? fx.Main().DeskTopFolder() : own;
+            auto files = NewProjectFiles(740, 7, 20, 10);
+            p = fx.Open(
+                SaveProjectFiles(QDir(folder).filePath(QStringLiteral("knit_740e7.LST")), *files).HeaderFile);
+        }
+        ASSERT_NE(p, nullptr);
+        if (c.Kind == NamedFolderGone)
+            QDir(own).removeRecursively();
+        const QString lastFolder = QString::fromLatin1(c.Last);
+        if (lastFolder == QLatin1String("gone"))
+            fx.Main().Settings().SaveProjectPath = fx.Dir.filePath(QStringLiteral("gone"));
+        else if (!lastFolder.isEmpty())
+            fx.Main().Settings().SaveProjectPath = last;
+        EXPECT_FALSE(p->SaveProjectAs());
+        ASSERT_EQ(fx.Requests.size(), 1u);
+        const QString start = QString::fromLatin1(c.Start);
+        const QString folder = start == QLatin1String("own")    ? own
+                               : start == QLatin1String("last") ? last
+                                                                : QDir::homePath();
+        const QString proposed =
+            c.Kind == Unnamed ? QStringLiteral("Project_740e7") : QStringLiteral("knit_740e7");
+        EXPECT_EQ(fx.Requests[0].InitialFolder.toStdString(), QDir(folder).filePath(proposed).toStdString());
+    }
+}
+
 // A name typed without the machine's ending is saved with it; a name that ends in it is kept. Files
 // that the added ending would replace, which the file dialog never saw, are asked about first.
 TEST(PrjContainer, SaveAsAddsTheMachineEndingToANameWithoutItAndAsksBeforeReplacingAnotherProject) {
