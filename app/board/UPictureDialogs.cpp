@@ -71,6 +71,9 @@ constexpr int SizeDigits = 9;
 constexpr int RectKeep = 62;
 constexpr int RectRestore = 63;
 constexpr int SizeMax = int(ImageLimits::MaxPixels);
+// The most colours a picture can have: every colour of 24 bits, each in a cell of its own.
+constexpr int ColoursMax = int(std::min<std::int64_t>(std::int64_t(1) << 24, ImageLimits::MaxPixels));
+constexpr int ColoursDigits = 8;
 
 } // namespace
 
@@ -363,7 +366,8 @@ TFormColorNos::TFormColorNos(QWidget* Parent) : TPictureDialog(Parent) {
     PrepareForm(*this, 230, 120, QString::fromUtf8(ColorCountTitle[0]),
                 QString::fromUtf8(ColorCountTitle[1]));
     setObjectName(QStringLiteral("FormColorNos"));
-    MEditColors = NumberEdit(QRect(120, 20, 90, 21), 4, 1, 9999, QStringLiteral("32"));
+    // The count of any picture is shown whole, so OK with the count shown changes nothing.
+    MEditColors = NumberEdit(QRect(120, 20, 90, 21), ColoursDigits, 1, ColoursMax, QStringLiteral("32"));
     MLabelColors = MakeEditLabel(this, this, 14, 100, MEditColors, "عدد الألوان", "No of colors");
     MRadioBtnOrdered = MakeRadio(this, this, QRect(20, 12, 190, 20), "مرتب", "Ordered");
     MRadioBtnThreShold = MakeRadio(this, this, QRect(20, 38, 190, 20), "عتبة", "ThreShold");

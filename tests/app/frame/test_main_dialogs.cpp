@@ -499,7 +499,7 @@ std::vector<NumberField> NumberFields() {
          [](MModalForm& F) { return As<TFormColorNos>(F).MEditColors; },
          {},
          1,
-         9999,
+         1 << 24, // every colour of 24 bits
          "16",
          [](MModalForm& F) { return As<TFormColorNos>(F).GetColors(); }},
         {"X-Repeat", Maker<TOFormPastRepeat>(), [](MModalForm& F) { return As<TOFormPastRepeat>(F).MEditH; },
