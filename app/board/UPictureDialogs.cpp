@@ -87,6 +87,10 @@ const char* const LastValidProperty = "lastValid";
 const char* const SettledProperty = "settledNumber";
 const char* const LowProperty = "numberLow";
 const char* const HighProperty = "numberHigh";
+// The change under way is the person's: edited by a key (or a paste, an undo), or a text the form
+// puts in while it follows a typed one.
+const char* const EditedProperty = "numberEdited";
+const char* const TypingProperty = "numberTyping";
 
 bool Held(const QLineEdit* Edit) {
     return Edit->property(LowProperty).isValid();
@@ -133,21 +137,34 @@ void HoldWholeNumber(QLineEdit* Edit, int Low, int High, std::function<void(int)
     Edit->setProperty(LastValidProperty, start);
     Edit->setProperty(SettledProperty, start);
     new MNumberLeave(Edit);
+    // Every change the person makes (a key, a paste, an undo) is announced as edited just before
+    // it is announced as changed.
+    QObject::connect(Edit, &QLineEdit::textEdited, Edit, [Edit] { Edit->setProperty(EditedProperty, true); });
     QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit, Low, High, Changed](const QString& Text) {
+        const bool typed = Edit->property(EditedProperty).toBool() || Edit->property(TypingProperty).toBool();
+        Edit->setProperty(EditedProperty, false);
         int v = 0;
         if (!WholeNumber(Text, Low, High, v))
             return;
-        // A text the form sets (not one typed) is the number the edit holds from now on; a number
-        // typed only runs Changed, and an edit left empty or with another text gets back the
-        // number it held before the typing.
-        if (!Edit->isModified())
+        // A text the form sets is the number the edit holds from now on. A number typed only runs
+        // Changed, and so does a text the form puts in while it follows the typing (the number
+        // typed written as the form writes it, "08" as 8): an edit left empty or with another text
+        // gets back the number it held before the typing, never one passed on the way.
+        if (!typed)
             Edit->setProperty(SettledProperty, Text);
         // A text put back is the number taken already.
         if (Text == LastValidText(Edit))
             return;
         Edit->setProperty(LastValidProperty, Text);
-        if (Changed)
-            Changed(v);
+        if (!Changed)
+            return;
+        struct Following {
+            QLineEdit* E;
+            QVariant Before;
+            ~Following() { E->setProperty(TypingProperty, Before); }
+        } following{Edit, Edit->property(TypingProperty)};
+        Edit->setProperty(TypingProperty, typed);
+        Changed(v);
     });
 }
 

@@ -659,6 +659,70 @@ TEST(NumberFields, TheFieldShowsWhatIsTypedAndOnlyALeftOrAcceptedTextIsJudged) {
     }
 }
 
+// Types a road of keys into Edit: '<' is BackSpace, '~' empties the field (all selected, BackSpace),
+// 'z' is Ctrl+Z, any other character is typed as it is.
+void TypeRoad(QLineEdit* Edit, const QString& Road) {
+    for (const QChar c : Road) {
+        if (c == QLatin1Char('<'))
+            QTest::keyClick(Edit, Qt::Key_Backspace);
+        else if (c == QLatin1Char('~'))
+            Empty(Edit);
+        else if (c == QLatin1Char('z'))
+            QTest::keyClick(Edit, Qt::Key_Z, Qt::ControlModifier);
+        else
+            QTest::keyClick(Edit, c.toLatin1());
+    }
+}
+
+// Every field, typed through whole numbers on the way to a text that is not one (a digit added and
+// taken away, a leading zero, an undo, and on a field that takes a sign the sign keys): left, or
+// accepted by Return, the field gets back the number it held before the typing, never one passed on
+// the way, and OK then takes that number.
+TEST(NumberFields, ANumberPassedOnTheWayIsNeverTheOneTheFieldHolds) {
+    EnglishPack pack;
+    for (const NumberField& f : NumberFields()) {
+        QString digits = QString::fromLatin1(f.Typed);
+        digits.remove(QLatin1Char('-'));
+        QStringList roads = {"~" + digits + "1<~", "~0" + digits + "~", "~" + digits + "~z~"};
+        if (f.Low < 0)
+            roads << "~" + digits + "-~"
+                  << "~" + digits + "-+ ~"
+                  << "~" + digits + " -~z~";
+        for (const QString& road : roads)
+            for (const bool viaReturn : {false, true}) {
+                SCOPED_TRACE(std::string(f.Name) + ", road " + road.toStdString() +
+                             (viaReturn ? ", Return" : ", left"));
+                kdstest::MScriptedMessages messages;
+                const std::unique_ptr<MModalForm> form = f.Make();
+                if (f.Ready)
+                    f.Ready(*form);
+                QLineEdit* edit = f.Edit(*form);
+                const QString before = edit->text();
+                ModalScript script([&](MModalForm& F) {
+                    QApplication::setActiveWindow(&F);
+                    edit->setFocus(Qt::OtherFocusReason);
+                    ASSERT_TRUE(edit->hasFocus());
+                    TypeRoad(edit, road);
+                    ASSERT_EQ(edit->text(), QString());
+                    if (viaReturn) {
+                        QTest::keyClick(edit, Qt::Key_Return);
+                        EXPECT_EQ(F.ModalResult(), mrNone);
+                        EXPECT_EQ(messages.Coded.size(), 1u);
+                    } else {
+                        QTest::keyClick(edit, Qt::Key_Tab);
+                        EXPECT_FALSE(edit->hasFocus());
+                    }
+                    EXPECT_EQ(edit->text(), before);
+                    edit->setFocus(Qt::OtherFocusReason);
+                    QTest::keyClick(edit, Qt::Key_Return);
+                    EXPECT_EQ(F.ModalResult(), mrOk);
+                });
+                form->ShowModal();
+                EXPECT_EQ(f.Read(*form), before.toInt());
+            }
+    }
+}
+
 // Image > Resize at 120 x 80: clicked after "80" in Length and BackSpaced twice, the field passes
 // through "8" on the way to empty (the width following it to 12 with the aspect ratio kept). Left
 // empty, it gets back the 80 it held and the width follows it back: OK makes 120 x 80, never a size
