@@ -551,23 +551,25 @@ TFormImageResize::TFormImageResize(bool ImageMode, MPictureDialogHost* Host, QWi
                              [this](int V) { EditChanged(2, V); });
     MakeEditLabel(this, this, 14, 70, MEditLength, "الطول", "Length");
     TrackBarLength = TrackBar("TrackBarLength", QRect(178, 46, 110, 26), 1, 1000);
+    // A track bar moves its side of the size the fields show (a number typed and waiting for OK
+    // included), not of a size passed on the way.
     connect(TrackBarWidth, &QSlider::valueChanged, this, [this](int P) {
         if (!FUpdating && P != FWidth) {
             FLastEdited = 1;
-            SetSize(P, FLength);
+            SetSize(P, ShownLength());
         }
     });
     connect(TrackBarLength, &QSlider::valueChanged, this, [this](int P) {
         if (!FUpdating && P != FLength) {
             FLastEdited = 2;
-            SetSize(FWidth, P);
+            SetSize(ShownWidth(), P);
         }
     });
     MCheckBoxAspect =
         MakeCheck(this, this, QRect(14, 84, 270, 20), "الحفاظ على النسبة", "Maintain AspectRatio");
     connect(MCheckBoxAspect, &QCheckBox::toggled, this, [this](bool On) {
         if (On)
-            SetSize(FWidth, FLength);
+            SetSize(ShownWidth(), ShownLength());
     });
     MCheckBoxStretch = MakeCheck(this, this, QRect(14, 110, 20, 20), "", "");
     MLabelStretch = MakeLabel(this, this, QRect(36, 112, 240, 16), "مط الصورة", "Image Stretch");
@@ -619,6 +621,14 @@ void TFormImageResize::SetLength(int L) {
     SetSize(MEditWidth->Value(), MEditLength->Value());
 }
 
+int TFormImageResize::ShownWidth() const {
+    return HoldsWholeNumber(MEditWidth) ? MEditWidth->Value() : FWidth;
+}
+
+int TFormImageResize::ShownLength() const {
+    return HoldsWholeNumber(MEditLength) ? MEditLength->Value() : FLength;
+}
+
 int TFormImageResize::GetWidth() const {
     return MEditWidth->Value();
 }
@@ -659,10 +669,20 @@ bool TFormImageResize::TakeTypedSize() {
     if (w == FWidth && l == FLength)
         return true;
     const auto [width, length] = AspectSize(w, l);
-    // SetSize refuses a size past the cell limit with its message and shows the last size again.
-    const bool within = ImageLimits::PixelsWithinLimit(width, length);
+    if (!ImageLimits::PixelsWithinLimit(width, length)) {
+        // Refused, the size previewed staying: the fields show the size named, the side typed as
+        // typed and, with the aspect ratio kept, the other side as it makes it (where its field
+        // can hold it), never a size passed on the way.
+        FUpdating = true;
+        for (const auto& [edit, side] : {std::pair{MEditWidth, width}, std::pair{MEditLength, length}})
+            if (side <= SizeMax)
+                SetSettledText(edit, QString::number(side));
+        FUpdating = false;
+        ShowSizeRefused(width, length);
+        return false;
+    }
     SetSize(w, l);
-    return within;
+    return true;
 }
 
 void TFormImageResize::SetSize(std::int64_t W, std::int64_t L) {
@@ -672,8 +692,9 @@ void TFormImageResize::SetSize(std::int64_t W, std::int64_t L) {
     // A size above the cell limit is refused.
     std::tie(W, L) = AspectSize(W, L);
     if (!ImageLimits::PixelsWithinLimit(W, L)) {
-        MEditWidth->setText(QString::number(FWidth));
-        MEditLength->setText(QString::number(FLength));
+        // The size kept stays on the track bars; the fields keep what they show.
+        TrackBarWidth->setValue(FWidth);
+        TrackBarLength->setValue(FLength);
         FUpdating = false;
         ShowSizeRefused(W, L);
         return;

@@ -237,6 +237,9 @@ protected:
 private:
     void Preview();
     void EditChanged(int Dimension, int Value);
+    // A side as its field shows it when it holds a whole number, else the side kept.
+    int ShownWidth() const;
+    int ShownLength() const;
     // The size with the aspect ratio applied when it is kept (each side at least 1).
     std::pair<std::int64_t, std::int64_t> AspectSize(std::int64_t W, std::int64_t L) const;
     // Applies the size the edits show when it is not the current one: false when it is refused.

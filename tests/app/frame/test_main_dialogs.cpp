@@ -770,3 +770,57 @@ TEST(NumberFields, AFieldEmptiedByBackSpaceGetsBackTheNumberItHeldNotAStepOfTheT
         EXPECT_TRUE(messages.Coded.empty());
     }
 }
+
+// Image > Resize with Image Stretch on an 18 x 12 picture: a size typed past the cell limit is
+// refused by OK, as often as OK is pressed, and the fields show the size refused (the length as
+// typed, or as the aspect ratio makes it of the width typed), never a number passed on the way to
+// it (999 on the way to 9999). The width's track bar then moves the width of that size.
+TEST(NumberFields, ARefusedSizeStaysAsTypedNotAStepOfTheTyping) {
+    EnglishPack pack;
+    struct Case {
+        bool Aspect;
+        const char* Length; // typed after the width; none: left as the aspect ratio makes it
+        const char* Shown;  // the length shown after the refusal
+        int FinalLength;    // after the width's track bar is moved to 500
+    };
+    for (const Case& c : {Case{false, "9999", "9999", 9999}, Case{true, nullptr, "66666", 333}}) {
+        SCOPED_TRACE(c.Aspect ? "aspect kept" : "aspect free");
+        kdstest::MScriptedMessages messages;
+        TFormImageResize form(true, nullptr, nullptr);
+        form.MCheckBoxAspect->setChecked(c.Aspect);
+        form.SetWidth(18);
+        form.SetLength(12);
+        const QString refused = QStringLiteral("100000 x ") + QString::fromLatin1(c.Shown);
+        ModalScript script([&](MModalForm& F) {
+            QApplication::setActiveWindow(&F);
+            form.MCheckBoxStretch->setChecked(true);
+            form.MEditWidth->setFocus(Qt::OtherFocusReason);
+            Empty(form.MEditWidth);
+            QTest::keyClicks(form.MEditWidth, QStringLiteral("100000"));
+            if (c.Length) {
+                form.MEditLength->setFocus(Qt::OtherFocusReason);
+                Empty(form.MEditLength);
+                QTest::keyClicks(form.MEditLength, QString::fromLatin1(c.Length));
+            }
+            for (int ok = 1; ok <= 2; ++ok) {
+                QTest::keyClick(&F, Qt::Key_Return);
+                EXPECT_EQ(F.ModalResult(), mrNone);
+                ASSERT_EQ(messages.Coded.size(), std::size_t(ok));
+                EXPECT_EQ(messages.Coded.back().SubCode, 3404);
+                EXPECT_EQ(messages.Coded.back().Args, refused);
+                EXPECT_EQ(form.MEditWidth->text(), QStringLiteral("100000"));
+                EXPECT_EQ(form.MEditLength->text(), QString::fromLatin1(c.Shown));
+            }
+            form.TrackBarWidth->setValue(500);
+            EXPECT_EQ(form.MEditWidth->text(), QStringLiteral("500"));
+            EXPECT_EQ(form.MEditLength->text(), QString::number(c.FinalLength));
+            QTest::keyClick(&F, Qt::Key_Return);
+        });
+        form.ShowModal();
+        EXPECT_EQ(form.ModalResult(), mrOk);
+        EXPECT_EQ(form.GetWidth(), 500);
+        EXPECT_EQ(form.GetLength(), c.FinalLength);
+        EXPECT_TRUE(form.GetStretch());
+        EXPECT_EQ(messages.Coded.size(), 2u);
+    }
+}
