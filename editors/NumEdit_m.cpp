@@ -35,12 +35,12 @@ bool MNumEdit::TypeCharacter(int Character) {
         if (t.isEmpty())
             insert(QString(QChar(Character)));
         else
-            setText(QString(QChar(Character)) + (signedText ? t.mid(1) : t));
+            TypeWholeText(QString(QChar(Character)) + (signedText ? t.mid(1) : t));
         return true;
     }
     if (FSigned && Character == ' ' && !t.isEmpty()) {
         const QChar sign = signedText && t.at(0) == QLatin1Char('-') ? QLatin1Char('+') : QLatin1Char('-');
-        setText(sign + (signedText ? t.mid(1) : t));
+        TypeWholeText(sign + (signedText ? t.mid(1) : t));
         return true;
     }
     if (Enhanced()) {
@@ -49,4 +49,15 @@ bool MNumEdit::TypeCharacter(int Character) {
     }
     // Without Enhanced the edit keeps its own control keys; anything else is refused.
     return !(Character < 0x20 || Character == 0x7F);
+}
+
+void MNumEdit::TypeWholeText(const QString& Text) {
+    // Typed over the whole text, not set: the change is the person's (modified, edited, undone by
+    // Ctrl+Z) as a digit's is. The caret ends after the text either way.
+    if (Text == text()) {
+        end(false);
+        return;
+    }
+    selectAll();
+    insert(Text);
 }

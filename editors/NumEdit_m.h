@@ -31,6 +31,9 @@ public:
     TNotifyEvent OnChange;
 
 private:
+    // Replaces the text by Text as typing does.
+    void TypeWholeText(const QString& Text);
+
     bool FSigned = false;
     int FNumOfDigit = 4;
 };

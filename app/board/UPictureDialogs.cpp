@@ -71,6 +71,9 @@ constexpr int SizeDigits = 9;
 constexpr int RectKeep = 62;
 constexpr int RectRestore = 63;
 constexpr int SizeMax = int(ImageLimits::MaxPixels);
+// The most colours a picture can have: every colour of 24 bits, each in a cell of its own.
+constexpr int ColoursMax = int(std::min<std::int64_t>(std::int64_t(1) << 24, ImageLimits::MaxPixels));
+constexpr int ColoursDigits = 8;
 
 } // namespace
 
@@ -84,6 +87,10 @@ const char* const LastValidProperty = "lastValid";
 const char* const SettledProperty = "settledNumber";
 const char* const LowProperty = "numberLow";
 const char* const HighProperty = "numberHigh";
+// The change under way is the person's: edited by a key (or a paste, an undo), or a text the form
+// puts in while it follows a typed one.
+const char* const EditedProperty = "numberEdited";
+const char* const TypingProperty = "numberTyping";
 
 bool Held(const QLineEdit* Edit) {
     return Edit->property(LowProperty).isValid();
@@ -130,21 +137,34 @@ void HoldWholeNumber(QLineEdit* Edit, int Low, int High, std::function<void(int)
     Edit->setProperty(LastValidProperty, start);
     Edit->setProperty(SettledProperty, start);
     new MNumberLeave(Edit);
+    // Every change the person makes (a key, a paste, an undo) is announced as edited just before
+    // it is announced as changed.
+    QObject::connect(Edit, &QLineEdit::textEdited, Edit, [Edit] { Edit->setProperty(EditedProperty, true); });
     QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit, Low, High, Changed](const QString& Text) {
+        const bool typed = Edit->property(EditedProperty).toBool() || Edit->property(TypingProperty).toBool();
+        Edit->setProperty(EditedProperty, false);
         int v = 0;
         if (!WholeNumber(Text, Low, High, v))
             return;
-        // A text the form sets (not one typed) is the number the edit holds from now on; a number
-        // typed only runs Changed, and an edit left empty or with another text gets back the
-        // number it held before the typing.
-        if (!Edit->isModified())
+        // A text the form sets is the number the edit holds from now on. A number typed only runs
+        // Changed, and so does a text the form puts in while it follows the typing (the number
+        // typed written as the form writes it, "08" as 8): an edit left empty or with another text
+        // gets back the number it held before the typing, never one passed on the way.
+        if (!typed)
             Edit->setProperty(SettledProperty, Text);
         // A text put back is the number taken already.
         if (Text == LastValidText(Edit))
             return;
         Edit->setProperty(LastValidProperty, Text);
-        if (Changed)
-            Changed(v);
+        if (!Changed)
+            return;
+        struct Following {
+            QLineEdit* E;
+            QVariant Before;
+            ~Following() { E->setProperty(TypingProperty, Before); }
+        } following{Edit, Edit->property(TypingProperty)};
+        Edit->setProperty(TypingProperty, typed);
+        Changed(v);
     });
 }
 
@@ -363,7 +383,8 @@ TFormColorNos::TFormColorNos(QWidget* Parent) : TPictureDialog(Parent) {
     PrepareForm(*this, 230, 120, QString::fromUtf8(ColorCountTitle[0]),
                 QString::fromUtf8(ColorCountTitle[1]));
     setObjectName(QStringLiteral("FormColorNos"));
-    MEditColors = NumberEdit(QRect(120, 20, 90, 21), 4, 1, 9999, QStringLiteral("32"));
+    // The count of any picture is shown whole, so OK with the count shown changes nothing.
+    MEditColors = NumberEdit(QRect(120, 20, 90, 21), ColoursDigits, 1, ColoursMax, QStringLiteral("32"));
     MLabelColors = MakeEditLabel(this, this, 14, 100, MEditColors, "عدد الألوان", "No of colors");
     MRadioBtnOrdered = MakeRadio(this, this, QRect(20, 12, 190, 20), "مرتب", "Ordered");
     MRadioBtnThreShold = MakeRadio(this, this, QRect(20, 38, 190, 20), "عتبة", "ThreShold");
@@ -530,23 +551,25 @@ TFormImageResize::TFormImageResize(bool ImageMode, MPictureDialogHost* Host, QWi
                              [this](int V) { EditChanged(2, V); });
     MakeEditLabel(this, this, 14, 70, MEditLength, "الطول", "Length");
     TrackBarLength = TrackBar("TrackBarLength", QRect(178, 46, 110, 26), 1, 1000);
+    // A track bar moves its side of the size the fields show (a number typed and waiting for OK
+    // included), not of a size passed on the way.
     connect(TrackBarWidth, &QSlider::valueChanged, this, [this](int P) {
         if (!FUpdating && P != FWidth) {
             FLastEdited = 1;
-            SetSize(P, FLength);
+            SetSize(P, ShownLength());
         }
     });
     connect(TrackBarLength, &QSlider::valueChanged, this, [this](int P) {
         if (!FUpdating && P != FLength) {
             FLastEdited = 2;
-            SetSize(FWidth, P);
+            SetSize(ShownWidth(), P);
         }
     });
     MCheckBoxAspect =
         MakeCheck(this, this, QRect(14, 84, 270, 20), "الحفاظ على النسبة", "Maintain AspectRatio");
     connect(MCheckBoxAspect, &QCheckBox::toggled, this, [this](bool On) {
         if (On)
-            SetSize(FWidth, FLength);
+            SetSize(ShownWidth(), ShownLength());
     });
     MCheckBoxStretch = MakeCheck(this, this, QRect(14, 110, 20, 20), "", "");
     MLabelStretch = MakeLabel(this, this, QRect(36, 112, 240, 16), "مط الصورة", "Image Stretch");
@@ -598,6 +621,14 @@ void TFormImageResize::SetLength(int L) {
     SetSize(MEditWidth->Value(), MEditLength->Value());
 }
 
+int TFormImageResize::ShownWidth() const {
+    return HoldsWholeNumber(MEditWidth) ? MEditWidth->Value() : FWidth;
+}
+
+int TFormImageResize::ShownLength() const {
+    return HoldsWholeNumber(MEditLength) ? MEditLength->Value() : FLength;
+}
+
 int TFormImageResize::GetWidth() const {
     return MEditWidth->Value();
 }
@@ -638,10 +669,20 @@ bool TFormImageResize::TakeTypedSize() {
     if (w == FWidth && l == FLength)
         return true;
     const auto [width, length] = AspectSize(w, l);
-    // SetSize refuses a size past the cell limit with its message and shows the last size again.
-    const bool within = ImageLimits::PixelsWithinLimit(width, length);
+    if (!ImageLimits::PixelsWithinLimit(width, length)) {
+        // Refused, the size previewed staying: the fields show the size named, the side typed as
+        // typed and, with the aspect ratio kept, the other side as it makes it (where its field
+        // can hold it), never a size passed on the way.
+        FUpdating = true;
+        for (const auto& [edit, side] : {std::pair{MEditWidth, width}, std::pair{MEditLength, length}})
+            if (side <= SizeMax)
+                SetSettledText(edit, QString::number(side));
+        FUpdating = false;
+        ShowSizeRefused(width, length);
+        return false;
+    }
     SetSize(w, l);
-    return within;
+    return true;
 }
 
 void TFormImageResize::SetSize(std::int64_t W, std::int64_t L) {
@@ -651,8 +692,9 @@ void TFormImageResize::SetSize(std::int64_t W, std::int64_t L) {
     // A size above the cell limit is refused.
     std::tie(W, L) = AspectSize(W, L);
     if (!ImageLimits::PixelsWithinLimit(W, L)) {
-        MEditWidth->setText(QString::number(FWidth));
-        MEditLength->setText(QString::number(FLength));
+        // The size kept stays on the track bars; the fields keep what they show.
+        TrackBarWidth->setValue(FWidth);
+        TrackBarLength->setValue(FLength);
         FUpdating = false;
         ShowSizeRefused(W, L);
         return;

@@ -37,10 +37,11 @@ constexpr int OutOfRange = 5401; // (low;high): the edit takes a whole number fr
 // Makes Edit hold a whole number from Low to High. Typing leaves every text as typed (an empty
 // edit, a sign alone, a number on its way), and each whole number in range typed on the way runs
 // Changed (a preview, the other side of a size may follow it). The number the edit holds is the one
-// the form sets, or one typed and then left or accepted: when the edit is left for another control
-// of its form with a text that is not a whole number in range, that number comes back and runs
-// Changed again; leaving it for the form's default button leaves the text for that button to judge
-// (NumberEditsValid).
+// the form sets, or one typed and then left or accepted (a sign key, an undo and what Changed writes
+// into the edit while it follows the typing are typing too): when the edit is left for another
+// control of its form with a text that is not a whole number in range, that number comes back and
+// runs Changed again; leaving it for the form's default button leaves the text for that button to
+// judge (NumberEditsValid).
 void HoldWholeNumber(QLineEdit* Edit, int Low, int High, std::function<void(int)> Changed = {});
 // Whether the text of Edit (one that HoldWholeNumber holds) is a whole number in its range.
 bool HoldsWholeNumber(const QLineEdit* Edit);
@@ -236,6 +237,9 @@ protected:
 private:
     void Preview();
     void EditChanged(int Dimension, int Value);
+    // A side as its field shows it when it holds a whole number, else the side kept.
+    int ShownWidth() const;
+    int ShownLength() const;
     // The size with the aspect ratio applied when it is kept (each side at least 1).
     std::pair<std::int64_t, std::int64_t> AspectSize(std::int64_t W, std::int64_t L) const;
     // Applies the size the edits show when it is not the current one: false when it is refused.

@@ -110,7 +110,7 @@ TEST(PictureDialogs, PictureResizeSendsNothingAndRefusesTooManyCells) {
         form.MEditWidth->setText(QStringLiteral("50"));
         EXPECT_EQ(form.MEditLength->text(), QStringLiteral("25"));
         // 999999 x 499999 cells: the width stands as typed (it may be on its way to a smaller
-        // number); OK refuses the size, the edits show the last size and the dialog stays.
+        // number); OK refuses the size, the edits show the size refused and the dialog stays.
         form.MEditWidth->setText(QStringLiteral("999999"));
         EXPECT_EQ(form.MEditWidth->text(), QStringLiteral("999999"));
         EXPECT_EQ(form.MEditLength->text(), QStringLiteral("25"));
@@ -118,7 +118,9 @@ TEST(PictureDialogs, PictureResizeSendsNothingAndRefusesTooManyCells) {
         form.MBtnOK->click();
         EXPECT_EQ(form.ModalResult(), mrNone);
         EXPECT_EQ(messages.Coded.size(), 1u);
-        EXPECT_EQ(form.MEditWidth->text(), QStringLiteral("50"));
+        EXPECT_EQ(form.MEditWidth->text(), QStringLiteral("999999"));
+        EXPECT_EQ(form.MEditLength->text(), QStringLiteral("499999"));
+        form.MEditWidth->setText(QStringLiteral("50"));
         EXPECT_EQ(form.MEditLength->text(), QStringLiteral("25"));
         form.MCheckBoxStretch->setChecked(true);
         form.MBtnOK->click();

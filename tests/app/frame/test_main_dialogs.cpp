@@ -499,7 +499,7 @@ std::vector<NumberField> NumberFields() {
          [](MModalForm& F) { return As<TFormColorNos>(F).MEditColors; },
          {},
          1,
-         9999,
+         1 << 24, // every colour of 24 bits
          "16",
          [](MModalForm& F) { return As<TFormColorNos>(F).GetColors(); }},
         {"X-Repeat", Maker<TOFormPastRepeat>(), [](MModalForm& F) { return As<TOFormPastRepeat>(F).MEditH; },
@@ -659,6 +659,70 @@ TEST(NumberFields, TheFieldShowsWhatIsTypedAndOnlyALeftOrAcceptedTextIsJudged) {
     }
 }
 
+// Types a road of keys into Edit: '<' is BackSpace, '~' empties the field (all selected, BackSpace),
+// 'z' is Ctrl+Z, any other character is typed as it is.
+void TypeRoad(QLineEdit* Edit, const QString& Road) {
+    for (const QChar c : Road) {
+        if (c == QLatin1Char('<'))
+            QTest::keyClick(Edit, Qt::Key_Backspace);
+        else if (c == QLatin1Char('~'))
+            Empty(Edit);
+        else if (c == QLatin1Char('z'))
+            QTest::keyClick(Edit, Qt::Key_Z, Qt::ControlModifier);
+        else
+            QTest::keyClick(Edit, c.toLatin1());
+    }
+}
+
+// Every field, typed through whole numbers on the way to a text that is not one (a digit added and
+// taken away, a leading zero, an undo, and on a field that takes a sign the sign keys): left, or
+// accepted by Return, the field gets back the number it held before the typing, never one passed on
+// the way, and OK then takes that number.
+TEST(NumberFields, ANumberPassedOnTheWayIsNeverTheOneTheFieldHolds) {
+    EnglishPack pack;
+    for (const NumberField& f : NumberFields()) {
+        QString digits = QString::fromLatin1(f.Typed);
+        digits.remove(QLatin1Char('-'));
+        QStringList roads = {"~" + digits + "1<~", "~0" + digits + "~", "~" + digits + "~z~"};
+        if (f.Low < 0)
+            roads << "~" + digits + "-~"
+                  << "~" + digits + "-+ ~"
+                  << "~" + digits + " -~z~";
+        for (const QString& road : roads)
+            for (const bool viaReturn : {false, true}) {
+                SCOPED_TRACE(std::string(f.Name) + ", road " + road.toStdString() +
+                             (viaReturn ? ", Return" : ", left"));
+                kdstest::MScriptedMessages messages;
+                const std::unique_ptr<MModalForm> form = f.Make();
+                if (f.Ready)
+                    f.Ready(*form);
+                QLineEdit* edit = f.Edit(*form);
+                const QString before = edit->text();
+                ModalScript script([&](MModalForm& F) {
+                    QApplication::setActiveWindow(&F);
+                    edit->setFocus(Qt::OtherFocusReason);
+                    ASSERT_TRUE(edit->hasFocus());
+                    TypeRoad(edit, road);
+                    ASSERT_EQ(edit->text(), QString());
+                    if (viaReturn) {
+                        QTest::keyClick(edit, Qt::Key_Return);
+                        EXPECT_EQ(F.ModalResult(), mrNone);
+                        EXPECT_EQ(messages.Coded.size(), 1u);
+                    } else {
+                        QTest::keyClick(edit, Qt::Key_Tab);
+                        EXPECT_FALSE(edit->hasFocus());
+                    }
+                    EXPECT_EQ(edit->text(), before);
+                    edit->setFocus(Qt::OtherFocusReason);
+                    QTest::keyClick(edit, Qt::Key_Return);
+                    EXPECT_EQ(F.ModalResult(), mrOk);
+                });
+                form->ShowModal();
+                EXPECT_EQ(f.Read(*form), before.toInt());
+            }
+    }
+}
+
 // Image > Resize at 120 x 80: clicked after "80" in Length and BackSpaced twice, the field passes
 // through "8" on the way to empty (the width following it to 12 with the aspect ratio kept). Left
 // empty, it gets back the 80 it held and the width follows it back: OK makes 120 x 80, never a size
@@ -704,5 +768,59 @@ TEST(NumberFields, AFieldEmptiedByBackSpaceGetsBackTheNumberItHeldNotAStepOfTheT
         EXPECT_EQ(form.GetWidth(), c.Width);
         EXPECT_EQ(form.GetLength(), c.Length);
         EXPECT_TRUE(messages.Coded.empty());
+    }
+}
+
+// Image > Resize with Image Stretch on an 18 x 12 picture: a size typed past the cell limit is
+// refused by OK, as often as OK is pressed, and the fields show the size refused (the length as
+// typed, or as the aspect ratio makes it of the width typed), never a number passed on the way to
+// it (999 on the way to 9999). The width's track bar then moves the width of that size.
+TEST(NumberFields, ARefusedSizeStaysAsTypedNotAStepOfTheTyping) {
+    EnglishPack pack;
+    struct Case {
+        bool Aspect;
+        const char* Length; // typed after the width; none: left as the aspect ratio makes it
+        const char* Shown;  // the length shown after the refusal
+        int FinalLength;    // after the width's track bar is moved to 500
+    };
+    for (const Case& c : {Case{false, "9999", "9999", 9999}, Case{true, nullptr, "66666", 333}}) {
+        SCOPED_TRACE(c.Aspect ? "aspect kept" : "aspect free");
+        kdstest::MScriptedMessages messages;
+        TFormImageResize form(true, nullptr, nullptr);
+        form.MCheckBoxAspect->setChecked(c.Aspect);
+        form.SetWidth(18);
+        form.SetLength(12);
+        const QString refused = QStringLiteral("100000 x ") + QString::fromLatin1(c.Shown);
+        ModalScript script([&](MModalForm& F) {
+            QApplication::setActiveWindow(&F);
+            form.MCheckBoxStretch->setChecked(true);
+            form.MEditWidth->setFocus(Qt::OtherFocusReason);
+            Empty(form.MEditWidth);
+            QTest::keyClicks(form.MEditWidth, QStringLiteral("100000"));
+            if (c.Length) {
+                form.MEditLength->setFocus(Qt::OtherFocusReason);
+                Empty(form.MEditLength);
+                QTest::keyClicks(form.MEditLength, QString::fromLatin1(c.Length));
+            }
+            for (int ok = 1; ok <= 2; ++ok) {
+                QTest::keyClick(&F, Qt::Key_Return);
+                EXPECT_EQ(F.ModalResult(), mrNone);
+                ASSERT_EQ(messages.Coded.size(), std::size_t(ok));
+                EXPECT_EQ(messages.Coded.back().SubCode, 3404);
+                EXPECT_EQ(messages.Coded.back().Args, refused);
+                EXPECT_EQ(form.MEditWidth->text(), QStringLiteral("100000"));
+                EXPECT_EQ(form.MEditLength->text(), QString::fromLatin1(c.Shown));
+            }
+            form.TrackBarWidth->setValue(500);
+            EXPECT_EQ(form.MEditWidth->text(), QStringLiteral("500"));
+            EXPECT_EQ(form.MEditLength->text(), QString::number(c.FinalLength));
+            QTest::keyClick(&F, Qt::Key_Return);
+        });
+        form.ShowModal();
+        EXPECT_EQ(form.ModalResult(), mrOk);
+        EXPECT_EQ(form.GetWidth(), 500);
+        EXPECT_EQ(form.GetLength(), c.FinalLength);
+        EXPECT_TRUE(form.GetStretch());
+        EXPECT_EQ(messages.Coded.size(), 2u);
     }
 }

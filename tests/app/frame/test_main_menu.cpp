@@ -377,6 +377,10 @@ TEST(MainMenu, TheColourCountShowsTheCountAndSendsOnlyAChangedOne) {
         {12, "12", "8", {"reduce 8"}},
         {12, "12", "", {}},
         {1, "2", "3", {"reduce 3"}},
+        // Every count a picture may have is shown whole: OK as shown leaves the picture as it is.
+        {12000, "12000", "12000", {}},
+        {16777216, "16777216", "16777216", {}},
+        {12000, "12000", "9000", {"reduce 9000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Colours) + " " + c.Typed);
