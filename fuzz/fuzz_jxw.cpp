@@ -1,7 +1,8 @@
-// The project data file reader: any bytes are read or refused with a read error, what is read
-// applies to a project without harm, and writing it and reading it again gives the same values and
-// strips.
+// The project data file reader: any bytes are read or refused (a read error, or a numbered reason of
+// the station), what is read applies to a project without harm, and writing it and reading it again
+// gives the same values and strips.
 
+#include "model/UcstmExp.h"
 #include "model/UprjHeader.h"
 #include "model/UunvList.h"
 #include "platform/Errors.h"
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     try {
         data = ParseProjectData(std::span<const std::uint8_t>(Data, Size));
     } catch (const EReadError&) {
+        return 0;
+    } catch (const EFileReason&) {
         return 0;
     }
     if (data.ValueCount < 0 || data.ValueCount > MProjHeader::ValueCount ||

@@ -48,9 +48,19 @@ constexpr std::int64_t MaxFileSize() {
     return size;
 }
 
-[[noreturn]] void Damaged(const char* Name, const QString& What) {
-    throw EReadError(
-        QStringLiteral("The machine file is damaged: the %1 table %2").arg(QLatin1String(Name), What));
+// A table that does not fit the file: reason SubCode for a table of the file, the one SubTableShift
+// above it for a sub-table of the Z table, named by its letter. English names the table in its first
+// slot.
+[[noreturn]] void Damaged(const char* Name, int SubCode, const char* English, std::int64_t A,
+                          std::int64_t B) {
+    static const QString subTable = QStringLiteral("Z sub-table ");
+    QString name = QString::fromLatin1(Name), english = QString::fromUtf8(English);
+    if (name.startsWith(subTable)) {
+        name.remove(0, subTable.size());
+        SubCode += reasonmsg::SubTableShift;
+        english.replace(QStringLiteral("the table (%1)"), QStringLiteral("the Z sub-table (%1)"));
+    }
+    RaiseReason(SubCode, {name, QString::number(A), QString::number(B)}, english.toUtf8().constData());
 }
 } // namespace
 
@@ -86,8 +96,8 @@ std::uint32_t ReadLongSwapped(ByteReader& Stream) {
     const std::uint32_t high = Stream.ReadU16BE();
     const std::uint32_t value = (high << 16) | low;
     if (value >= 0x80000000u)
-        throw EReadError(
-            QStringLiteral("The machine file is damaged: a table offset of %1 is too large").arg(value));
+        RaiseReason(reasonmsg::OffsetTooLarge, {QString::number(value)},
+                    "The machine file is damaged: a table offset of (%1) is too large");
     return value;
 }
 
@@ -147,7 +157,8 @@ void ComputeTableLayout(TTableHeader& Header, int HighestNumber, int Count) {
 void ReadTableHeader(ByteReader& Stream, TTableHeader& Header, int Kind, int LayoutSize, const char* Name) {
     const std::size_t size = Stream.Size();
     if (!Stream.Contains(std::size_t(Header.SlotPos), 8) || !Stream.Contains(std::size_t(Header.SizePos), 4))
-        throw EReadError(QStringLiteral("The machine file is too short to hold its table directory"));
+        RaiseReason(reasonmsg::DirectoryShort, {},
+                    "The machine file is too short to hold its table directory");
     Stream.Seek(std::size_t(Header.SlotPos));
     const std::uint32_t start = ReadLongSwapped(Stream);
     // The C table, last, runs to the end of the file: whatever the slot after it holds is not used,
@@ -159,31 +170,43 @@ void ReadTableHeader(ByteReader& Stream, TTableHeader& Header, int Kind, int Lay
     Header.RecordSize = Stream.ReadU16BE();
 
     if (start > size)
-        Damaged(Name,
-                QStringLiteral("starts at %1, beyond the end of the file (%2 bytes)").arg(start).arg(size));
+        Damaged(Name, reasonmsg::StartsBeyond,
+                "The machine file is damaged: the table (%1) starts at byte (%2), beyond the end of the file "
+                "of (%3) bytes",
+                start, std::int64_t(size));
     if (end > size)
-        Damaged(Name, QStringLiteral("ends at %1, beyond the end of the file (%2 bytes)").arg(end).arg(size));
+        Damaged(
+            Name, reasonmsg::EndsBeyond,
+            "The machine file is damaged: the table (%1) ends at byte (%2), beyond the end of the file of "
+            "(%3) bytes",
+            end, std::int64_t(size));
     if (end < start)
-        Damaged(Name, QStringLiteral("ends at %1 before it starts at %2").arg(end).arg(start));
+        Damaged(
+            Name, reasonmsg::EndsBeforeStart,
+            "The machine file is damaged: the table (%1) ends at byte (%2), before it starts at byte (%3)",
+            end, start);
     Header.Start = start;
     Header.Length = end - start;
     Header.BitmapSize = std::uint16_t(BitmapSizeOf(Header.TopNumber));
     if (Header.BitmapSize > Header.Length)
-        Damaged(Name, QStringLiteral("of %1 bytes cannot hold its bitmap of %2 bytes")
-                          .arg(Header.Length)
-                          .arg(Header.BitmapSize));
+        Damaged(Name, reasonmsg::NoRoomForBitmap,
+                "The machine file is damaged: the table (%1) of (%2) bytes cannot hold its bitmap of (%3) "
+                "bytes",
+                Header.Length, Header.BitmapSize);
     const std::uint32_t recordBytes = Header.Length - Header.BitmapSize;
     if (recordBytes > 0 && Header.RecordSize < LayoutSize)
-        Damaged(Name, QStringLiteral("has records of %1 bytes; they need at least %2")
-                          .arg(Header.RecordSize)
-                          .arg(LayoutSize));
+        Damaged(Name, reasonmsg::RecordsTooSmall,
+                "The machine file is damaged: the table (%1) has records of (%2) bytes, but they need at "
+                "least (%3)",
+                Header.RecordSize, LayoutSize);
     Header.RecordCount = Header.RecordSize == 0 ? 0 : recordBytes / Header.RecordSize;
     // The C table runs to the end of the file: when it ends inside its first record, the file was
     // cut short. Bytes after whole records are left alone, as surplus bytes are in the other tables.
     if (Kind == lkC && recordBytes > 0 && Header.RecordCount == 0)
-        Damaged(Name, QStringLiteral("ends after %1 of the %2 bytes of its record: the file is cut short")
-                          .arg(recordBytes)
-                          .arg(Header.RecordSize));
+        Damaged(Name, reasonmsg::RecordCutShort,
+                "The machine file is cut short: the table (%1) ends after (%2) of the (%3) bytes of its "
+                "record",
+                recordBytes, Header.RecordSize);
     Header.Numbers = DecodeBitmap(std::span<const std::uint8_t>(Stream.Data() + start, Header.BitmapSize));
 }
 
@@ -359,9 +382,8 @@ void DecodeP(ByteReader& Stream, MUnvP& P) {
         const std::uint32_t l = Stream.ReadU32BE();
         const std::uint32_t r = Stream.ReadU32BE();
         if (l >= 0x80000000u || r >= 0x80000000u)
-            throw ERangeError(
-                QStringLiteral("The machine file is damaged: P %1 holds a needle of 2^31 or more")
-                    .arg(P.Number));
+            RaiseReason(reasonmsg::NeedleTooLarge, {ModuleName(P)},
+                        "The machine file is damaged: the module (%1) holds a needle of 2147483648 or more");
         P.L = std::int32_t(l);
         P.R = std::int32_t(r);
         P.ClrsL.Clear();
@@ -450,9 +472,8 @@ void DecodeS(ByteReader& Stream, MUnvS& S) {
     S.PFirst = pFirst;
     S.PCount = CountOf(S.PFirst, pCount);
     if (offset > 255)
-        throw ERangeError(QStringLiteral("The machine file is damaged: S %1 names offset table %2")
-                              .arg(S.Number)
-                              .arg(offset));
+        RaiseReason(reasonmsg::OffsetTableBeyond, {ModuleName(S), QString::number(offset)},
+                    "The machine file is damaged: the module (%1) names the offset table (%2), beyond 255");
     S.Offset = std::uint8_t(offset == 0 ? 1 : offset);
 }
 
@@ -756,12 +777,10 @@ void DecodeZH(ByteReader& Stream, MUnvZ& Z, bool Rotated) {
 }
 
 // A module number kept in a second-level entry; the row holds it in a byte.
-std::uint8_t ModuleNumberOf(const MUnvZ& Z, int Value, const char* Field) {
+std::uint8_t ModuleNumberOf(const MUnvZ& Z, int Value, int Kind) {
     if (Value > 255)
-        throw ERangeError(QStringLiteral("The machine file is damaged: Z %1 names %2 %3")
-                              .arg(Z.Number)
-                              .arg(QLatin1String(Field))
-                              .arg(Value));
+        RaiseReason(reasonmsg::ModuleBeyond, {ModuleName(Z), ::ModuleName(Kind, Value)},
+                    "The machine file is damaged: the module (%1) names the module (%2), beyond number 255");
     return std::uint8_t(Value);
 }
 } // namespace
@@ -796,9 +815,9 @@ void DecodeZ(ByteReader& Stream, MUnvZ& Z, const std::array<TTableHeader, ZSubTa
             set.Value = Stream.ReadU8();
             set.SetByte(Stream.ReadU8());
         }
-    Z.FSFront = ModuleNumberOf(Z, Z.SubRecords2[zsr2FSFront], "FS front");
-    Z.FSRear = ModuleNumberOf(Z, Z.SubRecords2[zsr2FSRear], "FS rear");
-    Z.FD = ModuleNumberOf(Z, Z.SubRecords2[zsr2FD], "FD");
+    Z.FSFront = ModuleNumberOf(Z, Z.SubRecords2[zsr2FSFront], lkFS);
+    Z.FSRear = ModuleNumberOf(Z, Z.SubRecords2[zsr2FSRear], lkFS);
+    Z.FD = ModuleNumberOf(Z, Z.SubRecords2[zsr2FD], lkFD);
     if (seek(zstF, Z.SubRecords2[zsr2Racking]))
         for (MZRacking& r : Z.Racking) {
             r.Position = SignMagnitude(Stream.ReadU16BE(), 15);

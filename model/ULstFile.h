@@ -79,7 +79,8 @@ struct TTableHeader {
 };
 
 // ---- Stream helpers of the file's number forms.
-// A table offset: two big-endian words, the low word first. Offsets of 2^31 or more are a read error.
+// A table offset: two big-endian words, the low word first. An offset of 2^31 or more raises
+// EFileReason (reasonmsg::OffsetTooLarge).
 std::uint32_t ReadLongSwapped(ByteReader& Stream);
 void WriteLongSwapped(ByteWriter& Stream, std::uint32_t Value);
 // The set bits of a byte.
@@ -99,13 +100,14 @@ void ComputeTableLayout(TTableHeader& Header, int HighestNumber, int Count);
 
 // Reads the start, length, TopNumber and RecordSize of a table and decodes its bitmap once. The C
 // table runs to the end of the file. Every offset, the bitmap and the records must lie inside the file,
-// and a table holding records must use records of at least LayoutSize bytes; otherwise EReadError.
+// and a table holding records must use records of at least LayoutSize bytes; otherwise EFileReason
+// (reasonmsg), naming the table by Name, a sub-table of the Z table ("Z sub-table A") by its letter.
 void ReadTableHeader(ByteReader& Stream, TTableHeader& Header, int Kind, int LayoutSize, const char* Name);
 
 // ---- Record codecs. The reader has cleared the module; Rotated is set for models 720 and 721, whose
-// files hold the eight slots and four systems in a rotated order. A decoder raises EReadError or
-// ERangeError for a value its field cannot hold; an encoder raises MException (lstmsg) for a field
-// value that its bits cannot hold.
+// files hold the eight slots and four systems in a rotated order. A decoder raises EFileReason
+// (reasonmsg) for a value its field cannot hold, EReadError for a record cut short; an encoder raises
+// MException (lstmsg) for a field value that its bits cannot hold.
 bool RotatedModel(int Model);
 // The module slot of file slot j and the module system of file system j.
 inline int ModuleSlot(int FileSlot, bool Rotated) {
@@ -160,12 +162,13 @@ extern const std::int64_t lstMaxFileSize;
 
 // Reads a machine program file held in Data: the machine description (a model word of 0 takes model
 // and gauge from FileName) and the ten lists. On any error nothing changes: the machine description
-// and the lists keep what they held, and the error (EReadError, ERangeError, EIntOverflow) passes to
-// the caller. On success every list is marked modified.
+// and the lists keep what they held, and the error passes to the caller: EFileReason (reasonmsg)
+// for a file that does not hold what it says, EReadError or EIntOverflow for one cut short or out of
+// bounds otherwise. On success every list is marked modified.
 void ReadMachineFile(const QByteArray& Data, const QString& FileName, MMachineInfo& Machine,
                      const MListSet& Lists);
 // Reads the file at Path the same way. A folder, pipe or device and a file above lstMaxFileSize are
-// refused with EReadError before anything is read.
+// refused with EPlainFileError before anything is read.
 void LoadMachineFile(const QString& Path, MMachineInfo& Machine, const MListSet& Lists);
 // The numbered messages (code 11) of a module the machine file cannot hold. Every one names the
 // module first ("Z7"); the value and the range the file holds come last. A field is named by the

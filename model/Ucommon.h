@@ -34,6 +34,14 @@ public:
     // Shows a plain text that has no number in the catalogue ("Error in D&D") with the OK button.
     // A service without plain boxes drops it.
     virtual void ShowPlainMessage(const QString& Text) { Q_UNUSED(Text); }
+    // The text of message (Code, SubCode) with its arguments in the language the service shows, on
+    // one line, for a reason named inside another message; empty when the service has no text for it.
+    virtual QString MessageLine(int Code, int SubCode, const QString& Args) {
+        Q_UNUSED(Code);
+        Q_UNUSED(SubCode);
+        Q_UNUSED(Args);
+        return QString();
+    }
 };
 
 // ---- Program-wide settings.

@@ -1,6 +1,7 @@
 #include "model/UprjHeader.h"
 
 #include "model/UColors.h"
+#include "model/UcstmExp.h"
 #include "model/UunvKinds.h"
 #include "model/UunvList.h"
 #include "platform/Bytes.h"
@@ -41,22 +42,23 @@ MProjectData ParseProjectData(std::span<const std::uint8_t> Bytes) {
     // The palette's values are colours of 24 bits; anything else is no project data file of ours.
     for (int i = 0; i < std::min(data.ValueCount, PaletteSize); ++i)
         if (std::uint32_t(data.Values[std::size_t(i)]) > 0xFFFFFFu)
-            throw EReadError(QStringLiteral("the palette value %1 (%2) is no 24-bit colour")
-                                 .arg(i)
-                                 .arg(QStringLiteral("0x%1").arg(std::uint32_t(data.Values[std::size_t(i)]),
-                                                                 8, 16, QLatin1Char('0'))));
+            RaiseReason(
+                reasonmsg::PaletteValue,
+                {QString::number(i), QStringLiteral("0x%1").arg(std::uint32_t(data.Values[std::size_t(i)]), 8,
+                                                                16, QLatin1Char('0'))},
+                "the palette value (%1) is (%2), which is no 24-bit colour");
     if (data.ValueCount < MProjHeader::ValueCount || reader.Remaining() < 8)
         return data;
     if (reader.ReadI32LE() != ProjectDataMarker)
         return data;
     const std::int32_t count = reader.ReadI32LE();
     if (count < 0)
-        throw EReadError(QStringLiteral("the strip count %1 is negative").arg(count));
+        RaiseReason(reasonmsg::StripCountNegative, {QString::number(count)},
+                    "the strip count (%1) is negative");
     const std::size_t whole = reader.Remaining() / std::size_t(MStrip::RecordSize);
     if (std::size_t(count) > whole)
-        throw EReadError(QStringLiteral("the strip count %1 is larger than the %2 records the file holds")
-                             .arg(count)
-                             .arg(whole));
+        RaiseReason(reasonmsg::StripCountTooLarge, {QString::number(count), QString::number(whole)},
+                    "the strip count (%1) is larger than the (%2) records the file holds");
     data.HasStrips = true;
     data.Strips.reserve(std::size_t(count));
     for (std::int32_t i = 0; i < count; ++i)

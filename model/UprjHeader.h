@@ -68,11 +68,11 @@ struct MProjectData {
 };
 
 // Reads the bytes of a project data file. A marker other than 10 (or none) ends the reading after
-// the header, and so does a marker without a count. Raises EReadError when a palette value (0..31)
-// is no 24-bit colour (above 0xFFFFFF), or the count is negative or larger than the whole records
-// that follow it.
+// the header, and so does a marker without a count. Raises EFileReason (reasonmsg) when a palette
+// value (0..31) is no 24-bit colour (above 0xFFFFFF), or the count is negative or larger than the
+// whole records that follow it.
 MProjectData ParseProjectData(std::span<const std::uint8_t> Bytes);
-// The same for the file at Path: raises EReadError when it cannot be read (a folder, a link to
+// The same for the file at Path: raises EPlainFileError when it cannot be read (a folder, a link to
 // nothing, no permission) or is larger than ProjectDataMaxSize.
 MProjectData ReadProjectData(const QString& Path);
 // Puts what was read into a project: palette entries the file holds (the reserved colour as its

@@ -1,6 +1,7 @@
 #include "model/UprojInfo.h"
 
 #include "model/ULstFile.h"
+#include "model/UcstmExp.h"
 #include "platform/Bytes.h"
 #include "platform/Errors.h"
 
@@ -35,7 +36,7 @@ int BedFactorOfModel(int Model) {
 
 void MMachineInfo::ReadFromMachineFile(ByteReader& Stream, const QString& FileName) {
     if (!Stream.Contains(lstGaugePos, 2))
-        throw EReadError(QStringLiteral("The machine file is too short to hold its header"));
+        RaiseReason(reasonmsg::HeaderShort, {}, "The machine file is too short to hold its header");
     Stream.Seek(lstHeaderWordPos);
     HeaderWord = Stream.ReadU16BE();
     Stream.Seek(lstModelPos);

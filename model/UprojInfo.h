@@ -31,8 +31,8 @@ public:
 
     // Reads the header words that describe the machine: offset 0 (kept as HeaderWord), offset 10
     // (the model) and offset 12 (twice the gauge), big-endian. A model of 0 takes model and gauge
-    // from the file name. Leaves the reader after the word at 12. A file shorter than 14 bytes is a
-    // read error.
+    // from the file name. Leaves the reader after the word at 12. A file shorter than 14 bytes raises
+    // EFileReason (reasonmsg::HeaderShort).
     void ReadFromMachineFile(ByteReader& Stream, const QString& FileName);
     void UpdateCategory() { Category = SystemsOfModel(Model); }
     int BedFactor() const { return BedFactorOfModel(Model); }

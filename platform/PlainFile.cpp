@@ -21,22 +21,47 @@ bool TFd::Close() {
     return r == 0;
 }
 
-TFd OpenPlainFile(const char* NativePath, struct stat& Stat, QString* Why) {
-    const auto fail = [&](const QString& Reason) {
-        if (Why)
-            *Why = Reason;
+namespace {
+// Opens NativePath when it names a plain file; otherwise an invalid descriptor, with why and, when
+// the system refused, its words.
+TFd OpenChecked(const char* NativePath, struct stat& Stat, EPlainFileError::TWhy& Why, QString& System) {
+    const auto fail = [&](EPlainFileError::TWhy Reason) {
+        Why = Reason;
+        if (Reason == EPlainFileError::pwSystem)
+            System = QString::fromLocal8Bit(std::strerror(errno));
         return TFd();
     };
     TFd fd(::open(NativePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.Valid() || ::fstat(fd.Get(), &Stat) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(EPlainFileError::pwSystem);
     if (S_ISDIR(Stat.st_mode))
-        return fail(QStringLiteral("it is a folder"));
+        return fail(EPlainFileError::pwFolder);
     if (!S_ISREG(Stat.st_mode))
-        return fail(QStringLiteral("it is not a plain file but a pipe, device or socket"));
+        return fail(EPlainFileError::pwNotPlain);
     // Reads wait for their data again.
     if (::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(EPlainFileError::pwSystem);
+    return fd;
+}
+
+QString WhyText(EPlainFileError::TWhy Why, const QString& System) {
+    switch (Why) {
+    case EPlainFileError::pwFolder:
+        return QStringLiteral("it is a folder");
+    case EPlainFileError::pwNotPlain:
+        return QStringLiteral("it is not a plain file but a pipe, device or socket");
+    default:
+        return System;
+    }
+}
+} // namespace
+
+TFd OpenPlainFile(const char* NativePath, struct stat& Stat, QString* Why) {
+    EPlainFileError::TWhy why = EPlainFileError::pwSystem;
+    QString system;
+    TFd fd = OpenChecked(NativePath, Stat, why, system);
+    if (!fd.Valid() && Why)
+        *Why = WhyText(why, system);
     return fd;
 }
 
@@ -47,18 +72,21 @@ bool IsPlainFile(const QString& Path) {
 
 namespace {
 [[noreturn]] void TooLarge(const QString& Path, std::int64_t MaxBytes) {
-    throw EReadError(
-        QStringLiteral("Cannot read %1: the file is too large (more than %2 bytes)").arg(Path).arg(MaxBytes));
+    throw EPlainFileError(
+        QStringLiteral("Cannot read %1: the file is too large (more than %2 bytes)").arg(Path).arg(MaxBytes),
+        EPlainFileError::pwTooLarge, QString(), MaxBytes);
 }
 
 // At most Limit bytes from the start of the plain file Path; a file that says it holds more than
 // MaxBytes (when that is not negative) is refused before anything is read.
 QByteArray ReadUpTo(const QString& Path, std::int64_t Limit, std::int64_t MaxBytes) {
     struct stat st;
-    QString why;
-    TFd fd = OpenPlainFile(QFile::encodeName(Path).constData(), st, &why);
+    EPlainFileError::TWhy why = EPlainFileError::pwSystem;
+    QString system;
+    TFd fd = OpenChecked(QFile::encodeName(Path).constData(), st, why, system);
     if (!fd.Valid())
-        throw EReadError(QStringLiteral("Cannot open %1: %2").arg(Path, why));
+        throw EPlainFileError(QStringLiteral("Cannot open %1: %2").arg(Path, WhyText(why, system)), why,
+                              system);
     if (MaxBytes >= 0 && st.st_size > MaxBytes)
         TooLarge(Path, MaxBytes);
     Limit = std::max<std::int64_t>(Limit, 0);
@@ -77,9 +105,11 @@ QByteArray ReadUpTo(const QString& Path, std::int64_t Limit, std::int64_t MaxByt
         const ssize_t n = ::read(fd.Get(), into, std::size_t(room));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            throw EReadError(
-                QStringLiteral("Cannot read %1: %2").arg(Path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (n < 0) {
+            const QString system = QString::fromLocal8Bit(std::strerror(errno));
+            throw EPlainFileError(QStringLiteral("Cannot read %1: %2").arg(Path, system),
+                                  EPlainFileError::pwSystem, system);
+        }
         if (n == 0)
             break;
         if (!inPlace)

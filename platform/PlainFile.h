@@ -4,6 +4,8 @@
 // opened without waiting, so a pipe with no writer cannot hold the caller up), and a file is read
 // only up to the most bytes its reader can use, so a huge file is refused without being read.
 
+#include "platform/Errors.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -33,6 +35,24 @@ private:
     int FFd;
 };
 
+// A plain file that cannot be read. Its message names the file ("Cannot open PATH: REASON", "Cannot
+// read PATH: ..."); its parts serve a message that names the file itself.
+class EPlainFileError : public EReadError {
+public:
+    enum TWhy {
+        pwSystem,   // the operating system refused it: System holds its words
+        pwFolder,   // the name is a folder
+        pwNotPlain, // the name is a pipe, device or socket
+        pwTooLarge, // the file holds more than MaxBytes bytes
+    };
+    EPlainFileError(const QString& Message, TWhy AWhy, const QString& ASystem = QString(),
+                    std::int64_t AMaxBytes = 0)
+        : EReadError(Message), Why(AWhy), System(ASystem), MaxBytes(AMaxBytes) {}
+    TWhy Why;
+    QString System;
+    std::int64_t MaxBytes;
+};
+
 // Opens NativePath for reading when it names a plain file (links followed) and fills Stat. Otherwise
 // the descriptor is invalid and Why (when given) receives the reason: the system's text, or that
 // the name is a folder or is no plain file.
@@ -41,9 +61,9 @@ TFd OpenPlainFile(const char* NativePath, struct stat& Stat, QString* Why = null
 // Whether Path names a plain file (links followed), without opening it.
 bool IsPlainFile(const QString& Path);
 
-// The whole of the plain file Path. Raises EReadError "Cannot open PATH: REASON" when it cannot be
-// opened or is no plain file, "Cannot read PATH: ..." when reading fails or the file holds more than
-// MaxBytes (of which at most MaxBytes + 1 are read).
+// The whole of the plain file Path. Raises EPlainFileError "Cannot open PATH: REASON" when it cannot
+// be opened or is no plain file, "Cannot read PATH: ..." when reading fails or the file holds more
+// than MaxBytes (of which at most MaxBytes + 1 are read).
 QByteArray ReadPlainFile(const QString& Path, std::int64_t MaxBytes);
 
 // The first Bytes bytes of the plain file Path (all of a shorter file); errors as ReadPlainFile.

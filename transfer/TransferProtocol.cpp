@@ -4,6 +4,7 @@
 #include "imaging/ImageIO.h"
 #include "model/ULstFile.h"
 #include "model/Ucommon.h"
+#include "model/UcstmExp.h"
 #include "model/UprjHeader.h"
 #include "model/UunvList.h"
 #include "platform/Bytes.h"
@@ -390,6 +391,10 @@ TReceivedProject ReceiveProject(IByteChannel& Channel, const QString& Folder, co
             continue;
         try {
             ReadBackFile(i, temp.filePath(canonical[size_t(i)]));
+        } catch (const Exception& e) {
+            // The station's own reason reads in the language shown.
+            throw ETransferError(DamagedFile,
+                                 canonical[size_t(i)] + QStringLiteral(": ") + FileReasonText(e));
         } catch (const std::exception& e) {
             throw ETransferError(DamagedFile,
                                  canonical[size_t(i)] + QStringLiteral(": ") + QString::fromUtf8(e.what()));

@@ -440,14 +440,19 @@ TMessageBox* SharedMessageBox() {
     return dynamic_cast<TMessageBox*>(MessageBox);
 }
 
+QString TMessageBox::MessageLine(int Code, int SubCode, const QString& Args) {
+    QString text, caption;
+    LookupMessage(Code, SubCode, Args, text, caption);
+    if (text.startsWith(QLatin1String("Error Code:")))
+        return QString();
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 QString CatalogueLine(int Code, int SubCode, const QString& Args, const char* English) {
-    if (TMessageBox* box = SharedMessageBox()) {
-        QString text, caption;
-        box->LookupMessage(Code, SubCode, Args, text, caption);
-        if (!text.startsWith(QLatin1String("Error Code:")))
-            return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-                .replace(QLatin1Char('\n'), QLatin1Char(' '));
-    }
+    if (TMessageBox* box = SharedMessageBox())
+        if (const QString line = box->MessageLine(Code, SubCode, Args); !line.isEmpty())
+            return line;
     const QString english = QString::fromUtf8(English);
     return english.contains(QLatin1String("%1")) ? english.arg(Args) : english;
 }

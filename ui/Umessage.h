@@ -71,6 +71,9 @@ public:
     int ShowCodeMessage(int Code, int SubCode, const QString& Args, int Buttons) override;
     // A text without a number ("Error in D&D"): shown in the application's plain box with OK.
     void ShowPlainMessage(const QString& Text) override;
+    // The message as LookupMessage gives it, its line breaks made blanks; empty when the catalogue
+    // lacks it.
+    QString MessageLine(int Code, int SubCode, const QString& Args) override;
     // A prompt or notice of the windows: code 11.
     int ShowUserMessage(int SubCode, const QString& Args, int Buttons);
 

@@ -72,7 +72,8 @@ std::vector<std::uint8_t> PictureFileBytes(const TBitmap& Picture) {
 
 TBitmap NewPicture(int Width, int Height) {
     if (!ImageLimits::PixelsWithinLimit(Width, Height))
-        throw EReadError(QStringLiteral("a picture of %1 x %2 cells cannot be made").arg(Width).arg(Height));
+        RaiseReason(reasonmsg::PictureTooLarge, {QString::number(Width), QString::number(Height)},
+                    "a picture of (%1) x (%2) cells cannot be made");
     TBitmap picture(Width, Height, pf24bit);
     for (int y = 0; y < Height; ++y) {
         std::uint8_t* p = picture.ScanLine(y);
@@ -94,7 +95,7 @@ TBitmap LoadProjectPicture(const QString& Path) {
     io.LoadFromFile(Path);
     io.SetAttachedBitmap(nullptr);
     if (picture.Empty())
-        throw EReadError(QStringLiteral("not a picture the station reads"));
+        RaiseReason(reasonmsg::NotAPicture, {}, "not a picture the station reads");
     if (picture.PixelFormat() != pf24bit)
         picture.SetPixelFormat(pf24bit);
     ReplaceColor(picture, ReservedColor, ReservedSubstitute);
@@ -112,6 +113,11 @@ void MarkOpened(MProgramLists& Lists) {
 
 [[noreturn]] void SaveFailed(const QString& File, const QString& Reason) {
     throw EProjectFile(prjmsg::SaveFailed, File, Reason);
+}
+
+// The project's own reasons, in the language shown.
+QString NoFileName() {
+    return ReasonLine(reasonmsg::NoFileName, QString(), QStringLiteral("the name holds no file name"));
 }
 
 // The file already holds Bytes, byte for byte.
@@ -193,12 +199,12 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
     const MProjectNames& names = files->Names;
     MProgramLists& lists = *files->Lists;
     if (names.ProgramName.isEmpty())
-        throw EProjectFile(prjmsg::OpenFailed, Name, QStringLiteral("the name holds no file name"));
+        throw EProjectFile(prjmsg::OpenFailed, Name, NoFileName());
 
     try {
         LoadMachineFile(names.MachineFile, lists.Machine, lists.Lists());
     } catch (const Exception& e) {
-        throw EProjectFile(prjmsg::OpenFailed, names.MachineFile, e.Message());
+        throw EProjectFile(prjmsg::OpenFailed, names.MachineFile, FileReasonText(e));
     }
 
     // A picture that is there but cannot be read is a failure: a later save would overwrite it.
@@ -206,7 +212,7 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
         try {
             files->Picture = LoadProjectPicture(names.PictureFile);
         } catch (const Exception& e) {
-            throw EProjectFile(prjmsg::OpenFailed, names.PictureFile, e.Message());
+            throw EProjectFile(prjmsg::OpenFailed, names.PictureFile, FileReasonText(e));
         }
     } else {
         files->Picture = NewPicture(100, 100);
@@ -217,7 +223,7 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
             const MProjectData data = ReadProjectData(names.HeaderFile);
             ApplyProjectData(data, files->Palette, files->Header.Values, lists.Machine, lists.S);
         } catch (const Exception& e) {
-            throw EProjectFile(prjmsg::OpenFailed, names.HeaderFile, e.Message());
+            throw EProjectFile(prjmsg::OpenFailed, names.HeaderFile, FileReasonText(e));
         }
     }
     MarkOpened(lists);
@@ -263,7 +269,7 @@ std::unique_ptr<MProjectFiles> NewProjectFiles(int Model, int Gauge, int Width, 
     try {
         files->Picture = NewPicture(Width < 1 ? 100 : Width, Height < 1 ? 100 : Height);
     } catch (const Exception& e) {
-        throw EProjectFile(prjmsg::NewFailed, QString(), e.Message());
+        throw EProjectFile(prjmsg::NewFailed, QString(), FileReasonText(e));
     }
     CreateDefaultEntries(lists);
     MarkOpened(lists);
@@ -292,11 +298,13 @@ MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MP
                              bool KeepSameFiles) {
     MProjectNames names = ProjectNamesOf(Name);
     if (names.ProgramName.isEmpty())
-        SaveFailed(Name, QStringLiteral("the name holds no file name"));
+        SaveFailed(Name, NoFileName());
     if (!QFileInfo(names.Folder).isDir())
-        SaveFailed(names.Folder, QStringLiteral("the folder does not exist"));
+        SaveFailed(names.Folder,
+                   ReasonLine(reasonmsg::NoFolder, QString(), QStringLiteral("the folder does not exist")));
     if (Picture.Empty())
-        SaveFailed(names.PictureFile, QStringLiteral("the project has no picture"));
+        SaveFailed(names.PictureFile,
+                   ReasonLine(reasonmsg::NoPicture, QString(), QStringLiteral("the project has no picture")));
 
     std::vector<MFileWrite> files(3);
     files[0].Target = names.MachineFile;

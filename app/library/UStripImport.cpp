@@ -399,10 +399,12 @@ void MStripImport::ReadModuleFile(const MImportPlacement& Placement) {
         throw EModuleFile(modmsg::Unreadable, Placement.Name, QStringLiteral("no such file"));
     try {
         LoadMachineFile(path, Scratch.Machine, Scratch.Lists());
+    } catch (const EFileReason& e) {
+        throw EModuleFile(modmsg::Unreadable, path, FileReasonText(e));
     } catch (const MException&) {
         throw;
     } catch (const Exception& e) {
-        throw EModuleFile(modmsg::Unreadable, path, e.Message());
+        throw EModuleFile(modmsg::Unreadable, path, FileReasonText(e));
     }
     if (Placement.Kind != ImportFixed)
         return;

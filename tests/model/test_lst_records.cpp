@@ -4,6 +4,7 @@
 #include "model/UunvDta.h"
 #include "platform/Bytes.h"
 #include "platform/Errors.h"
+#include "tests/model/FileReasons.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,8 @@ TEST(LstRecords, PRecords) {
     EXPECT_EQ(p->ClrsL.Count(), 0);
     EXPECT_EQ(Decode<MUnvP>(Hex("3400") + Zeros(8), DecodeP)->Dir, 1); // bit 4 is ignored
     EXPECT_EQ(Decode<MUnvP>(Hex("3400") + Zeros(8), DecodeP)->Mode, 4);
-    EXPECT_THROW(Decode<MUnvP>(Hex("0000") + Hex("80000000") + Zeros(4), DecodeP), ERangeError);
+    EXPECT_EQ(ReasonOf([] { Decode<MUnvP>(Hex("0000") + Hex("80000000") + Zeros(4), DecodeP); }),
+              reasonmsg::NeedleTooLarge);
     EXPECT_THROW(Decode<MUnvP>(Hex("0000") + Zeros(7), DecodeP), EReadError);
 }
 
@@ -120,7 +122,8 @@ TEST(LstRecords, NRSAndWRecords) {
     EXPECT_EQ(Decode<MUnvS>(Hex("0000 0000 8001 0000 0000 0000 0000 0008"), DecodeS)->Counter,
               (MCounter{2, 1}));
     EXPECT_EQ(Decode<MUnvS>(Hex("0000 0000 C001 0000 0000 0000 0000 0008"), DecodeS)->Counter.Kind, 4);
-    EXPECT_THROW(Decode<MUnvS>(Hex("0000 0000 0000 0000 0000 0000 0000 0100"), DecodeS), ERangeError);
+    EXPECT_EQ(ReasonOf([] { Decode<MUnvS>(Hex("0000 0000 0000 0000 0000 0000 0000 0100"), DecodeS); }),
+              reasonmsg::OffsetTableBeyond);
 
     auto w = Decode<MUnvW>(Hex("0001 0002 0003 0004 0005 0006 0007 270F"), DecodeW);
     EXPECT_EQ(w->Levels, (std::array<std::int32_t, 8>{1, 2, 3, 4, 5, 6, 7, 9999}));
@@ -436,7 +439,8 @@ TEST(LstRecords, AListThatCannotReadItsTableKeepsItsModules) {
     const int top = program.Z.SubTables[zstA].TopNumber;
     for (MUnvList* list : {static_cast<MUnvList*>(&program.P), static_cast<MUnvList*>(&program.Z)}) {
         ByteReader r(file);
-        EXPECT_THROW(list->LoadFromStream(r), ERangeError);
+        EXPECT_EQ(ReasonOf([&] { list->LoadFromStream(r); }),
+                  list == &program.P ? reasonmsg::NeedleTooLarge : reasonmsg::ModuleBeyond);
         ASSERT_EQ(list->Count(), 1);
         EXPECT_FALSE(list->Modified);
         EXPECT_TRUE(ListsAutoValidate);

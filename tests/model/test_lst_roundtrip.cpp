@@ -7,6 +7,7 @@
 #include "model/UunvDta.h"
 #include "platform/Bytes.h"
 #include "platform/Errors.h"
+#include "tests/model/FileReasons.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -675,7 +676,8 @@ TEST(LstRoundTrip, DamagedFilesChangeNothing) {
 
     auto expectUnchanged = [&](const QByteArray& Bad, const char* What) {
         SCOPED_TRACE(What);
-        EXPECT_THROW(ReadMachineFile(Bad, QString(), target.Machine, target.Lists()), Exception);
+        // The reason is the station's own, numbered, so that it reads in the language shown.
+        EXPECT_GT(ReasonOf([&] { ReadMachineFile(Bad, QString(), target.Machine, target.Lists()); }), 0);
         EXPECT_TRUE(ListsAutoValidate);
         EXPECT_TRUE(ClearBase);
         for (MUnvList* list : target.Lists())

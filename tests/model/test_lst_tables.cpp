@@ -4,6 +4,7 @@
 #include "model/UunvList.h"
 #include "platform/Bytes.h"
 #include "platform/Errors.h"
+#include "tests/model/FileReasons.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(LstTables, OffsetsAreTwoWordsLowWordFirst) {
     const QByteArray bytes = QByteArray::fromHex("1234000100008000");
     ByteReader r(bytes);
     EXPECT_EQ(ReadLongSwapped(r), 0x11234u);
-    EXPECT_THROW(ReadLongSwapped(r), EReadError); // 0x80000000
+    EXPECT_EQ(ReasonOf([&] { ReadLongSwapped(r); }), reasonmsg::OffsetTooLarge); // 0x80000000
     ByteWriter w;
     WriteLongSwapped(w, 70196);
     EXPECT_EQ(w.ToByteArray(), QByteArray::fromHex("12340001"));
@@ -121,15 +122,16 @@ TEST(LstTables, ReadTableHeaderChecksEveryBound) {
         int Size;
         std::uint32_t Start, End;
         int Top, RecordSize;
+        int Reason;
     };
     const Bad bad[] = {
-        {"start beyond the end", 0x100, 0x200, 0x100, 0, 10},
-        {"end beyond the end", 0x100, 0xF0, 0x200, 0, 10},
-        {"end before start", 0x100, 0xF0, 0xE0, 0, 10},
-        {"bitmap beyond the table", 0x100, 0xF0, 0xF8, 127, 10},
-        {"records smaller than the layout", 0x100, 0xE0, 0x100, 0, 8},
-        {"records of no size", 0x100, 0xE0, 0x100, 0, 0},
-        {"directory cut short", 0xC0, 0, 0, 0, 10},
+        {"start beyond the end", 0x100, 0x200, 0x100, 0, 10, reasonmsg::StartsBeyond},
+        {"end beyond the end", 0x100, 0xF0, 0x200, 0, 10, reasonmsg::EndsBeyond},
+        {"end before start", 0x100, 0xF0, 0xE0, 0, 10, reasonmsg::EndsBeforeStart},
+        {"bitmap beyond the table", 0x100, 0xF0, 0xF8, 127, 10, reasonmsg::NoRoomForBitmap},
+        {"records smaller than the layout", 0x100, 0xE0, 0x100, 0, 8, reasonmsg::RecordsTooSmall},
+        {"records of no size", 0x100, 0xE0, 0x100, 0, 0, reasonmsg::RecordsTooSmall},
+        {"directory cut short", 0xC0, 0, 0, 0, 10, reasonmsg::DirectoryShort},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.Name);
@@ -137,7 +139,7 @@ TEST(LstTables, ReadTableHeaderChecksEveryBound) {
                                               : FileWithPTable(b.Size, b.Start, b.End, b.Top, b.RecordSize);
         ByteReader r(file);
         TTableHeader h = PHeader();
-        EXPECT_THROW(ReadTableHeader(r, h, lkP, 10, "P"), EReadError);
+        EXPECT_EQ(ReasonOf([&] { ReadTableHeader(r, h, lkP, 10, "P"); }), b.Reason);
     }
     // A table without records may describe records of any size.
     const QByteArray empty = FileWithPTable(0x100, 0xF0, 0xF0, 0, 0);

@@ -1,5 +1,6 @@
 #include "model/UprojInfo.h"
 #include "platform/Bytes.h"
+#include "tests/model/FileReasons.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,8 @@ TEST(MMachineInfo, AShortFileIsAReadErrorAndChangesNothing) {
     ByteReader r(bytes.data(), 13);
     MMachineInfo m;
     m.Model = 721;
-    EXPECT_THROW(m.ReadFromMachineFile(r, QStringLiteral("a_740e7.LST")), EReadError);
+    EXPECT_EQ(ReasonOf([&] { m.ReadFromMachineFile(r, QStringLiteral("a_740e7.LST")); }),
+              reasonmsg::HeaderShort);
     EXPECT_EQ(m.Model, 721);
 }
 

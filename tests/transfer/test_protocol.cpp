@@ -1,5 +1,6 @@
 #include "model/ULstFile.h"
 #include "model/UunvList.h"
+#include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestSupport.h"
 #include "tests/transfer/TransferFiles.h"
 #include "transfer/SerialPort.h"
@@ -446,6 +447,34 @@ TEST(Transfer, AFailedReceptionLeavesTheFolderAsItWas) {
         EXPECT_EQ(Snapshot(folder.path()), before);
         // The last block is never acknowledged.
         EXPECT_LT(ch.Out.size(), 2 * (1 + 1 + 3 + BlockCount(s.Bmp.size(), 2048)));
+    }
+}
+
+namespace {
+// A message service that gives every numbered line as its numbers, as a box in another language would
+// give its own text.
+struct NumberedLines : kdstest::MScriptedMessages {
+    QString MessageLine(int Code, int SubCode, const QString& Args) override {
+        return QStringLiteral("<%1/%2 %3>").arg(Code).arg(SubCode).arg(Args);
+    }
+};
+} // namespace
+
+// A received machine file its reader refuses is named with the reader's reason as the message box
+// gives it, in the language shown.
+TEST(Transfer, AReceivedFileIsRefusedWithTheReasonInTheLanguageShown) {
+    SendingSide s;
+    const qsizetype lstAt = 316 + s.Jxw.size();
+    NumberedLines lines;
+    QTemporaryDir folder;
+    MemoryChannel ch;
+    ch.In = s.Stream().replace(lstAt, 0x40, QByteArray(0x40, '\xff'));
+    try {
+        ReceiveProject(ch, folder.path(), {}, {});
+        ADD_FAILURE() << "received";
+    } catch (const ETransferError& e) {
+        EXPECT_EQ(e.SubCode(), TransferText::DamagedFile);
+        EXPECT_EQ(e.Arg().toStdString(), "abc_740e7.LST: <11/6142 4294967295>");
     }
 }
 

@@ -356,6 +356,14 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 5320}] = 1;
     expected[{11, 5321}] = 3;
     expected[{11, 5322}] = 3;
+    // The reasons a machine file or a project file cannot be read: the numbers and names each gives.
+    const std::pair<int, int> reasons[] = {{6140, 0}, {6141, 0}, {6142, 1}, {6143, 3}, {6144, 3}, {6145, 3},
+                                           {6146, 3}, {6147, 3}, {6148, 3}, {6149, 1}, {6150, 2}, {6151, 2},
+                                           {6153, 3}, {6154, 3}, {6155, 3}, {6156, 3}, {6157, 3}, {6158, 2},
+                                           {6159, 1}, {6160, 2}, {6161, 0}, {6162, 2}, {6163, 0}, {6164, 0},
+                                           {6165, 0}, {6166, 0}, {6167, 0}, {6168, 1}};
+    for (auto [sub, args] : reasons)
+        expected[{11, sub}] = args;
     // The file operations' questions, progress texts and errors.
     for (int sub = 2101; sub <= 2113; ++sub)
         expected[{11, sub}] = sub == 2108 ? 0 : 1;

@@ -238,6 +238,30 @@ TEST(MessageLayout, EveryArgumentReadsWholeAndInOrderAsDrawn) {
     }
 }
 
+// Open Project on a damaged machine file in Arabic: the reader's reason is an Arabic line of its own
+// inside the message, and the path, the table and the numbers it names each read whole.
+TEST(MessageLayout, AnArabicReasonInsideTheMessageKeepsItsNumbersWhole) {
+    LayoutFixture fx;
+    fx.pf.Pack().SetLanguageNumber(LanguageArabic);
+    const QString path = LongFolder + QStringLiteral("/abc_740e7.LST");
+    const std::pair<int, QStringList> reasons[] = {
+        {6143, {QStringLiteral("P"), QStringLiteral("268500991"), QStringLiteral("9862")}},
+        {6154, {QStringLiteral("A"), QStringLiteral("4104"), QStringLiteral("3000")}},
+        {6150, {QStringLiteral("S12"), QStringLiteral("300")}},
+        {6151, {QStringLiteral("Z7"), QStringLiteral("FS300")}},
+    };
+    for (const auto& [subCode, numbers] : reasons) {
+        const QString reason = fx.box->MessageLine(11, subCode, numbers.join(QLatin1Char(';')));
+        ASSERT_FALSE(reason.isEmpty()) << subCode;
+        ASSERT_FALSE(reason.contains(QLatin1String("machine"))) << reason.toStdString();
+        fx.box->PrepareMessage(11, 3602, path + QLatin1Char(';') + reason, mbOK);
+        MLabel& label = *fx.box->LabelMessage;
+        EXPECT_EQ(FaultsOfTextIn(label, QStringList{path} + numbers).toStdString(), "")
+            << subCode << ": " << label.text().toStdString();
+        EXPECT_GE(label.height(), label.heightForWidth(label.width())) << subCode;
+    }
+}
+
 // The lines the box makes are the lines drawn: the label breaks none of them again, and an argument
 // longer than a line is cut only at its own blanks and "/", each line reading by itself.
 TEST(MessageLayout, TheBoxBreaksAnArabicTextItselfAndTheLabelKeepsItsLines) {

@@ -22,13 +22,15 @@ KDS_SHOT_SCENE("message-box-path", "The numbered message box naming a project fi
 
 KDS_SHOT_SCENE("message-box-damaged",
                "The numbered message box after Open Project on a damaged machine file: "
-               "a path over more than one line and an English reason") {
+               "a path over more than one line and the reason in the language shown") {
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(
-        11, 3602,
-        QStringLiteral("/home/designer/projects/winter collection 2026/samples for the fair/"
-                       "abc_740e7.LST;The machine file is too short to hold its table directory"),
-        1);
+    // The reason as the project files give it: the reader's numbered line in the language shown.
+    const QString reason = box->MessageLine(11, 6143, QStringLiteral("P;268500991;9862"));
+    box->PrepareMessage(11, 3602,
+                        QStringLiteral("/home/designer/projects/winter collection 2026/samples for the fair/"
+                                       "abc_740e7.LST;") +
+                            reason,
+                        1);
     return box;
 }
 
