@@ -12,6 +12,8 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int NewBoardColumns = MGtestDrawing::NewBoardColumns;
@@ -200,7 +202,7 @@ bool TGTWindow::PumpEvents() {
     if (FClosing)
         return true;
     const std::int64_t now = FClock();
-    if (FLastPump && now - *FLastPump < FrameMs)
+    if (FLastPump && now - *FLastPump < FFrameWork)
         return true;
     FlushRepaint();
     QPointer<TGTWindow> self(this);
@@ -208,6 +210,8 @@ bool TGTWindow::PumpEvents() {
     if (self.isNull())
         return false;
     FLastPump = FClock();
+    FFrameWork =
+        std::clamp(std::int64_t(std::max(WorkPerRound, 0)) * (*FLastPump - now), FrameMs, MaxFrameMs);
     return true;
 }
 
@@ -234,6 +238,7 @@ void TGTWindow::ContinueRun() {
     FStopRequested = false;
     ++FRunning;
     FLastPump.reset();
+    FFrameWork = FrameMs;
     while (!FEngine->Sequencer.Regs.Finished && !FStopRequested) {
         RunStroke();
         // A window freed while the events went through is left at once.
@@ -254,6 +259,7 @@ void TGTWindow::ContinueTo(int S, int Z, int Y) {
     FStopRequested = false;
     ++FRunning;
     FLastPump.reset();
+    FFrameWork = FrameMs;
     const MRegisters& regs = FEngine->Sequencer.Regs;
     while (!regs.Finished && !FStopRequested) {
         bool reached = (S != 0 && regs.PrevSLine == S) || (Z != 0 && regs.PrevZRow == Z);

@@ -4,12 +4,14 @@
 // pattern line, and draws the fabric into its board as it grows (MGtestDrawing). Its control panel
 // holds the buttons and options.
 //
-// The run loops let the events through after their first Z row and then once a frame (FrameMs of
-// work), so the panel's Stop and the close box work during a run; the rows a run draws meanwhile are
-// repainted together just before (a board grown or moved lays the view out at once). Every return
-// from the event loop checks that the window still lives, and once the window closes the loops let
-// no more events through. The close box stops a run and minimises the window; the panel's Exit
-// frees it.
+// The run loops let the events through after their first Z row and then once a frame, so the panel's
+// Stop and the close box work during a run; the rows a run draws meanwhile are repainted together
+// just before (a board grown or moved lays the view out at once). A frame is FrameMs of work, and at
+// least WorkPerRound times what the last round of events took: a round repaints the whole view
+// whenever the fabric moved it, and however slow that painting is, the rounds keep to a small share
+// of the run. Every return from the event loop checks that the window still lives, and once the
+// window closes the loops let no more events through. The close box stops a run and minimises the
+// window; the panel's Exit frees it.
 
 #include "app/board/UknitWindow.h"
 #include "app/fabric/UGtestDraw.h"
@@ -37,6 +39,10 @@ public:
     static constexpr int WindowIndex = 12;
     // The work between two rounds of events (and repaints) during a run, in milliseconds.
     static constexpr std::int64_t FrameMs = 16;
+    // The work of a frame is also at least this many times the last round's time (0: FrameMs only),
+    // up to MaxFrameMs: a round that held a dialog open does not keep Stop waiting for long after.
+    int WorkPerRound = 16;
+    static constexpr std::int64_t MaxFrameMs = 250;
     // The run's clock in milliseconds (a monotonic clock unless replaced).
     void SetClock(std::function<std::int64_t()> Clock) { FClock = std::move(Clock); }
 
@@ -98,7 +104,8 @@ private:
     void FrameStateChanged();
     void Activated();
     // Lets the events through once a frame during a run (the first call of a run always), the
-    // rows drawn since the last round repainted first; false when the window went away meanwhile.
+    // rows drawn since the last round repainted first, and sets the next frame's work from the time
+    // the round took; false when the window went away meanwhile.
     bool PumpEvents();
     // Repaints the rows a run drew since the last round that are in view.
     void FlushRepaint();
@@ -115,8 +122,9 @@ private:
     bool FPlaced = false;
     int FRunning = 0;
     std::function<std::int64_t()> FClock;
-    // When the run last let the events through; none yet in this run.
+    // When the run last let the events through; none yet in this run. The work until the next round.
     std::optional<std::int64_t> FLastPump;
+    std::int64_t FFrameWork = FrameMs;
     // Board rows drawn during a run and not yet repainted (-1 none).
     int FDirtyTop = -1, FDirtyBottom = -1;
     QPointer<QWidget> FWatched;

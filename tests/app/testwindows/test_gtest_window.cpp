@@ -326,6 +326,88 @@ TEST_F(GtestFixture, ARunLetsTheEventsThroughOnceAFrameAndStopActsAtTheNext) {
     }
 }
 
+// A round of events that takes long (its repaint of the whole view, on a slow screen or a busy
+// machine) makes the next frame 16 times its time, up to MaxFrameMs, so that the rounds keep a
+// small share of the run; a Stop pressed meanwhile still acts at the next round, and a run to the
+// end leaves the board byte for byte as one with a round every frame of 16 ms. The clock counts one
+// millisecond a Z row and each round adds its cost.
+TEST_F(GtestFixture, ACostlyRoundLengthensTheNextFrameAndStopStillActsAtTheNext) {
+    std::string script = TwoColours;
+    script.replace(script.find("D1\n"), 3, "D450\n");
+    struct Case {
+        const char* Name;
+        int RoundMs;
+        bool FramesOf16Ms; // WorkPerRound 0
+        int FrameRows;     // the rows between two rounds
+    };
+    const Case cases[] = {
+        {"cheap round", 1, false, int(TGTWindow::FrameMs)},
+        {"costly round", 5, false, 80},
+        {"costly round, frames of 16 ms", 5, true, int(TGTWindow::FrameMs)},
+        {"round as long as a dialog held open", 400, false, int(TGTWindow::MaxFrameMs)},
+    };
+    // Runs to the end, or until Stop pressed after Z row PressedAt; the Z rows at each round.
+    auto run = [&](const Case& C, int PressedAt, std::vector<int>& Rounds) {
+        Open(script.c_str());
+        if (C.FramesOf16Ms)
+            Window->WorkPerRound = 0;
+        bool pressed = false;
+        std::int64_t spent = 0;
+        Window->SetClock([&] {
+            const int steps = Regs().StepCount;
+            if (PressedAt > 0 && steps >= PressedAt && !pressed) {
+                pressed = true;
+                QMetaObject::invokeMethod(
+                    &Panel(), [this] { Panel().BtnStopClick(); }, Qt::QueuedConnection);
+            }
+            return std::int64_t(steps) + spent;
+        });
+        auto* t = new QTimer(Window);
+        QObject::connect(t, &QTimer::timeout, Window, [&] {
+            Rounds.push_back(Regs().StepCount);
+            spent += C.RoundMs;
+        });
+        t->start(0);
+        Panel().BtnContinueClick();
+        t->stop();
+    };
+    Open(script.c_str());
+    Window->WorkPerRound = 0;
+    Window->ContinueRun();
+    ASSERT_TRUE(Regs().Finished);
+    const TBitmap paced = Window->Raster();
+    const TBoardRect pacedView = Window->VisibleCells();
+    delete Window.data();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        constexpr int pressedAt = 1001;
+        std::vector<int> rounds;
+        run(c, pressedAt, rounds);
+        EXPECT_FALSE(Regs().Finished);
+        const int stoppedAt = Regs().StepCount;
+        EXPECT_GE(stoppedAt, pressedAt);
+        EXPECT_LE(stoppedAt - pressedAt, c.FrameRows + 1);
+        ASSERT_GE(rounds.size(), 3u);
+        EXPECT_EQ(rounds.back(), stoppedAt);
+        // The first round follows the run's first row.
+        for (std::size_t i = 1; i < rounds.size(); ++i) {
+            EXPECT_GE(rounds[i] - rounds[i - 1], c.FrameRows) << i;
+            EXPECT_LE(rounds[i] - rounds[i - 1], c.FrameRows + 1) << i;
+        }
+        delete Window.data();
+
+        rounds.clear();
+        run(c, 0, rounds);
+        ASSERT_TRUE(Regs().Finished);
+        const TBitmap& board = Window->Raster();
+        ASSERT_EQ(std::make_pair(board.Width(), board.Height()),
+                  std::make_pair(paced.Width(), paced.Height()));
+        EXPECT_EQ(std::memcmp(board.Bits(), paced.Bits(), board.ImageSize()), 0);
+        EXPECT_TRUE(Window->VisibleCells() == pacedView);
+        delete Window.data();
+    }
+}
+
 // ---- The panel.
 
 TEST_F(GtestFixture, CarriageShowsRackingAndTransferTexts) {
