@@ -92,9 +92,11 @@ QDateTime NewestFileTime(const QString& Name) {
 }
 
 // The stamp of a project's own files as they stand now: for each of its three files, whether it is
-// there, its size, its modification time to the nanosecond, its inode and a digest of its bytes. A
-// save writes new files, so a save after a copy changes the stamp even when it writes the bytes the
-// files held before (its new files take a new time and inode). Empty when Name names no files.
+// there, its size, its modification time to the nanosecond and a digest of its bytes. A save writes
+// new files, so a save after a copy changes the stamp even when it writes the bytes the files held
+// before (its new files take a new time). The inode is left out: files put back with their bytes and
+// times (a backup, a sync, a share whose numbers are made anew at each mount) are the same files.
+// Empty when Name names no files.
 QByteArray OwnFilesStamp(const QString& Name) {
     if (Name.isEmpty() || Name == NoName)
         return QByteArray();
@@ -108,11 +110,10 @@ QByteArray OwnFilesStamp(const QString& Name) {
             stamp.addData(QByteArrayView("-\n"));
             continue;
         }
-        stamp.addData(QStringLiteral("%1 %2.%3 %4\n")
+        stamp.addData(QStringLiteral("%1 %2.%3\n")
                           .arg(qint64(st.st_size))
                           .arg(qint64(st.st_mtim.tv_sec))
                           .arg(qint64(st.st_mtim.tv_nsec))
-                          .arg(quint64(st.st_ino))
                           .toLatin1());
         QFile file(f);
         if (file.open(QIODevice::ReadOnly))

@@ -7,6 +7,9 @@
 
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace desktoptest;
@@ -160,6 +163,38 @@ TEST(DeskTopRecovery, AChangeAfterASaveThatLeavesCopyFilesAloneComesBack) {
         EXPECT_EQ(DrawingValue(*back), road == DrawingAlone ? 9 : SavedDrawing(name));
         EXPECT_TRUE(back->IsModified());
     }
+}
+
+// Edited to 5 and copied by a pass; before the next start the project's own files are put back with
+// the bytes and times they had (a backup put back, a folder synchronised, a share whose file numbers
+// are made anew at each mount): nothing was saved after the copy, so the copy comes back.
+TEST(DeskTopRecovery, OwnFilesPutBackWithTheirBytesAndTimesLeaveTheCopyNewer) {
+    ProjectFixture fx;
+    const QString name = fx.MakeProject(QStringLiteral("road_740e7"));
+    Edit(*fx.Open(name), 5);
+    fx.Main().SaveDeskTop();
+    fx.Station.reset();
+    const MProjectNames names = ProjectNamesOf(name);
+    for (const QString& f : {names.HeaderFile, names.MachineFile, names.PictureFile}) {
+        const QByteArray file = QFile::encodeName(f);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.constData(), &before), 0);
+        // Written beside it and renamed over it: a new file with the same bytes and times.
+        kdstest::WriteFile(f + QStringLiteral(".new"), kdstest::ReadFile(f));
+        ASSERT_EQ(::rename(QFile::encodeName(f + QStringLiteral(".new")).constData(), file.constData()), 0);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(file.constData(), &after), 0);
+        ASSERT_NE(after.st_ino, before.st_ino);
+    }
+    fx.Station = RestartStation(fx);
+    fx.Main().show();
+    TPrjContainer* back = ProjectNamed(fx.Main(), name);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(fx.Messages.Coded.empty());
+    EXPECT_EQ(back->Program().Machine.HeaderWord, 5);
+    EXPECT_TRUE(back->IsModified());
 }
 
 // A second station keeps its autosave off while the first runs, and takes the folder over at its
