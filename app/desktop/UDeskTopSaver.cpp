@@ -91,12 +91,13 @@ QDateTime NewestFileTime(const QString& Name) {
     return newest;
 }
 
-// The stamp of a project's own files as they stand now: for each of its three files, whether it is
-// there, its size, its modification time to the nanosecond and a digest of its bytes. A save writes
-// new files, so a save after a copy changes the stamp even when it writes the bytes the files held
-// before (its new files take a new time). The inode is left out: files put back with their bytes and
-// times (a backup, a sync, a share whose numbers are made anew at each mount) are the same files.
-// Empty when Name names no files.
+// The stamp of a project's own files as they stand now: for its machine file and its project data
+// file, whether it is there, its size, its modification time to the nanosecond and a digest of its
+// bytes. A save writes new files, so a save after a copy changes the stamp even when it writes the
+// bytes the files held before (its new files take a new time). The inode is left out: files put
+// back with their bytes and times (a backup, a sync, a share whose numbers are made anew at each
+// mount) are the same files. The picture is left out too: Save Image writes it alone, and the main
+// window has the project copied again at once when it does. Empty when Name names no files.
 QByteArray OwnFilesStamp(const QString& Name) {
     if (Name.isEmpty() || Name == NoName)
         return QByteArray();
@@ -104,7 +105,7 @@ QByteArray OwnFilesStamp(const QString& Name) {
     if (names.ProgramName.isEmpty())
         return QByteArray();
     QCryptographicHash stamp(QCryptographicHash::Sha256);
-    for (const QString& f : {names.HeaderFile, names.MachineFile, names.PictureFile}) {
+    for (const QString& f : {names.HeaderFile, names.MachineFile}) {
         struct stat st {};
         if (::stat(QFile::encodeName(f).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
             stamp.addData(QByteArrayView("-\n"));
@@ -237,8 +238,16 @@ QString TDeskTopSaver::CopyBase(int Number) {
         return b->second;
     // The bases the list names or may still name for other projects: their copies may hold the
     // only work of a project (a restored one, one whose copy failed, one the list could not name).
-    std::set<QString> taken(FBasesAtStart.begin(), FBasesAtStart.end());
-    const auto take = [&taken](const QString& Name) { taken.insert(BaseKey(Name)); };
+    // Compared without regard to letter case: the copy's files are found by their names in any
+    // case, so a designer's "dt7.LST" would be written over by the copy DT7.
+    std::set<QString> taken;
+    const auto take = [&taken](const QString& Name) { taken.insert(BaseKey(Name).toLower()); };
+    for (const QString& b : FBasesAtStart)
+        take(b);
+    // Every file of another name than the station gives its copies.
+    for (const QString& f : QDir(FFolder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!IsCopyBase(BaseKey(f)))
+            take(f);
     for (const auto& [n, base] : FBase)
         take(base);
     for (const auto& [n, copy] : FCopy)
@@ -248,7 +257,7 @@ QString TDeskTopSaver::CopyBase(int Number) {
     for (const TDeskTopPair& p : FUnkept)
         take(p.ReopenName);
     QString base = QStringLiteral("DT%1").arg(Number);
-    for (int n = 2; taken.contains(BaseKey(base)); ++n)
+    for (int n = 2; taken.contains(base.toLower()); ++n)
         base = QStringLiteral("DT%1_%2").arg(Number).arg(n);
     return FBase[Number] = QDir(FFolder).filePath(base);
 }
@@ -282,7 +291,7 @@ void TDeskTopSaver::WriteList(std::optional<MReason>& Failure) {
     // the designer knows a crash would not bring it back.
     for (const TDeskTopPair& p : list)
         if (!Failure && (!ListableName(p.ReopenName) || !ListableName(p.OwnName)))
-            Failure = MReason{11, deskmsg::NotListed, CatalogueArg(p.OwnName), QString()};
+            Failure = MReason{0, deskmsg::NotListed, QString(), p.OwnName};
     const QFileInfo info(ListFile());
     // A list that could not be read at start may name the only copies of someone's work: it is
     // replaced by nothing, until it is taken away.
@@ -321,9 +330,11 @@ void TDeskTopSaver::WriteList(std::optional<MReason>& Failure) {
 
 void TDeskTopSaver::Report(const std::optional<MReason>& Failure, bool Pass) {
     if (Failure) {
-        // Said once, until a pass goes through.
-        if (!FFailing)
-            SetNote(deskmsg::CannotWrite, *Failure);
+        // Said once, until a pass goes through or another failure comes.
+        const int note = Failure->Code == 0 && Failure->SubCode == deskmsg::NotListed ? deskmsg::NotListed
+                                                                                      : deskmsg::CannotWrite;
+        if (!FFailing || FNote != note)
+            SetNote(note, *Failure);
         FFailing = true;
     } else if (Pass && FFailing) {
         FFailing = false;
@@ -348,10 +359,12 @@ void TDeskTopSaver::Save() {
                 if (!p->NeedsAutosave())
                     continue;
                 const QString copy = CopyBase(p->WindowNumber);
-                p->SaveDeskTopCopy(copy, FSteps);
                 // The copy holds work newer than the project's own files as they stand now: their
-                // stamp beside it says so at the next start, whatever the copy's own file times.
-                WriteStamp(copy, p->GetProjectName());
+                // stamp beside it, written with it all or none, says so at the next start, whatever
+                // the copy's own file times. It is taken first: a save meanwhile makes the copy look
+                // older, never newer.
+                p->SaveDeskTopCopy(copy, FSteps,
+                                   {{StampFileOf(copy), OwnFilesStamp(p->GetProjectName()) + "\r\n"}});
                 p->SetNeedsAutosave(false);
                 FCopy[p->WindowNumber] = copy;
             } catch (const std::exception& e) {
@@ -366,10 +379,6 @@ void TDeskTopSaver::Save() {
         fail(nullptr);
     }
     Report(failure, true);
-}
-
-void TDeskTopSaver::WriteStamp(const QString& Copy, const QString& OwnName) {
-    WriteFileSet({{StampFileOf(Copy), OwnFilesStamp(OwnName) + "\r\n"}}, FSteps);
 }
 
 void TDeskTopSaver::ProjectsChanged() {
@@ -405,9 +414,23 @@ QString TDeskTopSaver::NoteText() const {
         return CatalogueLine(
             11, FNote, arg,
             "The autosave cannot write the desktop copies (%1): the copies written before are kept.");
+    case deskmsg::NotListed:
+        return CatalogueLine(11, FNote, arg,
+                             "The autosave cannot list the project (%1): its name holds a line break, so a "
+                             "crash would not bring it back.");
     default:
         return QString();
     }
+}
+
+bool TDeskTopSaver::OpenHere(const QString& OwnName) const {
+    if (OwnName.isEmpty() || OwnName == NoName)
+        return false;
+    const QString own = CanonicalProjectFile(OwnName);
+    const std::vector<MBusProject*> open = FHost.DeskTopProjects();
+    return std::any_of(open.begin(), open.end(), [&own](MBusProject* P) {
+        return P->GetProjectName() != NoName && CanonicalProjectFile(P->GetProjectName()) == own;
+    });
 }
 
 QString TDeskTopSaver::Keep(const QString& Copy, const QString& OwnName) {
@@ -477,6 +500,7 @@ void TDeskTopSaver::Restore() {
         return;
     }
     FListedPairs = pairs;
+    FReadPairs = pairs;
     QStringList lost;
     {
         FRestoring = true;
@@ -524,6 +548,16 @@ void TDeskTopSaver::Restore() {
                                                     "open, and the copy is kept")));
                     continue;
                 }
+                // A project open here already (a copy another station left, carried when this one
+                // took the folder over, of a project this station has open too) opens once: its copy
+                // is kept.
+                if (OpenHere(pair.OwnName)) {
+                    if (fromCopy)
+                        keep(pair, CatalogueArg(CatalogueLine(11, deskmsg::OpenAlready, QString(),
+                                                              "the project is open already: the copy is kept "
+                                                              "and not opened")));
+                    continue;
+                }
                 QString holder;
                 if (fromCopy && !FHost.MayReopenAs(pair.OwnName, holder)) {
                     keep(pair, CatalogueArg(
@@ -548,6 +582,11 @@ void TDeskTopSaver::Restore() {
                     FBase[p->WindowNumber] = pair.ReopenName;
                 }
                 continue;
+            } catch (const EAbort&) {
+                // The designer chose not to open it: another station has it open.
+                reason =
+                    CatalogueArg(CatalogueLine(11, deskmsg::NotOpened, QString(),
+                                               "you chose not to open it while another station has it open"));
             } catch (const std::exception& e) {
                 reason = ReasonText(e);
             } catch (...) {
@@ -596,14 +635,41 @@ void TDeskTopSaver::Clear() {
     if (!listError.isEmpty()) {
         left << listError;
     } else {
-        // Only the station's copies, by their DT bases (a copy of an earlier run that no list named
-        // any more among them): a file of another name stays, and so do the copies the list keeps.
+        // Only the station's copies: the bases this station wrote or its list named, and the copies
+        // an earlier run of the station left (their stamp beside them), each by its own files; a
+        // file of another name stays, and so do the copies the list keeps.
         std::set<QString> stays;
         for (const TDeskTopPair& p : FUnkept)
             stays.insert(BaseKey(p.ReopenName));
-        for (const QString& f : folder.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
-            const qsizetype dot = f.indexOf(QLatin1Char('.'));
-            if (dot <= 0 || !IsCopyBase(f.left(dot)) || stays.contains(f.left(dot)))
+        std::set<QString> own;
+        const auto take = [&](const QString& Copy) {
+            const QString base = BaseKey(Copy);
+            if (IsCopyBase(base) && !stays.contains(base))
+                own.insert(base);
+        };
+        for (const auto& [n, base] : FBase)
+            take(base);
+        for (const auto& [n, copy] : FCopy)
+            take(copy);
+        for (const TDeskTopPair& p : FReadPairs)
+            if (p.ReopenName != p.OwnName && InFolder(p.ReopenName, FFolder))
+                take(p.ReopenName);
+        const QStringList files = folder.entryList(QDir::Files | QDir::System | QDir::Hidden);
+        for (const QString& f : files)
+            if (f.endsWith(StampExtension))
+                take(f);
+        static const QStringList copyFiles = {QStringLiteral(".LST"), QStringLiteral(".BMP"),
+                                              QStringLiteral(".JXW"), StampExtension};
+        for (const QString& f : files) {
+            // A copy's files, and the temporaries a pass stopped half way left beside them
+            // (".DT7.BMP.<hex>.tmp").
+            const bool temporary = f.startsWith(QLatin1Char('.')) && f.endsWith(QStringLiteral(".tmp"));
+            const QString name = temporary ? f.mid(1) : f;
+            const qsizetype dot = name.indexOf(QLatin1Char('.'));
+            if (dot <= 0 || !own.contains(name.left(dot)))
+                continue;
+            const QString extension = name.mid(dot, 4);
+            if (!copyFiles.contains(extension) || (!temporary && name.size() != dot + 4))
                 continue;
             if (!remove(folder.filePath(f)))
                 left << folder.filePath(f);

@@ -7,7 +7,7 @@
 // newest copy. It is written again whenever what it says changes (a pass that copied, a save, an
 // open, a close, a restore) and keeps its bytes otherwise. Beside each copy a stamp of its project's
 // own files as they stood when the copy was taken tells, at the next start, whether the project was
-// saved after it. A normal exit removes the station's copies (named DT<n>) and nothing else. A copy that
+// saved after it. A normal exit removes the station's own copies and nothing else. A copy that
 // cannot be reopened is kept in the folder's "Kept" folder, which no exit empties. The station holds a lock
 // on the folder: a second station started beside it leaves the folder to the first and saves no copies until
 // the first has gone.
@@ -42,10 +42,14 @@ constexpr int HeldElsewhere = 5304;
 constexpr int ListDamaged = 5305;
 // (copy) the reason a pair is not reopened: its copy lies outside the desktop folder.
 constexpr int CopyElsewhere = 5306;
-// (project): the reason a pass names a project the list cannot name (a line break in its name).
+// (project): the list cannot name the project, whose name holds a line break (status bar).
 constexpr int NotListed = 6002;
 // (files): the files of the desktop folder the exit could not remove.
 constexpr int NotRemoved = 6003;
+// The reasons a pair is not reopened: its project is open here already (its copy is kept); the
+// designer chose not to open a project another station has open.
+constexpr int OpenAlready = 6004;
+constexpr int NotOpened = 6005;
 } // namespace deskmsg
 
 // What the autosave needs of the main window.
@@ -126,8 +130,9 @@ public:
     // own files are opened, unchanged; so is a copy whose project another running station holds,
     // unless the designer agrees to open it anyway.
     void Restore();
-    // Removes the station's copies from the folder, by their DT names (a normal exit): the copies
-    // the list keeps for the next start, the kept folder, the lock and every other file stay. The list is
+    // Removes the station's copies from the folder (a normal exit): those this station wrote or its
+    // list named, and those an earlier run left with their stamp. The copies the list keeps for the
+    // next start, the kept folder, the lock and every other file stay. The list is
     // replaced by the list of what stays before any copy goes; a file that cannot be removed is named in a
     // message.
     void Clear();
@@ -139,13 +144,13 @@ private:
     // Writes the list when what it says differs from the file's bytes; the first failure goes to
     // Failure.
     void WriteList(std::optional<MReason>& Failure);
-    // Writes beside the copy the stamp of its project's own files as they stand now.
-    void WriteStamp(const QString& Copy, const QString& OwnName);
     // Says a failure once, until a pass goes through.
     void Report(const std::optional<MReason>& Failure, bool Pass);
     // The base the copies of window Number are written under: the one it has, else DT<Number> made
     // free of every copy the list names or may name for another project (_2, _3 ...).
     QString CopyBase(int Number);
+    // Whether a project of the own name OwnName is open in this station.
+    bool OpenHere(const QString& OwnName) const;
     // Moves the files of the copy into the kept folder under the project's own base name; their
     // machine file's name relative to the desktop folder, empty when nothing was moved.
     QString Keep(const QString& Copy, const QString& OwnName);
@@ -161,6 +166,8 @@ private:
     bool FFailing = false;
     // The pairs of the list file as last written or read.
     std::vector<TDeskTopPair> FListedPairs;
+    // The pairs of the list read at start: the exit removes their copies.
+    std::vector<TDeskTopPair> FReadPairs;
     // While the projects of the list are reopened, their opening writes no list.
     bool FRestoring = false;
     // The list could not be read at start: the exit leaves the folder as it is, the list is not

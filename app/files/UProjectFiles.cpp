@@ -295,7 +295,7 @@ QByteArray ProjectHeaderImage(const MProgramLists& Lists, const MPalette& Palett
 namespace {
 MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MPalette& Palette,
                              const MProjHeader& Header, const TBitmap& Picture, MFileSetSteps* Writer,
-                             bool KeepSameFiles) {
+                             bool KeepSameFiles, const std::vector<MFileWrite>& Beside = {}) {
     MProjectNames names = ProjectNamesOf(Name);
     if (names.ProgramName.isEmpty())
         SaveFailed(Name, NoFileName());
@@ -335,6 +335,7 @@ MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MP
         SaveFailed(names.PictureFile, e.Message());
     }
     files[2].Bytes = ProjectHeaderImage(Lists, Palette, Header);
+    files.insert(files.end(), Beside.begin(), Beside.end());
     if (KeepSameFiles)
         std::erase_if(files, [](const MFileWrite& f) { return FileHolds(f.Target, f.Bytes); });
     try {
@@ -352,8 +353,9 @@ MProjectNames SaveProjectFiles(const QString& Name, MProgramLists& Lists, const 
 }
 
 MProjectNames SaveProjectCopy(const QString& Name, MProgramLists& Lists, const MPalette& Palette,
-                              const MProjHeader& Header, const TBitmap& Picture, MFileSetSteps* Writer) {
-    return SaveThreeFiles(Name, Lists, Palette, Header, Picture, Writer, true);
+                              const MProjHeader& Header, const TBitmap& Picture, MFileSetSteps* Writer,
+                              const std::vector<MFileWrite>& Beside) {
+    return SaveThreeFiles(Name, Lists, Palette, Header, Picture, Writer, true, Beside);
 }
 
 MProjectNames SaveProjectFiles(const QString& Name, MProjectFiles& Files, MFileSetSteps* Writer) {

@@ -138,7 +138,8 @@ MProjectNames SaveProjectFiles(const QString& Name, MProgramLists& Lists, const 
 MProjectNames SaveProjectFiles(const QString& Name, MProjectFiles& Files, MFileSetSteps* Writer = nullptr);
 // The same for a copy the station keeps for itself (the desktop autosave): a file that already
 // holds its new bytes, byte for byte, is left as it is, neither written nor flushed again, so a
-// pass over a project whose picture did not change writes only its lists.
+// pass over a project whose picture did not change writes only its lists. The files of Beside are
+// written in the same set, all or none with the copy.
 MProjectNames SaveProjectCopy(const QString& Name, MProgramLists& Lists, const MPalette& Palette,
                               const MProjHeader& Header, const TBitmap& Picture,
-                              MFileSetSteps* Writer = nullptr);
+                              MFileSetSteps* Writer = nullptr, const std::vector<MFileWrite>& Beside = {});

@@ -6,6 +6,7 @@
 
 #include "app/frame/UMainTools.h"
 #include "platform/Color.h"
+#include "platform/FileSet.h"
 
 #include <QImage>
 #include <QRect>
@@ -17,7 +18,6 @@ class QWidget;
 class TBitmap;
 class TFormImageResize;
 class TFormMain;
-class MFileSetSteps;
 class TImageIO;
 struct TPrjServices;
 struct TMainSettings;
@@ -117,9 +117,10 @@ public:
     virtual bool SaveProjectAs() = 0;
     // Writes the desktop copy: the three files of CopyBase (…/DeskTop/DT7), the picture with a paste
     // still floating composed in. Nothing of the project changes: not its name, its files, its marks
-    // or its drawing. The files are written through Steps (the plain steps when null). Raises on
-    // failure.
-    virtual void SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Steps = nullptr) = 0;
+    // or its drawing. The files are written through Steps (the plain steps when null), with the
+    // files of Beside in the same set, all or none. Raises on failure.
+    virtual void SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Steps = nullptr,
+                                 const std::vector<MFileWrite>& Beside = {}) = 0;
 
     // ---- Commands.
     virtual void ApplyMachineColors() = 0;

@@ -302,7 +302,8 @@ void TFormMain::FormCreate() {
 }
 
 void TFormMain::MakeFolders() {
-    FDeskTop->SetFolder(WritableFolder(QStringLiteral("DeskTop")));
+    FDeskTop->SetFolder(FServices.DeskTopFolder.isEmpty() ? WritableFolder(QStringLiteral("DeskTop"))
+                                                          : FServices.DeskTopFolder);
     FCacheFolder = WritableFolder(QStringLiteral("Cache"));
     // A folder that cannot be made is passed over: the autosave then finds nowhere to write.
     for (const QString& f : {FDeskTop->Folder(), FCacheFolder})
@@ -1171,7 +1172,19 @@ bool TFormMain::SavePicture(MBusDrawing& Drawing, bool AsNew) {
         Drawing.FileName = name;
     }
     Drawing.WritePicture(name, type);
+    PictureWritten(Drawing);
     return true;
+}
+
+void TFormMain::PictureWritten(MBusDrawing& Drawing) {
+    // A project's own drawing saved alone: its desktop copy takes the drawing at once, so that a
+    // crash brings back its modules and its drawing as they stood at this save.
+    for (MBusProject* p : Projects())
+        if (p->Drawing() == &Drawing && p->IsModified()) {
+            p->SetNeedsAutosave(true);
+            FDeskTop->Save();
+            return;
+        }
 }
 
 bool TFormMain::SaveImageAs(MBusDrawing& Drawing) {
@@ -1201,6 +1214,7 @@ bool TFormMain::SaveImageAs(MBusDrawing& Drawing) {
     }
     Drawing.FileName = name;
     Drawing.WritePicture(name, type);
+    PictureWritten(Drawing);
     return true;
 }
 

@@ -43,6 +43,9 @@ class TMainMenu;
 struct TMainServices {
     // The INI file of the settings.
     QString SettingsFile;
+    // The folder the desktop autosave keeps its copies in; empty: "DeskTop" of the application
+    // folder. The screenshot tool gives each scene a folder of its own.
+    QString DeskTopFolder;
     // The arguments left after Qt's own options, without the program's name.
     QStringList Arguments;
     // Save Image As: true with the chosen name and the index of the chosen filter; false when
@@ -266,6 +269,8 @@ private:
     // Closes a child through its MDI window; false when it refused.
     bool CloseChild(QWidget* Window);
     bool SaveImageAs(MBusDrawing& Drawing);
+    // After a drawing was written: a changed project whose drawing it is is copied by a pass now.
+    void PictureWritten(MBusDrawing& Drawing);
     void HideOrShowToolbars();
     bool DrawingIsActive() const;
 

@@ -857,6 +857,9 @@ bool TPrjContainer::SaveProject(const QString& FileName) {
     SetProjectName(names.HeaderFile);
     SetModified(false);
     SetNeedsAutosave(false);
+    // A copy taken before this save is older than the project's files: a row typed from here on,
+    // even back to what that copy holds, is copied again.
+    FCopiedEdits.clear();
     // The desktop list names the project's own files again: a copy made before this save is older.
     if (FMain)
         FMain->DeskTopChanged();
@@ -1062,7 +1065,8 @@ void TPrjContainer::FollowLock(const QString& Name) {
         FLock = std::move(lock);
 }
 
-void TPrjContainer::SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Steps) {
+void TPrjContainer::SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Steps,
+                                    const std::vector<MFileWrite>& Beside) {
     // The rows being edited are laid over a scratch copy of the lists: the project's own lists and
     // the windows' focus stay as they are.
     const std::unique_ptr<MProgramLists> lists = ListsWithEdits();
@@ -1075,7 +1079,7 @@ void TPrjContainer::SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Step
     if (window && window->PasteBuffer.Floating)
         composed = window->PictureWithPaste();
     SaveProjectCopy(CopyBase + QStringLiteral(".LST"), *lists, FPalette, FHeader,
-                    composed.Empty() ? Picture() : composed, Steps);
+                    composed.Empty() ? Picture() : composed, Steps, Beside);
     FCopiedEdits = EditsPending() ? ProjectMachineImage(*lists) : QByteArray();
 }
 

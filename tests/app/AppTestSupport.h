@@ -152,7 +152,8 @@ public:
         Log.push_back("save as");
         return true;
     }
-    void SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* = nullptr) override {
+    void SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* = nullptr,
+                         const std::vector<MFileWrite>& = {}) override {
         if (FailCopy)
             throw EWriteError(QStringLiteral("Cannot write ") + CopyBase);
         if (FailNumbered)

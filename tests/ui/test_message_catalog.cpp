@@ -339,6 +339,13 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 5304}] = 2;
     expected[{11, 5305}] = 0;
     expected[{11, 5306}] = 1;
+    // Save Project As into the desktop folder names it; a project the list cannot name, the files
+    // the exit could not remove; a copy of a project open already, a project not opened by choice.
+    expected[{11, 6001}] = 1;
+    expected[{11, 6002}] = 1;
+    expected[{11, 6003}] = 1;
+    expected[{11, 6004}] = 0;
+    expected[{11, 6005}] = 0;
     // A module the machine file cannot hold names the module first and, but for its number twice,
     // the range last; a field with letters of its own names them, one kept per system or bed its
     // system.

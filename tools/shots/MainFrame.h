@@ -1,6 +1,7 @@
 #pragma once
 // The station's main window as the scenes start it: temporary settings that hold the scene's
-// language, its boxes going to the tool's message box, its timer stopped.
+// language, a desktop folder of its own, its boxes going to the tool's message box, its timer
+// stopped.
 
 #include "tools/shots/Shots.h"
 
@@ -21,6 +22,8 @@ inline std::unique_ptr<TFormMain> StartedFrame(Context& ctx) {
     ini.close();
     services.Messages = MessageBox;
     services.RunTimer = false;
+    // The scene's own desktop folder: what one scene's frame leaves there never reaches another's.
+    services.DeskTopFolder = QDir(ctx.TempFolder).filePath(QStringLiteral("DeskTop"));
     auto frame = std::make_unique<TFormMain>(std::move(services));
     frame->FormCreate();
     return frame;

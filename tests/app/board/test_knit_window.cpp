@@ -157,7 +157,7 @@ public:
     void NewProject() override {}
     bool SaveProject(const QString&) override { return true; }
     bool SaveProjectAs() override { return true; }
-    void SaveDeskTopCopy(const QString&, MFileSetSteps*) override {}
+    void SaveDeskTopCopy(const QString&, MFileSetSteps*, const std::vector<MFileWrite>&) override {}
     void ApplyMachineColors() override {}
     MBusDrawing* Drawing() const override { return Own; }
     void ChildActivated() override { ++Activations; }

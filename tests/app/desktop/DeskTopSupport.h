@@ -11,6 +11,10 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -71,26 +75,46 @@ inline QStringList LockFiles(const QStringList& Folders) {
     return locks;
 }
 
-// Drops the station as a crash does and starts the next one on the same folder. A real crash runs
-// no exit and leaves every lock file behind, naming a process that is still running (this one, as
-// when a crashed station's number comes back to another program): the lock files are moved out of
-// the way while the station goes and put back after it.
-inline void Crash(ProjectFixture& Fx, const QStringList& ProjectFolders = {}) {
+// The files of a folder (hidden ones too) and of its folders but Skip, by path.
+inline QStringList FilesUnder(const QString& Folder, const QStringList& Skip) {
+    QStringList files;
+    for (const QFileInfo& f : QDir(Folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden |
+                                                         QDir::System | QDir::NoDotAndDotDot)) {
+        if (f.isDir() && !f.isSymLink()) {
+            if (!Skip.contains(f.fileName()))
+                files << FilesUnder(f.filePath(), Skip);
+        } else {
+            files << f.filePath();
+        }
+    }
+    return files;
+}
+
+// Drops the station as a crash does and starts the next one on the same folders. A killed process
+// runs no exit and no destructor: every file it had written stays as it was at that moment, its
+// lock files included, naming a process that still runs (this one, as when a crashed station's
+// number comes back to another program). The station's destructors still run here, so what they
+// change on the disk is taken back: every file of the test's folder is kept under a second name
+// (the same file, with its times) before the station goes, and put back after it; what the
+// destructors made is removed.
+inline void Crash(ProjectFixture& Fx) {
     Fx.Messages.Coded.clear();
-    QStringList folders = ProjectFolders;
-    folders << Fx.Dir.path() << Fx.Main().DeskTopFolder();
-    const QStringList locks = LockFiles(folders);
     const QString aside = Fx.Dir.filePath(QStringLiteral("aside"));
+    QDir(aside).removeRecursively();
     QDir().mkpath(aside);
-    std::vector<std::pair<QString, QString>> moved;
-    for (const QString& l : locks) {
-        const QString to = QDir(aside).filePath(QString::number(moved.size()));
-        if (QFile::rename(l, to))
-            moved.emplace_back(to, l);
+    const QStringList skip = {QStringLiteral("aside"), QStringLiteral("Dta"), QStringLiteral("Bitmaps")};
+    std::map<QString, QString> kept;
+    for (const QString& f : FilesUnder(Fx.Dir.path(), skip)) {
+        const QString second = QDir(aside).filePath(QString::number(kept.size()));
+        if (::link(QFile::encodeName(f).constData(), QFile::encodeName(second).constData()) == 0)
+            kept[f] = second;
     }
     Fx.Station.reset();
-    for (const auto& [from, to] : moved)
-        QFile::rename(from, to);
+    for (const QString& f : FilesUnder(Fx.Dir.path(), skip))
+        if (!kept.contains(f))
+            QFile::remove(f);
+    for (const auto& [file, second] : kept)
+        ::rename(QFile::encodeName(second).constData(), QFile::encodeName(file).constData());
     Fx.Station = RestartStation(Fx);
     Fx.Main().show();
 }

@@ -9,8 +9,9 @@
 // answered Yes, No or Cancel, a crash that leaves its lock files behind as a real one does, a normal
 // exit (cancelled or not), and a second station beside the first.
 //
-// ./test runs a few fixed seeds, one test case each. KDS_DESKTOP_SEEDS=FIRST-LAST (or one seed) runs
-// that range instead, as a soak; KDS_DESKTOP_STEPS sets the steps of each seed.
+// ./test runs a few fixed seeds, one test case each. KDS_DESKTOP_SEEDS=FIRST-LAST (or one seed) adds a
+// test case Soak/DeskTopSoak.* for each seed of the range (run them with --gtest_filter='Soak/*');
+// KDS_DESKTOP_STEPS sets the steps of each seed.
 
 #include "tests/app/desktop/DeskTopPeer.h"
 #include "tests/app/desktop/DeskTopSupport.h"
@@ -117,7 +118,29 @@ private:
             }
         }
     }
+    void Closed(std::size_t Index) {
+        Slots[Index].Open = false;
+        std::erase(FOrder, Index);
+    }
+    // The station's open projects are the model's, in the model's order.
+    void CheckOrder() {
+        std::vector<QString> station, model;
+        for (MBusProject* p : Fx.Main().Projects())
+            station.push_back(p->GetProjectName());
+        for (std::size_t i : FOrder)
+            model.push_back(Slots[i].Name);
+        EXPECT_EQ(station, model);
+    }
+    // The list is written: it names the listed projects in the order they are open.
+    void ListWritten() {
+        OnDisk = Intended();
+        FDiskOrder.clear();
+        for (std::size_t i : FOrder)
+            if (OnDisk.contains(Slots[i].Name))
+                FDiskOrder.push_back(i);
+    }
     void Opened(Slot& S, TPrjContainer& P) {
+        FOrder.push_back(std::size_t(&S - Slots.data()));
         S.Open = true;
         S.Value = S.Saved = WorkOf(P);
         S.Changed = false;
@@ -131,8 +154,11 @@ private:
     std::mt19937 FRandom;
     ProjectFixture Fx;
     std::vector<Slot> Slots;
-    // What the list on the disk names, by own name.
+    // What the list on the disk names, by own name, and in which order.
     std::map<QString, Listed> OnDisk;
+    std::vector<std::size_t> FDiskOrder;
+    // The open projects in the order the station opened them.
+    std::vector<std::size_t> FOrder;
     int FValue = 100, FRenamed = 0;
     // The project the second station works on.
     QString FOther;
@@ -165,10 +191,9 @@ void DesignersDay::Restarted(Totals& Sum) {
         // saved.
         EXPECT_EQ(p->IsModified(), fromCopy) << s.Name.toStdString();
     }
-    std::size_t open = 0;
-    for (const Slot& s : Slots)
-        open += s.Open ? 1 : 0;
-    EXPECT_EQ(Fx.Main().Projects().size(), open);
+    // The next station opens them in the order of the list.
+    FOrder = FDiskOrder;
+    CheckOrder();
     Sum.Stale += int(stale.size());
     if (stale.empty()) {
         EXPECT_TRUE(Fx.Messages.Coded.empty());
@@ -179,7 +204,7 @@ void DesignersDay::Restarted(Totals& Sum) {
             EXPECT_TRUE(m->Args.contains(name)) << m->Args.toStdString();
     }
     Fx.Messages.Coded.clear();
-    OnDisk = Intended();
+    ListWritten();
 }
 
 // A normal exit, the question of each changed project answered in the order asked (the newest
@@ -187,12 +212,9 @@ void DesignersDay::Restarted(Totals& Sum) {
 // cancelled, asked or not; that one and every older one stay open.
 void DesignersDay::Exit(Totals& Sum) {
     ++Sum.Exits;
-    std::vector<std::size_t> order; // the open projects, newest first
-    const auto open = Fx.Main().Projects();
-    for (auto p = open.rbegin(); p != open.rend(); ++p)
-        for (std::size_t i = 0; i < Slots.size(); ++i)
-            if (Slots[i].Open && Slots[i].Name == (*p)->GetProjectName())
-                order.push_back(i);
+    // The open projects, newest first, as the model knows them; the station's order must agree.
+    const std::vector<std::size_t> order(FOrder.rbegin(), FOrder.rend());
+    CheckOrder();
     std::vector<int> answers;
     std::map<std::size_t, QString> namedAs;
     std::size_t cancelledAt = order.size();
@@ -232,19 +254,21 @@ void DesignersDay::Exit(Totals& Sum) {
         }
         EXPECT_EQ(Container(Slots[order[k]]), nullptr)
             << Slots[order[k]].Name.toStdString() << " stayed open";
-        Slots[order[k]].Open = false;
+        Closed(order[k]);
     }
     if (closed) {
         const QStringList left = QDir(Fx.Main().DeskTopFolder()).entryList(QDir::Files);
         EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
         OnDisk.clear();
+        FDiskOrder.clear();
+        FOrder.clear();
         Crash(Fx);
         EXPECT_TRUE(Fx.Main().Projects().empty());
     } else {
         for (Slot& o : Slots)
             if (o.Open && Container(o)->IsModified() != o.Changed)
                 ADD_FAILURE() << o.Name.toStdString() << " changed mark";
-        OnDisk = Intended();
+        ListWritten();
     }
 }
 
@@ -425,7 +449,7 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
                     }
                     Saved(Slots[std::size_t(slotIndex)]);
                 }
-                Slots[std::size_t(slotIndex)].Open = false;
+                Closed(std::size_t(slotIndex));
             }
         } else if (action < 84) {
             ++Sum.Crashes;
@@ -440,7 +464,7 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
             Pass(-1);
         }
         if (listWritten)
-            OnDisk = Intended();
+            ListWritten();
         CheckList();
     }
     Fx.Messages.Answers.assign(16, No);
@@ -467,50 +491,34 @@ int StepsOfASeed() {
     return steps > 0 ? steps : 250;
 }
 
-void RunSeed(unsigned Seed, Totals& Sum) {
+void RunSeed(unsigned Seed) {
     SCOPED_TRACE(testing::Message() << "seed " << Seed);
+    Totals sum;
     DesignersDay day(Seed);
-    day.Run(StepsOfASeed(), Sum);
+    day.Run(StepsOfASeed(), sum);
+    std::printf("desktop model: seed %u, %d steps, %d crashes, %d exits, %d stale copies, %d read-only\n",
+                Seed, sum.Steps, sum.Crashes, sum.Exits, sum.Stale, sum.ReadOnly);
 }
 
 class DeskTopModel : public testing::TestWithParam<unsigned> {};
+class DeskTopSoak : public testing::TestWithParam<unsigned> {};
 
 } // namespace
 
 // Fixed seeds: 53 and 5301 from the start, the seeds that once lost a drawing or a change back to a
 // copied state (3, 7, 18, 20, 23), and others.
 TEST_P(DeskTopModel, ADesignersDayLosesNoWork) {
-    if (!SoakSeeds().empty())
-        GTEST_SKIP() << "a soak runs its own seeds";
-    Totals sum;
-    RunSeed(GetParam(), sum);
-    std::printf("desktop model: seed %u, %d steps, %d crashes, %d exits, %d stale copies, %d read-only\n",
-                GetParam(), sum.Steps, sum.Crashes, sum.Exits, sum.Stale, sum.ReadOnly);
+    RunSeed(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DeskTopModel,
                          testing::Values(53u, 5301u, 3u, 7u, 18u, 20u, 23u, 1u, 2u, 11u, 29u, 42u, 64u, 99u,
                                          137u, 2026u));
 
-// The soak: every seed of KDS_DESKTOP_SEEDS, a line for each seed that failed.
-TEST(DeskTopModelSoak, EverySeedOfTheRange) {
-    const std::vector<unsigned> seeds = SoakSeeds();
-    if (seeds.empty())
-        GTEST_SKIP() << "set KDS_DESKTOP_SEEDS=FIRST-LAST";
-    Totals sum;
-    std::vector<unsigned> failed;
-    for (const unsigned seed : seeds) {
-        const int before =
-            testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-        RunSeed(seed, sum);
-        if (testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != before) {
-            failed.push_back(seed);
-            std::printf("desktop soak: seed %u FAILED\n", seed);
-        }
-    }
-    std::printf("desktop soak: %zu seeds, %d steps, %d crashes, %d exits, %d stale copies, %d read-only, "
-                "%zu failed\n",
-                seeds.size(), sum.Steps, sum.Crashes, sum.Exits, sum.Stale, sum.ReadOnly, failed.size());
-    for (const unsigned seed : failed)
-        std::printf("desktop soak: failed seed %u\n", seed);
+// The soak: a test case for each seed of KDS_DESKTOP_SEEDS, none when it is not set.
+TEST_P(DeskTopSoak, ADesignersDayLosesNoWork) {
+    RunSeed(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Soak, DeskTopSoak, testing::ValuesIn(SoakSeeds()));
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DeskTopSoak);

@@ -101,3 +101,41 @@ TEST(DeskTopPeer, AKilledStationsWorkComesBack) {
     EXPECT_EQ(back->Program().Machine.HeaderWord, 42);
     EXPECT_TRUE(fx.Messages.Coded.empty());
 }
+
+// The other process holds the folder and copies its work on a project; this station, started beside
+// it, opens the same project anyway. The other is killed; this one takes the folder over (carrying
+// the other's list), copies its own work on the project and crashes. The next start opens the
+// project once, from this station's copy, asks nothing, and keeps the other's copy, named.
+TEST(DeskTopPeer, ACarriedCopyOfAProjectOpenHereIsKeptNotOpenedTwice) {
+    ProjectFixture fx;
+    const QString name = fx.MakeProject(QStringLiteral("both_740e7"));
+    fx.Station.reset();
+    auto peer = StartPeer(fx);
+    ASSERT_EQ(peer->Command(QStringLiteral("open ") + name), QStringLiteral("ok"));
+    ASSERT_EQ(peer->Command(QStringLiteral("edit ") + name + QStringLiteral(" 42")), QStringLiteral("ok"));
+    ASSERT_EQ(peer->Command(QStringLiteral("pass")), QStringLiteral("ok"));
+    fx.Station = RestartStation(fx);
+    fx.Main().show();
+    ASSERT_TRUE(fx.Main().DeskTop().Off());
+    fx.Messages.Answers = {Yes};
+    TPrjContainer* p = fx.Open(name);
+    ASSERT_NE(p, nullptr);
+    peer->Kill();
+    Edit(*p, 7);
+    fx.Main().SaveDeskTop();
+    ASSERT_FALSE(fx.Main().DeskTop().Off());
+    fx.Messages.Coded.clear();
+    Crash(fx);
+    int named = 0;
+    for (MBusProject* q : fx.Main().Projects())
+        named += q->GetProjectName() == name ? 1 : 0;
+    EXPECT_EQ(named, 1);
+    ASSERT_NE(ProjectNamed(fx.Main(), name), nullptr);
+    EXPECT_EQ(ProjectNamed(fx.Main(), name)->Program().Machine.HeaderWord, 7);
+    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, deskmsg::NotReopened);
+    EXPECT_TRUE(fx.Messages.Coded[0].Args.contains(QStringLiteral("Kept/both_740e7")))
+        << fx.Messages.Coded[0].Args.toStdString();
+    fx.Messages.Answers.assign(4, No);
+    fx.Main().FormClose();
+}

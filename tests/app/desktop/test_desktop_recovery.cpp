@@ -5,6 +5,9 @@
 
 #include "tests/app/desktop/DeskTopSupport.h"
 
+#include "app/board/UknitWindow.h"
+#include "app/frame/UStation.h"
+
 #include <QThread>
 
 #include <fcntl.h>
@@ -267,15 +270,21 @@ TEST(DeskTopRecovery, TheExitRemovesOnlyTheStationsCopies) {
     EXPECT_EQ(fx.Messages.Coded[0].SubCode, containermsg::DeskTopFolder);
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("mine_740e7.JXW"))));
     EXPECT_EQ(p->GetProjectName(), name);
-    // Files put there by other roads: a project, a note, a name near the names of the copies.
+    // Files put there by other roads: a project, a note, names near the names of the copies, one a
+    // copy's name in other letters, which the copy must not write over.
     auto files = NewProjectFiles(740, 7, 20, 10);
     SaveProjectFiles(QDir(folder).filePath(QStringLiteral("kept_740e7.LST")), *files);
-    kdstest::WriteFile(QDir(folder).filePath(QStringLiteral("notes.txt")), "mine");
-    kdstest::WriteFile(QDir(folder).filePath(QStringLiteral("DT7a.LST")), "not a name the station gives");
+    const QString n = QString::number(p->WindowNumber);
+    for (const QString& f :
+         {QStringLiteral("notes.txt"), QStringLiteral("DT7a.LST"), QStringLiteral("DT99.BMP"),
+          QStringLiteral("DT%1.txt").arg(n), QStringLiteral("dt%1.LST").arg(n)})
+        kdstest::WriteFile(QDir(folder).filePath(f), "mine");
     const auto others = FolderFiles(folder);
     Edit(*p, 5);
     fx.Main().SaveDeskTop();
-    ASSERT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("DT%1.LST").arg(p->WindowNumber))));
+    const auto listed = ParseDeskTopList(kdstest::ReadFile(fx.Main().DeskTopListFile()));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(QFileInfo(listed[0].ReopenName).fileName(), QStringLiteral("DT%1_2").arg(n));
     fx.Messages.Coded.clear();
     fx.Messages.Answers = {No};
     ASSERT_TRUE(fx.Main().FormClose());
@@ -336,4 +345,34 @@ TEST(DeskTopRecovery, AnExitThatCannotReplaceTheListKeepsTheCopiesItNames) {
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->Args.contains(QStringLiteral("DeskTop.dsk")));
     EXPECT_EQ(FolderFiles(fx.Main().DeskTopFolder()), before);
+}
+
+// Modules edited to 5 and the drawing changed, a pass copies both; then Save Image on the project's
+// own drawing writes the project's picture file alone. The modules are saved nowhere but in the
+// copy: a crash brings back 5 with the drawing saved, and no message.
+TEST(DeskTopRecovery, SaveImageOnTheProjectsDrawingKeepsTheCopyCurrent) {
+    ProjectFixture fx;
+    MBusFactory* old = BusFactory();
+    SetBusFactory(&StationFactory());
+    const QString name = fx.MakeProject(QStringLiteral("road_740e7"));
+    TPrjContainer* p = fx.Open(name);
+    SetBusFactory(old);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(dynamic_cast<TknitWindow*>(p->Drawing()), nullptr);
+    Edit(*p, 5);
+    EditDrawing(*p, 9);
+    fx.Main().SaveDeskTop();
+    QThread::msleep(20);
+    EditDrawing(*p, 11);
+    const QByteArray picture = kdstest::ReadFile(ProjectNamesOf(name).PictureFile);
+    ASSERT_TRUE(fx.Main().SavePicture(*p->Drawing(), false));
+    ASSERT_NE(kdstest::ReadFile(ProjectNamesOf(name).PictureFile), picture) << "Save Image wrote nothing";
+    ASSERT_TRUE(p->IsModified());
+    Crash(fx);
+    TPrjContainer* back = ProjectNamed(fx.Main(), name);
+    ASSERT_NE(back, nullptr);
+    for (const auto& m : fx.Messages.Coded)
+        ADD_FAILURE() << "message " << m.SubCode << ": " << m.Args.toStdString();
+    EXPECT_EQ(back->Program().Machine.HeaderWord, 5);
+    EXPECT_EQ(DrawingValue(*back), 11);
 }

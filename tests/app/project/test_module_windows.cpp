@@ -338,6 +338,29 @@ TEST(ModuleWindows, TheDeskTopCopyLaysTheEditedRowsOverAScratchCopyAndLeavesTheP
     EXPECT_TRUE(zRow->IsEditing());
 }
 
+// A row typed back, after a save, to what a copy taken before the save holds is copied again: the
+// save made that copy older than the project's files.
+TEST(ModuleWindows, ARowTypedBackAfterASaveToWhatAnOlderCopyHoldsIsCopiedAgain) {
+    ModuleFixture fx;
+    MModuleForm* z = fx.OpenWindow(wiZ);
+    QApplication::processEvents();
+    MRZPanel* zRow = static_cast<MRZContainerPanel*>(z->Container())->Row(0);
+    const int zNumber = zRow->EntryNumber;
+    TypeOver(zRow->SpeedCell, QStringLiteral("77"));
+    fx.Main().SaveDeskTop();
+    const QString passCopy =
+        QStringLiteral("%1/DT%2.LST").arg(fx.Main().DeskTopFolder()).arg(fx.Project->WindowNumber);
+    ASSERT_EQ(OpenProjectFiles(passCopy)->Lists->Z.GetZ(zNumber).TZ, 77);
+    TypeOver(zRow->SpeedCell, QStringLiteral("78"));
+    ASSERT_TRUE(fx.Project->SaveProject(fx.Project->GetProjectName()));
+    TypeOver(zRow->SpeedCell, QStringLiteral("77"));
+    ASSERT_TRUE(zRow->IsEditing());
+    EXPECT_TRUE(fx.Project->NeedsAutosave());
+    fx.Main().SaveDeskTop();
+    EXPECT_EQ(ParseDeskTopList(kdstest::ReadFile(fx.Main().DeskTopListFile())).at(0).ReopenName,
+              passCopy.chopped(4));
+}
+
 TEST(ModuleWindows, GoingToAModuleOpensItsWindowAtTheEntry) {
     ModuleFixture fx;
     ASSERT_GE(fx.Project->Program().Z.Count(), 60);
