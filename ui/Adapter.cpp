@@ -178,6 +178,10 @@ QWidget* MForm::DialogAnchor(const QWidget* Fallback) const {
 
 namespace {
 
+// What the placing of a dialog allows for the window manager's frame until the manager has framed a
+// dialog of the station: a title bar and borders as thick as the common managers draw them.
+constexpr QMargins DialogFrameAllowance{8, 32, 8, 8};
+
 // The frame the window manager has given a window; none before it framed the window, and none on a
 // platform without frames.
 std::optional<QMargins> KnownFrame(const QWidget& Window) {

@@ -77,10 +77,6 @@ class MForm;
 class MLanguageAdapter;
 using TLanguageChangeEvent = std::function<void(MForm* Sender, int aNewLanguage)>;
 
-// What the placing of a dialog allows for the window manager's frame until the manager has framed a
-// dialog of the station: a title bar and borders as thick as the common managers draw them.
-inline constexpr QMargins DialogFrameAllowance{8, 32, 8, 8};
-
 class MForm : public QWidget, public MComponentOwner, public MLanguageClient {
     Q_OBJECT
 public:
@@ -159,8 +155,9 @@ public:
     // by that frame (kept whole on the area when the manager put it elsewhere).
     void PlaceAt(QPoint At);
     // The thickness of each side of the form's frame: the frame the window manager gave the form when
-    // it was last shown; before the manager framed it, the frame of the last dialog it framed, else
-    // DialogFrameAllowance, no thinner than the main window's frame.
+    // it was last shown; before the manager framed it, the frame of the last dialog it framed, else a
+    // title bar and borders as thick as the common managers draw them, no thinner than the main
+    // window's frame.
     QMargins FrameMargins() const;
 
     // ---- System menu: the language entries (identifiers 100 + index).
