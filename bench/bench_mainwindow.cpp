@@ -4,6 +4,7 @@
 
 #include "bench/BenchSupport.h"
 
+#include "app/frame/UMain.h"
 #include "app/frame/UStation.h"
 #include "model/Ucommon.h"
 #include "platform/AppFolder.h"

@@ -1,17 +1,19 @@
 #include "ui/Adapter.h"
 
 #include "platform/Errors.h"
+#include "ui/DockCmn.h"
+#include "ui/DockCore.h"
 #include "ui/UApplication.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QScreen>
 #include <QShowEvent>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 // ---- Delivery
 
@@ -174,23 +176,122 @@ QWidget* MForm::DialogAnchor(const QWidget* Fallback) const {
     return parentWidget() ? parentWidget()->window() : nullptr;
 }
 
-void MForm::PlaceOver(const QWidget* Anchor) {
-    QScreen* screen = Anchor ? Anchor->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QRect over = Anchor ? Anchor->frameGeometry() : area;
-    // The form with the frame the window manager gave it when last shown; before its first showing,
-    // with a frame as thick as the anchor's.
-    QSize outer = frameGeometry().size();
-    if (outer == size() && Anchor)
-        outer += Anchor->frameGeometry().size() - Anchor->size();
-    const auto centred = [](int Start, int Length, int Inner, int AreaStart, int AreaLength) {
-        const int at = Start + (Length - Inner) / 2;
-        return std::max(AreaStart, std::min(at, AreaStart + AreaLength - Inner));
+namespace {
+
+// What the placing of a dialog allows for the window manager's frame until the manager has framed a
+// dialog of the station: a title bar and borders as thick as the common managers draw them.
+constexpr QMargins DialogFrameAllowance{8, 32, 8, 8};
+
+// The frame the window manager has given a window; none before it framed the window, and none on a
+// platform without frames.
+std::optional<QMargins> KnownFrame(const QWidget& Window) {
+    const QRect frame = Window.frameGeometry(), client = Window.geometry();
+    if (frame == client)
+        return std::nullopt;
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+// Places a form again by the frame the window manager gives it. The manager frames a window only
+// once it is shown, and the form was placed by the frame it was expected to get: at the first sight
+// of the real frame, a form the manager left where it was put is placed by that frame, and one the
+// manager put elsewhere is only kept whole on the work area. Ends there (a move by the user comes
+// later) or when the form is hidden.
+class TFrameKeeper : public QObject {
+public:
+    using TSpot = std::function<QPoint(QSize Frame)>;
+    TFrameKeeper(QWidget& Form, QPoint Placed, const QRect& Area, TSpot Spot)
+        : QObject(&Form), FForm(Form), FPlaced(Placed), FArea(Area), FSpot(std::move(Spot)) {
+        Form.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched != &FForm || FDone)
+            return false;
+        switch (Event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            Check();
+            break;
+        case QEvent::Hide:
+            Finish();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void Check() {
+        if (!FForm.isVisible())
+            return;
+        const std::optional<QMargins> margins = KnownFrame(FForm);
+        if (!margins)
+            return;
+        TApplication::Services().DialogFrame = *margins;
+        Finish();
+        // Left where it was put: its frame there, or its window where a platform that positions
+        // windows without their frames put it.
+        const QRect frame = FForm.frameGeometry();
+        const bool left = frame.topLeft() == FPlaced || FForm.geometry().topLeft() == FPlaced;
+        const QPoint to = left ? FSpot(frame.size()) : KeepRectOnScreen(frame, FArea, false).topLeft();
+        if (to != frame.topLeft())
+            FForm.move(to);
+    }
+    void Finish() {
+        FDone = true;
+        FForm.removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget& FForm;
+    QPoint FPlaced;
+    QRect FArea;
+    TSpot FSpot;
+    bool FDone = false;
+};
+
+} // namespace
+
+QMargins MForm::FrameMargins() const {
+    if (const std::optional<QMargins> frame = KnownFrame(*this))
+        return *frame;
+    const TUiServices& services = TApplication::Services();
+    if (services.DialogFrame)
+        return *services.DialogFrame;
+    QMargins m = DialogFrameAllowance;
+    if (const QWidget* main = services.MainWindow; main && main != this)
+        if (const std::optional<QMargins> frame = KnownFrame(*main))
+            m = QMargins(std::max(m.left(), frame->left()), std::max(m.top(), frame->top()),
+                         std::max(m.right(), frame->right()), std::max(m.bottom(), frame->bottom()));
+    return m;
+}
+
+void MForm::PlaceFrame(const std::function<QPoint(QSize Frame)>& Where, const QRect& Area) {
+    const auto spot = [Where, Area](QSize Frame) {
+        return KeepRectOnScreen(QRect(Where(Frame), Frame), Area, false).topLeft();
     };
-    move(centred(over.x(), over.width(), outer.width(), area.x(), area.width()),
-         centred(over.y(), over.height(), outer.height(), area.y(), area.height()));
+    const QPoint at = spot(size().grownBy(FrameMargins()));
+    move(at);
+    delete FFrameKeeper;
+    FFrameKeeper = new TFrameKeeper(*this, at, Area, spot);
+}
+
+void MForm::PlaceOver(const QWidget* Anchor) {
+    const QRect over = Anchor ? Anchor->frameGeometry() : PrimaryWorkArea();
+    PlaceFrame(
+        [over](QSize Frame) {
+            return over.topLeft() +
+                   QPoint((over.width() - Frame.width()) / 2, (over.height() - Frame.height()) / 2);
+        },
+        Anchor ? WorkAreaOfRect(over) : over);
+}
+
+void MForm::PlaceAt(QPoint At) {
+    PlaceFrame([At](QSize) { return At; }, WorkAreaOfPoint(At));
 }
 
 void MForm::DOBeforeLanguageChange(int aNewLanguage) {

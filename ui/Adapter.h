@@ -15,6 +15,7 @@
 #include "ui/subcaption.h"
 
 #include <QAction>
+#include <QMargins>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -144,8 +145,20 @@ public:
     // The window a dialog stands over: the active window when it is another one, else Fallback while
     // it is shown, else the window of the form's parent; null when there is none.
     QWidget* DialogAnchor(const QWidget* Fallback) const;
-    // Centres the form over Anchor (over the screen without one), kept whole on the screen.
+    // Centres the form's frame over Anchor's (over the primary work area without one), kept whole on
+    // the work area.
     void PlaceOver(const QWidget* Anchor);
+    // Puts the top-left corner of the form's frame at the screen point At, kept whole on the work
+    // area nearest to At; the left and top edges win for a frame larger than the area.
+    // Both place the frame the form is expected to get (FrameMargins). A window manager frames a
+    // window only once it is shown: as soon as the frame it gives is known, the form is placed again
+    // by that frame (kept whole on the area when the manager put it elsewhere).
+    void PlaceAt(QPoint At);
+    // The thickness of each side of the form's frame: the frame the window manager gave the form when
+    // it was last shown; before the manager framed it, the frame of the last dialog it framed, else a
+    // title bar and borders as thick as the common managers draw them, no thinner than the main
+    // window's frame.
+    QMargins FrameMargins() const;
 
     // ---- System menu: the language entries (identifiers 100 + index).
     void PrepareSystemMenu();
@@ -180,6 +193,9 @@ protected:
 
 private:
     void ClearLanguageEntries();
+    // Moves the form's frame to the top-left corner Where gives for the frame's size, kept whole on
+    // Area: first for the frame of FrameMargins, again for the real one once the manager framed it.
+    void PlaceFrame(const std::function<QPoint(QSize Frame)>& Where, const QRect& Area);
     bool FReading = true;
     bool FLoaded = false;
     bool FFinishing = false;
@@ -197,6 +213,7 @@ private:
     QPointer<QMenu> FLanguageMenu;
     bool FContextEntries = false;
     bool FShowPrepared = false;
+    QPointer<QObject> FFrameKeeper;
 };
 
 // The language adapter every bilingual form carries: its properties are the form's own (so build

@@ -4,11 +4,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
-
-#include <algorithm>
 
 MModalForm::MModalForm(QWidget* Parent) : MForm(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {}
 
@@ -50,29 +46,6 @@ int MModalForm::ShowModal() {
     setMinimumSize(minimum);
     setMaximumSize(maximum);
     return FModalResult;
-}
-
-void MModalForm::PlaceAt(QPoint At) {
-    const QWidget* mainWindow = TApplication::Services().MainWindow;
-    QScreen* screen = QGuiApplication::screenAt(At);
-    if (!screen)
-        screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
-    if (!screen) {
-        move(At);
-        return;
-    }
-    const QRect area = screen->availableGeometry();
-    // The frame the window manager gave the form when last shown; before its first showing, the
-    // main window's frame thickness.
-    QSize outer = frameGeometry().size();
-    if (outer == size() && mainWindow)
-        outer += mainWindow->frameGeometry().size() - mainWindow->size();
-    // Kept whole on the work area; the left and top edges win for a form larger than the area.
-    const auto within = [](int At, int Length, int Start, int AreaLength) {
-        return std::max(Start, std::min(At, Start + AreaLength - Length));
-    };
-    move(within(At.x(), outer.width(), area.x(), area.width()),
-         within(At.y(), outer.height(), area.y(), area.height()));
 }
 
 void MModalForm::SetModalResult(int Value) {

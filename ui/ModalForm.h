@@ -51,8 +51,6 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
-    void PlaceAt(QPoint At);
-
     int FModalResult = mrNone;
     bool FShowing = false;
     QEventLoop* FLoop = nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 // The outside world of the user-interface layer's windows: how a modal form waits for its answer,
 // where a plain text is shown, which window the dialogs stand over, the file dialog of the file-name
-// edits, what a file operation asks and shows, the screens' work areas and the drag loop. The
-// application object holds one set (TApplication::Services()); tests replace each part.
+// edits, what a file operation asks and shows, the screens' work areas, the frame the window manager
+// gives a dialog and the drag loop. The application object holds one set (TApplication::Services());
+// tests replace each part.
 
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MFileDialog;
 class MFileOperationUI;
@@ -39,6 +42,9 @@ struct TUiServices {
     MFileOperationUI* FileOperations = nullptr;
     // The available geometry of each screen, the primary first; unset, the screens' own.
     std::function<QList<QRect>()> WorkAreas;
+    // The frame the window manager gave the last dialog it framed: a dialog the manager has not
+    // framed yet is placed as if it had this frame. Unset until the first dialog is framed.
+    std::optional<QMargins> DialogFrame;
     // Runs a prepared drag of rows or of a cell and answers the action taken; unset, the
     // platform's drag loop (copy or move, copy by default).
     std::function<Qt::DropAction(QDrag& Drag)> DragRunner;

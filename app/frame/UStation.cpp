@@ -4,6 +4,7 @@
 #include "app/board/UknitWindow.h"
 #include "app/frame/Intro.h"
 #include "app/frame/StationIcon.h"
+#include "app/frame/UMain.h"
 #include "app/importexport/UFormExport.h"
 #include "app/importexport/UFormImport.h"
 #include "app/project/UModuleForms.h"

@@ -4,14 +4,16 @@
 // start it alike; what the station meets outside (its folder, the settings file, the dialogs, the
 // answers of the boxes) is given in TStationOptions.
 
-#include "app/frame/UMain.h"
+#include "app/frame/UMainServices.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class MBusFactory;
 class TDMLanguagePack;
+class TFormMain;
 class TMUnvClipBoard;
 class TformDialing;
 

@@ -4,6 +4,7 @@
 // and dialogs.
 
 #include "app/desktop/UDeskTopSaver.h"
+#include "app/frame/UMain.h"
 #include "app/frame/UStation.h"
 #include "tests/support/PlainMessages.h"
 #include "tests/support/ScriptedMessages.h"

@@ -316,6 +316,46 @@ TEST(MessageBox, StandsOverTheWindowThatAsked) {
     EXPECT_TRUE(area.contains(at)) << at.x() << "," << at.y();
 }
 
+// Over a window in a corner of a small or of a large work area, the box shows its whole frame on the
+// area, placed before the window manager had framed a dialog.
+TEST(MessageBox, KeepsItsWholeFrameOnASmallAndALargeWorkArea) {
+    struct Restore {
+        ~Restore() {
+            TApplication::Services().WorkAreas = nullptr;
+            TApplication::Services().DialogFrame.reset();
+            TApplication::Services().MainWindow = nullptr;
+        }
+    } restore;
+    for (const QRect area : {QRect(0, 0, 800, 600), QRect(0, 0, 1600, 1000)}) {
+        SCOPED_TRACE(area.width());
+        TApplication::Services().WorkAreas = [area] { return QList<QRect>{area}; };
+        const std::pair<const char*, QPoint> corners[] = {
+            {"top left", area.topLeft()},
+            {"top right", QPoint(area.right() - 99, area.top())},
+            {"bottom left", QPoint(area.left(), area.bottom() - 39)},
+            {"bottom right", QPoint(area.right() - 99, area.bottom() - 39)},
+        };
+        for (const auto& [corner, at] : corners) {
+            SCOPED_TRACE(corner);
+            BoxFixture fx;
+            QWidget main;
+            main.setGeometry(QRect(at, QSize(100, 40)));
+            TApplication::Services().MainWindow = &main;
+            main.show();
+            TApplication::Services().DialogFrame.reset();
+            QRect frame;
+            fx.Show(100, 1, QString(), mbOK, [&] {
+                frame = fx.box->frameGeometry();
+                fx.box->BtnOk->click();
+            });
+            TApplication::Services().MainWindow = nullptr;
+            EXPECT_GT(frame.width(), 100);
+            EXPECT_TRUE(area.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        }
+    }
+}
+
 TEST(MessageBox, CodeHundredAndAMissingCatalogue) {
     BoxFixture fx;
     QString text, caption;

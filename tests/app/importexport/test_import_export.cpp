@@ -825,6 +825,79 @@ TEST(ImportWindow, TheWindowOpensBelowTheProjectAndThePickersAtTheirOffsets) {
     EXPECT_LE((second.center() - fx.Main().frameGeometry().center()).manhattanLength(), 1);
 }
 
+// On a small and on a large work area, wherever the project's bar stands, the import window, its
+// three pickers and the stripe dialog show their whole frames on the area, each placed before the
+// window manager had framed a dialog; so does a form standing over the middle of the main window.
+TEST(ImportWindow, EveryFormKeepsItsWholeFrameOnASmallAndALargeWorkArea) {
+    struct Restore {
+        ~Restore() {
+            TApplication::Services().WorkAreas = nullptr;
+            TApplication::Services().DialogFrame.reset();
+        }
+    } restore;
+    for (const QRect area : {QRect(0, 0, 800, 600), QRect(0, 0, 1600, 1000)}) {
+        SCOPED_TRACE(area.width());
+        ImportFixture fx;
+        TApplication::Services().WorkAreas = [area] { return QList<QRect>{area}; };
+        fx.Main().showNormal();
+        fx.Main().setGeometry(area.adjusted(10, 40, -10, -10));
+        TPrjContainer* p = fx.OpenProject(FiveLines());
+        QWidget* bar = p->parentWidget();
+        ASSERT_NE(bar, nullptr);
+        const QSize client = bar->parentWidget()->size();
+        const std::pair<const char*, QPoint> places[] = {
+            {"top left", QPoint(0, 0)},
+            {"bottom", QPoint(12, client.height() - bar->height())},
+            {"bottom right", QPoint(client.width() - bar->width() / 3, client.height() - bar->height() / 2)},
+        };
+        for (const auto& [where, at] : places) {
+            SCOPED_TRACE(where);
+            bar->move(at);
+            std::vector<std::pair<std::string, QRect>> frames;
+            const auto play = TApplication::Services().ModalRunner;
+            TApplication::Services().ModalRunner = [&](MModalForm& F) {
+                frames.emplace_back(F.objectName().toStdString(), F.frameGeometry());
+                // The next form is placed before the window manager framed a dialog.
+                TApplication::Services().DialogFrame.reset();
+                if (auto* w = dynamic_cast<TFormImport*>(&F)) {
+                    w->LbxStripes->setCurrentRow(0);
+                    w->btnAddModuleClick();
+                    w->btnFixedProgramClick();
+                    w->btnRIBClick();
+                    fx.NewName = QStringLiteral("renamed");
+                    w->LbxStripes->setCurrentRow(0);
+                    w->mnuRenameClick();
+                    w->btnCancel->click();
+                    return;
+                }
+                play(F);
+            };
+            TApplication::Services().DialogFrame.reset();
+            p->ImportButton()->click();
+            TApplication::Services().ModalRunner = play;
+            ASSERT_EQ(frames.size(), 5u);
+            for (const auto& [name, frame] : frames)
+                EXPECT_TRUE(area.contains(frame)) << name << " at " << frame.x() << "," << frame.y() << " "
+                                                  << frame.width() << "x" << frame.height();
+        }
+        // A form given no place stands over the middle of a main window smaller than itself in the
+        // area's corner.
+        fx.Main().setGeometry(area.right() - 200, area.bottom() - 80, 200, 80);
+        TApplication::Services().DialogFrame.reset();
+        TFormModulePrperty property;
+        QRect frame;
+        const auto play = TApplication::Services().ModalRunner;
+        TApplication::Services().ModalRunner = [&](MModalForm& F) {
+            frame = F.frameGeometry();
+            F.SetModalResult(mrCancel);
+        };
+        property.Execute();
+        TApplication::Services().ModalRunner = play;
+        EXPECT_GT(frame.width(), 200);
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+    }
+}
+
 TEST(ImportWindow, AFailedImportIsShownAndLeavesNothingLoaded) {
     ImportFixture fx;
     TPrjContainer* p = fx.OpenProject(FiveLines());
