@@ -253,7 +253,7 @@ int TMessageBox::LookupLanguage() const {
 
 void TMessageBox::LookupMessage(int Code, int SubCode, const QString& Args, QString& Text,
                                 QString& Caption) const {
-    // Shown on the screen: an Arabic text keeps each argument apart from its own reading order.
+    // Shown on the screen: the text keeps its arguments apart from its own reading order.
     FCatalog.LookupMessage(LookupLanguage(), Code, SubCode, Args, Text, Caption, true);
 }
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 // A decimal integer with an optional sign, nothing else; false when it does not fit 32 bits.
 bool ReadDecimal(const QString& Field, int& Value) {
@@ -33,23 +35,118 @@ QStringList Split(const QString& S, QChar Sep) {
     return list;
 }
 
-// An argument put in a directional isolate: a path (holding "/") left to right, anything else in the
-// direction of its first letter. An argument of several lines (a line break of its own, CR LF or LF)
-// has each line in an isolate of its own, so that no isolate runs across a line break.
-QString Isolated(const QString& Arg) {
-    QStringList lines = Arg.split(QLatin1Char('\n'));
+// The code points of a line with their places and bidi classes.
+struct TCodePoint {
+    qsizetype At = 0;
+    qsizetype Size = 1;
+    char32_t Code = 0;
+    QChar::Direction Direction = QChar::DirON;
+};
+
+QList<TCodePoint> CodePoints(const QString& Line) {
+    QList<TCodePoint> points;
+    for (qsizetype i = 0; i < Line.size(); ++i) {
+        TCodePoint p{i, 1, Line[i].unicode()};
+        if (Line[i].isHighSurrogate() && i + 1 < Line.size() && Line[i + 1].isLowSurrogate()) {
+            p.Code = QChar::surrogateToUcs4(Line[i], Line[i + 1]);
+            p.Size = 2;
+            ++i;
+        }
+        p.Direction = QChar::direction(p.Code);
+        points.append(p);
+    }
+    return points;
+}
+
+bool IsRightToLeftLetter(QChar::Direction D) {
+    return D == QChar::DirR || D == QChar::DirAL;
+}
+
+bool IsDigit(QChar::Direction D) {
+    return D == QChar::DirEN || D == QChar::DirAN;
+}
+
+// True when Text holds a letter that reads right to left (Arabic, Hebrew, ...).
+bool HoldsRightToLeftLetter(const QString& Text) {
+    const QList<TCodePoint> points = CodePoints(Text);
+    return std::any_of(points.begin(), points.end(),
+                       [](const TCodePoint& p) { return IsRightToLeftLetter(p.Direction); });
+}
+
+// One line that reads left to right, with a left-to-right mark where the bidi algorithm would carry
+// its parts off. It makes digits that follow right-to-left letters Arabic numbers, which join the
+// Arabic letters' run together with the signs between them: "my design تصميم_740e7" would read
+// "my design 740_تصميمe7". So a mark goes before such digits when no right-to-left letter follows them
+// before the next Latin letter or the end (digits inside an Arabic phrase stay in it), and before every
+// "/" after right-to-left letters, so that the folders "تصاميم/جديد" of a path keep their order.
+QString KeptLeftToRight(const QString& Line) {
+    constexpr char16_t leftToRightMark = 0x200E;
+    const QList<TCodePoint> points = CodePoints(Line);
+    // Whether the next strong letter after each code point reads right to left.
+    QList<bool> rightToLeftAhead(points.size() + 1, false);
+    for (qsizetype k = points.size(); k-- > 0;) {
+        const QChar::Direction d = points[k].Direction;
+        rightToLeftAhead[k] = d == QChar::DirL         ? false
+                              : IsRightToLeftLetter(d) ? true
+                                                       : rightToLeftAhead[k + 1];
+    }
+    QString out;
+    out.reserve(Line.size() + 4);
+    bool afterRightToLeft = false;
+    for (qsizetype k = 0; k < points.size(); ++k) {
+        const TCodePoint& p = points[k];
+        if (p.Direction == QChar::DirL) {
+            afterRightToLeft = false;
+        } else if (IsRightToLeftLetter(p.Direction)) {
+            afterRightToLeft = true;
+        } else if (afterRightToLeft &&
+                   (p.Code == U'/' || (IsDigit(p.Direction) && !rightToLeftAhead[k + 1]))) {
+            out += QChar(leftToRightMark);
+            afterRightToLeft = false;
+        }
+        out += QStringView(Line).mid(p.At, p.Size);
+    }
+    return out;
+}
+
+// Each line of Text (a line break of its own, CR LF or LF) given to Isolate, so that no isolate runs
+// across a line break; an empty line stays empty.
+template <typename F>
+QString EachLineIsolated(const QString& Text, F Isolate) {
+    QStringList lines = Text.split(QLatin1Char('\n'));
     for (QString& line : lines) {
         const bool cr = line.endsWith(QLatin1Char('\r'));
         if (cr)
             line.chop(1);
         if (!line.isEmpty())
-            line = (line.contains(QLatin1Char('/')) ? QChar(0x2066) : QChar(0x2068)) + line + QChar(0x2069);
+            line = Isolate(line);
         if (cr)
             line += QLatin1Char('\r');
     }
     return lines.join(QLatin1Char('\n'));
 }
 
+constexpr char16_t LeftToRightIsolate = 0x2066, FirstStrongIsolate = 0x2068, PopIsolate = 0x2069;
+
+QString NameLine(const QString& Line) {
+    return QChar(LeftToRightIsolate) + KeptLeftToRight(Line) + QChar(PopIsolate);
+}
+} // namespace
+
+QString IsolatedName(const QString& Name) {
+    return EachLineIsolated(Name, NameLine);
+}
+
+QString IsolatedText(const QString& Text) {
+    return EachLineIsolated(Text, [](const QString& Line) {
+        if (Line.contains(QLatin1Char('/')))
+            return NameLine(Line);
+        const QString inner = Line.isRightToLeft() ? Line : KeptLeftToRight(Line);
+        return QChar(FirstStrongIsolate) + inner + QChar(PopIsolate);
+    });
+}
+
+namespace {
 // The capital Latin letters written against a slot at the end of Piece, as the kind "Z" of the
 // entry "Z%": their count when they stand as a word of their own, after a character that is not a
 // letter or at the start of the text (AtTextStart: Piece is the text's first piece); else 0.
@@ -142,7 +239,7 @@ void MMessageCatalog::LookupMessage(int Language, int Code, int SubCode, const Q
     constexpr char16_t heldAt = 0xE000;
     QString args = Args;
     args.replace(QLatin1Char('@'), QChar(heldAt));
-    Text = BreakLines(FillArguments(Text, args, IsolateArguments && Language == ArabicLanguage))
+    Text = BreakLines(FillArguments(Text, args, IsolateArguments, Language != ArabicLanguage))
                .replace(QChar(heldAt), QLatin1Char('@'));
 }
 
@@ -150,29 +247,33 @@ QString MMessageCatalog::MissingMessageText(int Code, int SubCode) {
     return QStringLiteral("Error Code:%1  SubCode:%2").arg(Code).arg(SubCode);
 }
 
-QString MMessageCatalog::FillArguments(const QString& Text, const QString& Args, bool Isolate) {
+QString MMessageCatalog::FillArguments(const QString& Text, const QString& Args, bool Isolate,
+                                       bool LeftToRightText) {
     const QStringList pieces = Split(Text, QLatin1Char('%'));
     if (pieces.size() < 2)
         return Text;
     const QStringList args = Split(Args, QLatin1Char(';'));
+    const auto isolated = [&](const QString& Arg) {
+        return Isolate && !Arg.isEmpty() && (!LeftToRightText || HoldsRightToLeftLetter(Arg));
+    };
     QString result;
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
         if (i >= args.size())
             continue;
         const QString& piece = pieces[i];
-        if (!Isolate || args[i].isEmpty()) {
+        if (!isolated(args[i])) {
             result += piece + args[i];
             continue;
         }
         // The kind written against the slot stands in the isolate with its number: "Z1" reads as
         // one word in an Arabic line, not "1Z".
         const qsizetype kind = KindLetters(piece, i == 0);
-        result += piece.left(piece.size() - kind) + Isolated(piece.right(kind) + args[i]);
+        result += piece.left(piece.size() - kind) + IsolatedText(piece.right(kind) + args[i]);
     }
     result += pieces.last();
     const qsizetype slotCount = pieces.size() - 1;
     if (args.size() > slotCount)
-        result += Isolate && !args[slotCount].isEmpty() ? Isolated(args[slotCount]) : args[slotCount];
+        result += isolated(args[slotCount]) ? IsolatedText(args[slotCount]) : args[slotCount];
     return result;
 }
 

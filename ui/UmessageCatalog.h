@@ -46,8 +46,8 @@ public:
     // missing in that language gets the missing-message text and an empty caption; then the
     // argument slots are filled and every "@" of the text (not of an argument) becomes a line break (CR LF);
     // a line break inside an argument stays one.
-    // With IsolateArguments an Arabic text holds each argument apart (see FillArguments), for a text that is
-    // shown on the screen. Never raises.
+    // With IsolateArguments the text holds its arguments apart (see FillArguments: an English text only
+    // those with right-to-left letters), for a text that is shown on the screen. Never raises.
     void LookupMessage(int Language, int Code, int SubCode, const QString& Args, QString& Text,
                        QString& Caption, bool IsolateArguments = false) const;
 
@@ -60,14 +60,33 @@ public:
     // Fills the "%" slots: slot i takes argument i; a slot without an argument is dropped together
     // with the text before it; the first surplus argument is appended. Blanks next to a slot and
     // around an argument are dropped. A text with no slot is left unchanged. Isolated, every argument
-    // put in is enclosed in a directional isolate, so that the text's reading order cannot carry it
-    // off: a path (an argument holding "/") reads left to right (LRI ... PDI), anything else in the
-    // direction of its first letter (FSI ... PDI). Capital Latin letters written against a slot as a
-    // word of their own (the kind of an entry, "Z" in "Z%") go into the isolate with the argument.
-    static QString FillArguments(const QString& Text, const QString& Args, bool Isolate = false);
+    // put in is held apart as IsolatedText holds it, so that the text's reading order cannot carry it
+    // off. Capital Latin letters written against a slot as a word of their own (the kind of an entry,
+    // "Z" in "Z%") go into the isolate with the argument. In a text that reads left to right
+    // (LeftToRightText: an English one) an argument without right-to-left letters reads the same
+    // without an isolate and is put in as it is.
+    static QString FillArguments(const QString& Text, const QString& Args, bool Isolate = false,
+                                 bool LeftToRightText = false);
     // Turns every "@" into CR LF, dropping the blanks around it.
     static QString BreakLines(const QString& Text);
 
 private:
     std::vector<MCatalogMessage> FMessages;
 };
+
+// A name of a file, a folder or a project, or a path, as the station shows it in a caption or a list
+// (and a path in a message): one left-to-right run (LRI ... PDI) that the text around it cannot break
+// up or carry off, in an Arabic line as in an English one. A name is kept as it is stored and typed,
+// left to right: each Arabic word or phrase in it reads right to left, but the digits, signs and Latin
+// letters after it stay after it and a path's folders keep their order (a left-to-right mark where the
+// bidi algorithm would carry them off). So "my design تصميم_740e7" reads as it is written, never
+// "my design 740_تصميمe7", and "تصميم_740e7" keeps its "_740e7" at its right end, as the name stands
+// in its path. A text of several lines has each line in an isolate of its own, so that no isolate runs
+// across a line break. An empty text stays empty.
+QString IsolatedName(const QString& Name);
+
+// Any argument of a message (a name, a path, a reason, a number) held apart in the same way: a path
+// (holding "/") as IsolatedName holds it, anything else in the direction of its first strong letter
+// (FSI ... PDI), kept as IsolatedName keeps it when that is left to right. An Arabic reason reads right
+// to left.
+QString IsolatedText(const QString& Text);

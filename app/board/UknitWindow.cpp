@@ -5,6 +5,7 @@
 #include "app/frame/BusCodes.h"
 #include "app/frame/UMainTools.h"
 #include "platform/Errors.h"
+#include "ui/UmessageCatalog.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -230,9 +231,11 @@ void TknitWindow::RefreshView() {
 void TknitWindow::SetFileName(const QString& Name) {
     TGraphicWindow::SetFileName(Name);
     FileName = Name;
-    setWindowTitle(Name);
+    // The picture's path reads as one run, left to right, whatever letters its names hold.
+    const QString title = IsolatedName(Name);
+    setWindowTitle(title);
     if (QWidget* frame = Frame(); frame != this)
-        frame->setWindowTitle(Name);
+        frame->setWindowTitle(title);
 }
 
 // ============================================================================ MGraphicHost

@@ -5,6 +5,7 @@
 #include "model/UprojInfo.h"
 #include "platform/Errors.h"
 #include "ui/FileUtil.h"
+#include "ui/UmessageCatalog.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -25,6 +27,20 @@ QLabel* PlainLabel(QWidget* Parent, QRect Bounds, const QString& Text) {
     l->setGeometry(Bounds);
     return l;
 }
+
+// Draws each item of a list of names as the station shows a name (IsolatedName), after the blanks that
+// indent it. The items keep the names themselves, which OK and the filters read.
+class TNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& Value, const QLocale& Locale) const override {
+        const QString text = QStyledItemDelegate::displayText(Value, Locale);
+        qsizetype indent = 0;
+        while (indent < text.size() && text[indent] == QLatin1Char(' '))
+            ++indent;
+        return text.left(indent) + IsolatedName(text.mid(indent));
+    }
+};
 
 QComboBox* PlainList(QWidget* Parent, const char* Name, QRect Bounds, const QStringList& Items) {
     auto* c = new QComboBox(Parent);
@@ -46,6 +62,7 @@ TFormOpenProj::TFormOpenProj(QWidget* Parent) : TPictureDialog(Parent) {
     DirectoryListBox1 = new QListWidget(this);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setGeometry(12, 26, 210, 200);
+    DirectoryListBox1->setItemDelegate(new TNameDelegate(DirectoryListBox1));
     PlainLabel(this, QRect(12, 234, 200, 16), QStringLiteral("Drives"));
     DriveComboBox1 = PlainList(this, "DriveComboBox1", QRect(12, 252, 210, 22), {});
     for (const QFileInfo& root : QDir::drives())
@@ -55,6 +72,7 @@ TFormOpenProj::TFormOpenProj(QWidget* Parent) : TPictureDialog(Parent) {
     FileListBox1 = new QListWidget(this);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setGeometry(238, 26, 220, 200);
+    FileListBox1->setItemDelegate(new TNameDelegate(FileListBox1));
     FilterComboBox1 = PlainList(this, "FilterComboBox1", QRect(238, 26, 220, 22), {});
     FilterComboBox1->hide();
 

@@ -17,6 +17,7 @@
 #include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/Umessage.h"
+#include "ui/UmessageCatalog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -664,7 +665,10 @@ void TPrjContainer::SetProjectName(const QString& Name) {
         const QString folder = FolderPartOf(Name);
         base = folder + program;
     }
-    const QString caption = base + QStringLiteral("    %1  E%2").arg(m.Model).arg(m.Gauge);
+    // The project's path reads as it is written whatever letters it holds; the placeholder of a
+    // project without a name is the station's own word.
+    const QString caption = (Name != NoName ? IsolatedName(base) : base) +
+                            QStringLiteral("    %1  E%2").arg(m.Model).arg(m.Gauge);
     SetPairCaption(*this, caption, caption);
     FProgramName = program;
     if (MBusDrawing* d = Drawing(); d && Name != NoName) {
@@ -680,9 +684,10 @@ void TPrjContainer::SetProjectName(const QString& Name) {
 }
 
 QString ProjectCaptionTail(const QString& ProgramName, const MMachineInfo& Machine) {
-    // Filled in one pass, so a "%2" in a program name stays as it is.
+    // Filled in one pass, so a "%2" in a program name stays as it is. The name reads as it is written, in
+    // an Arabic caption as in an English one.
     return QStringLiteral("  Prog:%1  Machine:%2  E:%3  ")
-        .arg(ProgramName, QString::number(Machine.Model), QString::number(Machine.Gauge));
+        .arg(IsolatedName(ProgramName), QString::number(Machine.Model), QString::number(Machine.Gauge));
 }
 
 void TPrjContainer::ShowDrawingCaption(bool Arabic) {

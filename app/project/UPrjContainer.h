@@ -285,5 +285,5 @@ private:
 MBusProject* NewProjectContainer(MPrjContainerHost& Main);
 
 // The tail every window of a project puts after its own name: "  Prog:<program>  Machine:<model>
-// E:<gauge>  ", the same in both languages.
+// E:<gauge>  ", the same in both languages, the program's name held apart (IsolatedName).
 QString ProjectCaptionTail(const QString& ProgramName, const MMachineInfo& Machine);

@@ -2,6 +2,7 @@
 // number) reads whole and in its own order, in an Arabic sentence as in an English one, also when the
 // text runs over several lines.
 #include "tests/support/TestSupport.h"
+#include "tests/support/VisualOrder.h"
 #include "tests/ui/LangTestSupport.h"
 #include "ui/Umessage.h"
 #include "ui/UmessageCatalog.h"
@@ -323,4 +324,83 @@ TEST(MessageLayout, AnArabicArgumentCutOverLinesReadsRightToLeftOnEachLine) {
         last = d;
     }
     EXPECT_GT(lines, 1) << "the reason is cut over lines";
+}
+
+// A name or a path with Arabic letters reads as written wherever it stands: within an English and an
+// Arabic line, alone, and as a message's argument in the box of either language. The letters are read
+// off where Qt's layout draws them, left to right, each Arabic word's letters (right to left) mirrored.
+TEST(MessageLayout, ANameWithArabicLettersReadsAsWrittenInEitherLanguage) {
+    using kdstest::Mirrored;
+    using kdstest::VisualOrder;
+    const QString design = QStringLiteral("تصميم"), designs = QStringLiteral("تصاميم"),
+                  fresh = QStringLiteral("جديد");
+    struct Case {
+        QString Name;
+        QString AsName;     // its letters from left to right as a name (IsolatedName)
+        QString AsArgument; // the same as another argument of a message (IsolatedText); empty: as AsName
+    };
+    const Case cases[] = {
+        // The digits after the Arabic word stay after it, in front of the Latin letters they go with.
+        {QStringLiteral("my design ") + design + QStringLiteral("_740e7"),
+         QStringLiteral("mydesign") + Mirrored(design) + QStringLiteral("_740e7"),
+         {}},
+        {QStringLiteral("my design ") + design + QStringLiteral("_2_740e7"),
+         QStringLiteral("mydesign") + Mirrored(design) + QStringLiteral("_2_740e7"),
+         {}},
+        {QStringLiteral("copy ") + design + QStringLiteral(" 2"),
+         QStringLiteral("copy") + Mirrored(design) + QStringLiteral("2"),
+         {}},
+        // An Arabic phrase inside a name reads right to left as a whole, with a number of its own.
+        {QStringLiteral("my ") + design + QLatin1Char(' ') + fresh + QStringLiteral("_740e7"),
+         QStringLiteral("my") + Mirrored(fresh) + Mirrored(design) + QStringLiteral("_740e7"),
+         {}},
+        {QStringLiteral("my ") + design + QStringLiteral(" 2 ") + fresh + QStringLiteral("_740e7"),
+         QStringLiteral("my") + Mirrored(fresh) + QStringLiteral("2") + Mirrored(design) +
+             QStringLiteral("_740e7"),
+         {}},
+        // A path: its folders in their order.
+        {QStringLiteral("/home/ali/") + designs + QLatin1Char('/') + fresh + QStringLiteral("/my design ") +
+             design + QStringLiteral("_740e7.LST"),
+         QStringLiteral("/home/ali/") + Mirrored(designs) + QLatin1Char('/') + Mirrored(fresh) +
+             QStringLiteral("/mydesign") + Mirrored(design) + QStringLiteral("_740e7.LST"),
+         {}},
+        // A name that starts with an Arabic word keeps its tail at its right end, as in its path; another
+        // argument that does (an Arabic reason) reads right to left.
+        {design + QStringLiteral("_740e7"), Mirrored(design) + QStringLiteral("_740e7"),
+         QStringLiteral("740e7_") + Mirrored(design)},
+        {design + QLatin1Char(' ') + fresh + QStringLiteral(" 2"),
+         Mirrored(fresh) + Mirrored(design) + QStringLiteral("2"),
+         QStringLiteral("2") + Mirrored(fresh) + Mirrored(design)},
+        // A Latin name with brackets keeps them about its number in an Arabic line.
+        {QStringLiteral("knit (2)"), QStringLiteral("knit(2)"), {}},
+    };
+    const QString english = QStringLiteral("The project %1 is saved."),
+                  arabic = QStringLiteral("حُفظ المشروع %1 الآن.");
+    for (const Case& c : cases) {
+        const QString asArgument = c.AsArgument.isEmpty() ? c.AsName : c.AsArgument;
+        for (const auto& [shown, expected] :
+             {std::pair(IsolatedName(c.Name), c.AsName), std::pair(IsolatedText(c.Name), asArgument)}) {
+            const std::string name = c.Name.toStdString();
+            EXPECT_EQ(VisualOrder(shown, Qt::LeftToRight).toStdString(), expected.toStdString()) << name;
+            EXPECT_EQ(VisualOrder(shown, Qt::RightToLeft).toStdString(), expected.toStdString()) << name;
+            EXPECT_TRUE(VisualOrder(english.arg(shown), Qt::LeftToRight).contains(expected)) << name;
+            EXPECT_TRUE(VisualOrder(arabic.arg(shown), Qt::RightToLeft).contains(expected)) << name;
+        }
+    }
+    // As a message's argument, in the box of either language.
+    LayoutFixture fx;
+    for (const int language : {LanguageArabic, LanguageEnglish}) {
+        fx.pf.Pack().SetLanguageNumber(language);
+        for (const Case& c : cases) {
+            fx.box->PrepareMessage(11, 3601, c.Name, mbYes | mbNo);
+            const MLabel& label = *fx.box->LabelMessage;
+            const Qt::LayoutDirection direction =
+                language == LanguageArabic ? Qt::RightToLeft : Qt::LeftToRight;
+            const QString expected = c.AsArgument.isEmpty() ? c.AsName : c.AsArgument;
+            bool found = false;
+            for (const QString& line : label.text().split(QLatin1Char('\n')))
+                found = found || VisualOrder(line, direction, label.font()).contains(expected);
+            EXPECT_TRUE(found) << "language " << language << ": " << label.text().toStdString();
+        }
+    }
 }

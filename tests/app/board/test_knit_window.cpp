@@ -12,6 +12,7 @@
 #include "editors/NumEdit_m.h"
 #include "platform/ColorQt.h"
 #include "tests/model/NeedleEntries.h"
+#include "tests/support/VisualOrder.h"
 #include "ui/UApplication.h"
 #include "ui/button_m.h"
 #include <QLabel>
@@ -247,6 +248,22 @@ TEST(KnitWindow, AStandAloneDrawingClosesThroughTheSaveQuestion) {
     ASSERT_EQ(fx.Messages.Coded.size(), 2u);
     EXPECT_EQ(fx.Messages.Coded[0].SubCode, 101);
     EXPECT_FALSE(QFileInfo::exists(fx.Dir.path() + QStringLiteral("/kept.bmp")));
+}
+
+// A picture whose folder and name hold Arabic letters is named in its window's caption and its frame's
+// as the path is written, the folders in their order, whichever way the title bar lays its text out.
+TEST(KnitWindow, APathWithArabicLettersReadsAsWrittenInTheCaption) {
+    using kdstest::Mirrored;
+    KnitStation fx;
+    TknitWindow* d = fx.NewDrawing(true);
+    const QString designs = QStringLiteral("تصاميم"), design = QStringLiteral("تصميم");
+    d->SetFileName(QStringLiteral("/home/ali/") + designs + QStringLiteral("/my design ") + design +
+                   QStringLiteral("_740e7.bmp"));
+    const QString path = QStringLiteral("/home/ali/") + Mirrored(designs) + QStringLiteral("/mydesign") +
+                         Mirrored(design) + QStringLiteral("_740e7.bmp");
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+        for (QWidget* w : {static_cast<QWidget*>(d), static_cast<QWidget*>(fx.Sub(d))})
+            EXPECT_EQ(kdstest::VisualOrder(w->windowTitle(), direction).toStdString(), path.toStdString());
 }
 
 TEST(KnitWindow, AScannedPictureAsksBeforeItsWindowCloses) {

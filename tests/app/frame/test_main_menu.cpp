@@ -23,6 +23,7 @@
 #include "ui/RadioButton_m.h"
 #include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
+#include "ui/UmessageCatalog.h"
 #include "ui/button_m.h"
 
 #include <QApplication>
@@ -1036,8 +1037,11 @@ TEST(MainMenu, SaveProjectAsUnderANameOfOnesOwnIsListedByOpenProjectAndReopens) 
     fx.SaveAsAnswers = {folder + QStringLiteral("/mydesign")};
     Press(&fx.Main(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(p->GetProjectName(), folder + QStringLiteral("/mydesign_740e7.JXW"));
-    EXPECT_TRUE(p->Caption().contains(QStringLiteral("/x/mydesign_740e7 "))) << p->Caption().toStdString();
-    EXPECT_TRUE(p->Drawing()->BusWidget()->windowTitle().contains(QStringLiteral("Prog:mydesign_740e7 ")));
+    EXPECT_TRUE(
+        p->Caption().startsWith(IsolatedName(folder + QStringLiteral("/mydesign_740e7")) + QLatin1Char(' ')))
+        << p->Caption().toStdString();
+    EXPECT_TRUE(p->Drawing()->BusWidget()->windowTitle().contains(
+        QStringLiteral("Prog:") + IsolatedName(QStringLiteral("mydesign_740e7")) + QLatin1Char(' ')));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files),
               (QStringList{"mydesign_740e7.BMP", "mydesign_740e7.JXW", "mydesign_740e7.LST"}));
     m.Trigger(m.FileCloseAll);

@@ -21,6 +21,7 @@
 #include "ui/ToolBar_m.h"
 #include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
+#include "ui/UmessageCatalog.h"
 #include "ui/label_m.h"
 
 #include <QApplication>
@@ -378,16 +379,24 @@ TEST(ModuleWindows, GoingToAModuleOpensItsWindowAtTheEntry) {
 TEST(ModuleWindows, TheCaptionNamesTheProgramAndFollowsSaveAsInBothLanguages) {
     ModuleFixture fx;
     MModuleForm* n = fx.OpenWindow(wiN);
-    EXPECT_EQ(n->Caption(), QStringLiteral("Needle Setup  Prog:mw_740e7  Machine:740  E:7  "));
+    EXPECT_EQ(n->Caption(), QStringLiteral("Needle Setup") + QStringLiteral("  Prog:") +
+                                IsolatedName(QStringLiteral("mw_740e7")) +
+                                QStringLiteral("  Machine:740  E:7  "));
     EXPECT_EQ(fx.Frame(n)->windowTitle(), n->Caption());
     fx.SaveAsAnswers = {fx.Dir.filePath(QStringLiteral("other%2_740e7.LST"))};
     ASSERT_TRUE(fx.Project->SaveProjectAs());
-    EXPECT_EQ(n->Caption(), QStringLiteral("Needle Setup  Prog:other%2_740e7  Machine:740  E:7  "));
+    EXPECT_EQ(n->Caption(), QStringLiteral("Needle Setup") + QStringLiteral("  Prog:") +
+                                IsolatedName(QStringLiteral("other%2_740e7")) +
+                                QStringLiteral("  Machine:740  E:7  "));
     DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageArabic);
-    EXPECT_EQ(n->Caption(), QStringLiteral("إعداد الإبر  Prog:other%2_740e7  Machine:740  E:7  "));
+    EXPECT_EQ(n->Caption(), QStringLiteral("إعداد الإبر") + QStringLiteral("  Prog:") +
+                                IsolatedName(QStringLiteral("other%2_740e7")) +
+                                QStringLiteral("  Machine:740  E:7  "));
     EXPECT_EQ(fx.Frame(n)->windowTitle(), n->Caption());
     DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageEnglish);
-    EXPECT_EQ(n->Caption(), QStringLiteral("Needle Setup  Prog:other%2_740e7  Machine:740  E:7  "));
+    EXPECT_EQ(n->Caption(), QStringLiteral("Needle Setup") + QStringLiteral("  Prog:") +
+                                IsolatedName(QStringLiteral("other%2_740e7")) +
+                                QStringLiteral("  Machine:740  E:7  "));
 }
 
 namespace {
@@ -683,7 +692,9 @@ TEST(SetupScheme, GridsShowAndStoreTheEntryAndTheWindowLeavesTheProjectUnmodifie
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(p->IsModified()) << "opening stores nothing";
     EXPECT_EQ(fx.Frame(w)->pos(), QPoint(50, 50));
-    EXPECT_EQ(w->Caption(), QStringLiteral("Setup Scheme  Prog:s_748e7  Machine:748  E:7  "));
+    EXPECT_EQ(w->Caption(), QStringLiteral("Setup Scheme") + QStringLiteral("  Prog:") +
+                                IsolatedName(QStringLiteral("s_748e7")) +
+                                QStringLiteral("  Machine:748  E:7  "));
     MUnvC& c = p->Program().C.GetC(1);
 
     // "R" shows the areas on the right bed, (44 + 1) x 7 further on, and takes no keys.

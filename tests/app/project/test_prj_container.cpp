@@ -15,9 +15,13 @@
 #include "model/Usequencer.h"
 #include "model/UunvZ.h"
 #include "tests/support/ProjectScript.h"
+#include "tests/support/VisualOrder.h"
 #include "tests/transfer/TransferFiles.h"
+#include "ui/LanguagePack.h"
 #include "ui/Speedbutton_m.h"
 #include "ui/UApplication.h"
+#include "ui/ULPackDM.h"
+#include "ui/UmessageCatalog.h"
 #include "ui/button_m.h"
 
 #include <QApplication>
@@ -69,10 +73,12 @@ TEST(PrjContainer, OpeningByAnyNameTakesTheSiblingsAndShowsTheNamesInTheCaptions
     TPrjContainer* p = fx.Open(base + QStringLiteral(".BMP"));
     EXPECT_EQ(p->GetProjectName(), jxw);
     EXPECT_EQ(p->ProgramName(), QStringLiteral("abc_740e7"));
-    EXPECT_EQ(p->Caption(), base + QStringLiteral("    740  E7"));
+    EXPECT_EQ(p->Caption(), IsolatedName(base) + QStringLiteral("    740  E7"));
     auto* drawing = dynamic_cast<FakeBoard*>(p->Drawing());
     ASSERT_NE(drawing, nullptr);
-    EXPECT_EQ(drawing->Caption(), QStringLiteral("Image  Prog:abc_740e7  Machine:740  E:7  "));
+    EXPECT_EQ(drawing->Caption(), QStringLiteral("Image") + QStringLiteral("  Prog:") +
+                                      IsolatedName(QStringLiteral("abc_740e7")) +
+                                      QStringLiteral("  Machine:740  E:7  "));
     EXPECT_EQ(drawing->FileName, base + QStringLiteral(".BMP"));
     EXPECT_EQ(drawing->ImageWidth(), 20);
     EXPECT_EQ(p->Pattern(), &drawing->Pattern());
@@ -81,6 +87,38 @@ TEST(PrjContainer, OpeningByAnyNameTakesTheSiblingsAndShowsTheNamesInTheCaptions
     // The container is bound to its fixed size, whatever it is asked.
     p->resize(900, 300);
     EXPECT_EQ(p->size(), QSize(TPrjContainer::FixedWidth, TPrjContainer::FixedHeight));
+}
+
+// A project whose folder and name hold Arabic letters: the bar's caption and the drawing's read as the
+// name is written, in both languages, whichever way the title bar lays its text out; the letters are
+// read off where Qt's layout draws them.
+TEST(PrjContainer, ANameWithArabicLettersReadsAsWrittenInTheCaptions) {
+    using kdstest::Mirrored;
+    ProjectFixture fx;
+    const QString designs = QStringLiteral("تصاميم"), design = QStringLiteral("تصميم");
+    ASSERT_TRUE(QDir(fx.Dir.path()).mkdir(designs));
+    TPrjContainer* p =
+        fx.Open(fx.MakeProject(designs + QStringLiteral("/my design ") + design + QStringLiteral("_740e7")));
+    const QString name = QStringLiteral("mydesign") + Mirrored(design) + QStringLiteral("_740e7");
+    const QString path = Mirrored(designs) + QLatin1Char('/') + name;
+    for (const int language : {LanguageEnglish, LanguageArabic}) {
+        DMLanguagePack->OLanguagePack->SetLanguageNumber(language);
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(testing::Message() << "language " << language << ", direction " << direction);
+            // The path, then the machine and the gauge in the reading order of the line.
+            const QString bar = kdstest::VisualOrder(p->Caption(), direction);
+            EXPECT_TRUE(bar.contains(direction == Qt::LeftToRight ? path + QStringLiteral("740E7")
+                                                                  : QStringLiteral("E7740/")))
+                << bar.toStdString();
+            EXPECT_TRUE(
+                bar.endsWith(path + (direction == Qt::LeftToRight ? QStringLiteral("740E7") : QString())))
+                << bar.toStdString();
+            const QString drawing = kdstest::VisualOrder(p->Drawing()->BusWidget()->windowTitle(), direction);
+            EXPECT_TRUE(drawing.contains(QStringLiteral("Prog:") + name + QStringLiteral("Machine:740")))
+                << drawing.toStdString();
+        }
+    }
+    DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageEnglish);
 }
 
 // Each of the three files damaged in turn: the opening raises the message naming that file, and no

@@ -21,6 +21,7 @@
 #include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/Umessage.h"
+#include "ui/UmessageCatalog.h"
 #include "ui/button_m.h"
 
 #include <QListWidget>
@@ -83,9 +84,13 @@ TEST(PrjStation, AProjectOnTheCommandLineIsSavedRestoredAfterACrashAndClosedOnEx
     EXPECT_FALSE(p->Drawing()->StandAlone);
     // The knit window's caption follows the language.
     QWidget* drawing = p->Drawing()->BusWidget();
-    EXPECT_EQ(drawing->windowTitle(), QStringLiteral("Image  Prog:knit_740e7  Machine:740  E:7  "));
+    EXPECT_EQ(drawing->windowTitle(), QStringLiteral("Image") + QStringLiteral("  Prog:") +
+                                          IsolatedName(QStringLiteral("knit_740e7")) +
+                                          QStringLiteral("  Machine:740  E:7  "));
     fx.Station->DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageArabic);
-    EXPECT_EQ(drawing->windowTitle(), QStringLiteral("صورة  Prog:knit_740e7  Machine:740  E:7  "));
+    EXPECT_EQ(drawing->windowTitle(), QStringLiteral("صورة") + QStringLiteral("  Prog:") +
+                                          IsolatedName(QStringLiteral("knit_740e7")) +
+                                          QStringLiteral("  Machine:740  E:7  "));
     fx.Station->DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageEnglish);
     EXPECT_EQ(p->GetProjectName(), jxw);
     EXPECT_TRUE(fx.Messages.Coded.empty());

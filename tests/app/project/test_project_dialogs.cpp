@@ -4,6 +4,7 @@
 
 #include "tests/app/ProjectSupport.h"
 #include "tests/support/ScriptedMessages.h"
+#include "tests/support/VisualOrder.h"
 
 #include "app/project/UNewProj.h"
 #include "app/project/UOpenProj.h"
@@ -16,6 +17,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "ui/button_m.h"
@@ -138,6 +141,57 @@ TEST(MachineFileDialog, ListsTheMachineFilesOfTheChosenMachineAndGauge) {
     const auto sub = form.DirectoryListBox1->findItems(QStringLiteral("sub.folder"), Qt::MatchEndsWith);
     EXPECT_EQ(sub.size(), 1);
     EXPECT_THROW(form.SetDirectory(folder.Dir.filePath(QStringLiteral("knit.LST"))), EFOpenError);
+}
+
+// Files and folders whose names hold Arabic letters are listed as the names are written, each name's
+// letters read off where Qt's layout draws them in the list; the items keep the names as stored, so
+// that OK opens the file chosen.
+TEST(MachineFileDialog, NamesWithArabicLettersAreListedAsWrittenAndOpenAsStored) {
+    using kdstest::Mirrored;
+    const QString designs = QStringLiteral("تصاميم"), fresh = QStringLiteral("جديد"),
+                  design = QStringLiteral("تصميم");
+    QTemporaryDir dir;
+    const QDir folder(dir.filePath(designs));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(fresh)));
+    struct Case {
+        QString Name;
+        QString Shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("my design ") + design + QStringLiteral("_2_740e7.LST"),
+         QStringLiteral("mydesign") + Mirrored(design) + QStringLiteral("_2_740e7.LST")},
+        {QStringLiteral("my design ") + design + QStringLiteral("_740e7.LST"),
+         QStringLiteral("mydesign") + Mirrored(design) + QStringLiteral("_740e7.LST")},
+        {design + QStringLiteral("_740e7.LST"), Mirrored(design) + QStringLiteral("_740e7.LST")},
+    };
+    for (const Case& c : cases)
+        kdstest::WriteFile(folder.filePath(c.Name), "x");
+    TFormOpenProj form;
+    form.SetDirectory(folder.path());
+    // The text an item of a list is drawn with, and where its letters stand.
+    auto shown = [](QListWidget* List, QListWidgetItem* Item) {
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(List->itemDelegate());
+        const QString text =
+            delegate ? delegate->displayText(Item->data(Qt::DisplayRole), QLocale()) : Item->text();
+        return kdstest::VisualOrder(text, List->layoutDirection(), List->font());
+    };
+    ASSERT_EQ(form.FileListBox1->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QListWidgetItem* item = form.FileListBox1->item(i);
+        const Case& c = cases[i];
+        EXPECT_EQ(item->text(), c.Name);
+        EXPECT_EQ(shown(form.FileListBox1, item).toStdString(), c.Shown.toStdString())
+            << c.Name.toStdString();
+    }
+    for (const QString& name : {designs, fresh}) {
+        const auto found = form.DirectoryListBox1->findItems(name, Qt::MatchEndsWith);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        EXPECT_EQ(shown(form.DirectoryListBox1, found[0]), Mirrored(name));
+    }
+    form.FileListBox1->setCurrentRow(2);
+    ModalScript script([](MModalForm& F) { static_cast<TFormOpenProj&>(F).BtnOK->click(); });
+    ASSERT_TRUE(form.Execute());
+    EXPECT_EQ(form.FileName, folder.filePath(cases[2].Name));
 }
 
 TEST(MachineFileDialog, OkNeedsASelectionAndADoubleClickActsAsOk) {

@@ -10,6 +10,7 @@
 #include "ui/Speedbutton_m.h"
 #include "ui/ULPackDM.h"
 #include "ui/Umessage.h"
+#include "ui/UmessageCatalog.h"
 #include "ui/button_m.h"
 #include "ui/label_m.h"
 #include "ui/listbox_m.h"
@@ -297,12 +298,18 @@ TEST(PtestWindow, DoubleClickOpensTheEntrysWindowOnlyForAFindingOfAnEntry) {
     p->PressButton(prjwin::ProgramTest);
     auto* w = dynamic_cast<TFormPTwindow*>(p->ChildWindow(prjwin::ProgramTest));
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("P-Tst  Prog:dc_740e7  Machine:740  E:7")));
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("P-Tst") + QStringLiteral("  Prog:") +
+                                            IsolatedName(QStringLiteral("dc_740e7")) +
+                                            QStringLiteral("  Machine:740  E:7")));
     w->UpdateCaption();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("P-Tst  Prog:dc_740e7  Machine:740  E:7  "));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("P-Tst") + QStringLiteral("  Prog:") +
+                                    IsolatedName(QStringLiteral("dc_740e7")) +
+                                    QStringLiteral("  Machine:740  E:7  "));
     // A renamed project is named again, once.
     p->SetProjectName(fx.Dir.filePath(QStringLiteral("dd_740e7.JXW")));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("P-Tst  Prog:dd_740e7  Machine:740  E:7  "));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("P-Tst") + QStringLiteral("  Prog:") +
+                                    IsolatedName(QStringLiteral("dd_740e7")) +
+                                    QStringLiteral("  Machine:740  E:7  "));
 
     w->Run().AddFinding(80, QString(), 0, 0); // the program's end: no entry
     w->Run().AddFinding(50, QString(), 5, 0); // an S range of no line
