@@ -268,7 +268,10 @@ void DesignersDay::Exit(Totals& Sum) {
         for (Slot& o : Slots)
             if (o.Open && Container(o)->IsModified() != o.Changed)
                 ADD_FAILURE() << o.Name.toStdString() << " changed mark";
-        ListWritten();
+        // Each project closed wrote the list; when the first question was cancelled none closed,
+        // and the list stands as it was.
+        if (cancelledAt > 0)
+            ListWritten();
     }
 }
 
@@ -341,6 +344,10 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
         Slot& s = Slots[std::size_t(Draw(int(Slots.size())))];
         const int slotIndex = int(&s - Slots.data());
         const int action = Draw(100);
+        // KDS_DESKTOP_TRACE=1 prints each step, to follow a seed that failed.
+        if (qEnvironmentVariableIsSet("KDS_DESKTOP_TRACE"))
+            std::printf("step %d: action %d on %s (%s, %s)\n", step, action, qPrintable(s.Name),
+                        s.Open ? "open" : "closed", s.Changed ? "changed" : "as saved");
         bool listWritten = true;
         if (!s.Open && action < 60) {
             if (s.Name == NoName) {
@@ -457,6 +464,7 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
             Restarted(Sum);
         } else if (action < 88) {
             Exit(Sum);
+            listWritten = false;
         } else if (action < 92) {
             SecondStation();
             listWritten = false;
@@ -506,14 +514,14 @@ class DeskTopSoak : public testing::TestWithParam<unsigned> {};
 } // namespace
 
 // Fixed seeds: 53 and 5301 from the start, the seeds that once lost a drawing or a change back to a
-// copied state (3, 7, 18, 20, 23), and others.
+// copied state (3, 7, 18, 20, 23), others, and the seeds a soak once failed on (524, 1066, 1532, 1601).
 TEST_P(DeskTopModel, ADesignersDayLosesNoWork) {
     RunSeed(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DeskTopModel,
                          testing::Values(53u, 5301u, 3u, 7u, 18u, 20u, 23u, 1u, 2u, 11u, 29u, 42u, 64u, 99u,
-                                         137u, 2026u));
+                                         137u, 2026u, 524u, 1066u, 1532u, 1601u));
 
 // The soak: a test case for each seed of KDS_DESKTOP_SEEDS, none when it is not set.
 TEST_P(DeskTopSoak, ADesignersDayLosesNoWork) {
