@@ -215,7 +215,9 @@ TEST(MainClose, CloseAllStopsAtTheFirstCancelAndExitKeepsOrEmptiesTheDesktop) {
     auto* c = static_cast<FakeDrawing*>(m.NewKnitWindow());
     a->Changed = b->Changed = c->Changed = true;
     QPointer<FakeDrawing> pa(a);
+    // A copy an earlier run of the station left, its stamp beside it.
     kdstest::WriteFile(m.DeskTopFolder() + "/DT9.LST", "x");
+    kdstest::WriteFile(m.DeskTopFolder() + "/DT9.OWN", "stamp");
     const QByteArray settingsBefore =
         QFile::exists(fx.SettingsFile) ? kdstest::ReadFile(fx.SettingsFile) : "";
     // Newest first: c No, b Cancel; a is never asked.
