@@ -29,3 +29,29 @@ KDS_SHOT_SCENE("desktop-list-unread", "Desktop recovery naming a list of the cop
         1);
     return box;
 }
+
+KDS_SHOT_SCENE("desktop-folder-refused", "Save Project As into the desktop folder refused: the folder is the "
+                                         "station's own") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(11, 6001, QStringLiteral("/opt/jxw777/DeskTop"), 1);
+    return box;
+}
+
+KDS_SHOT_SCENE("desktop-not-removed", "The exit naming the files of the desktop folder it could not remove") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(11, 6003,
+                        QStringLiteral("/opt/jxw777/DeskTop/DeskTop.dsk, /opt/jxw777/DeskTop/DT3.LST"), 1);
+    return box;
+}
+
+KDS_SHOT_SCENE("desktop-open-already",
+               "Desktop recovery keeping the copy of a project that is open already") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(11, 5301,
+                        QStringLiteral("/home/designer/knit/one_740e7.JXW (Kept/one_740e7.LST): ") +
+                            CatalogueLine(11, 6004, QString(),
+                                          "the project is open already: the copy is kept and not opened") +
+                            QStringLiteral(";/opt/jxw777/DeskTop/Kept"),
+                        1);
+    return box;
+}
