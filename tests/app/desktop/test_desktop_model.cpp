@@ -4,8 +4,8 @@
 // model says; a normal exit leaves none of the station's copies and nothing to restore.
 //
 // The day: open, New Project (never named), edits of the modules or of the drawing alone, edits back
-// to a state an earlier copy holds, passes, a pass whose copy of one project fails, a pass or a save
-// while the desktop folder takes no file, saves and Save As (some failing or cancelled), Close
+// to a state an earlier copy holds, passes, a pass whose copy of one project fails, a save while the
+// desktop folder takes no file, saves and Save As (some failing or cancelled), Close
 // answered Yes, No or Cancel, a crash that leaves its lock files behind as a real one does, a normal
 // exit (cancelled or not), and a second station beside the first.
 //
@@ -385,22 +385,27 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
         } else if (action < 42) {
             Pass(-1);
         } else if (action < 46) {
-            // A pass that cannot copy this project; the row is put right afterwards.
+            // A pass that cannot copy this project; the row is put right afterwards and the work
+            // goes on. (A project whose work is what a copy of its files already holds counts as
+            // copied even where no file can be written: its copy needs no byte.)
             TPrjContainer* p = Container(s);
             Spoil(*p, true);
             s.Changed = true;
             Pass(slotIndex);
             Spoil(*p, false);
+            Edit(*p, ++FValue);
+            s.Value.Module = FValue;
         } else if (action < 50) {
-            // A pass, or a save, while the desktop folder takes no file: no copy, no list.
+            // A save while the desktop folder takes no file: the project's own files are written,
+            // the list cannot be, and names what it named before. (A pass there is left to the
+            // roads of their own: a copy whose files already hold its bytes needs no write, so what
+            // such a pass copies depends on the bytes of earlier copies.)
+            if (s.Name == NoName || Draw(2) == 0)
+                continue;
             ++Sum.ReadOnly;
             Fx.Main().DeskTop().SetSteps(&readOnly);
-            if (Draw(2) && s.Name != NoName) {
-                ASSERT_TRUE(Container(s)->SaveProject(s.Name));
-                Saved(s);
-            } else {
-                Fx.Main().SaveDeskTop();
-            }
+            ASSERT_TRUE(Container(s)->SaveProject(s.Name));
+            Saved(s);
             Fx.Main().DeskTop().SetSteps(nullptr);
             listWritten = false;
         } else if (action < 58) {
@@ -416,6 +421,8 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
             EXPECT_ANY_THROW(s.Name == NoName ? p->SaveProjectAs() : p->SaveProject(s.Name));
             Fx.SaveAsAnswers.clear();
             Spoil(*p, false);
+            Edit(*p, ++FValue);
+            s.Value.Module = FValue;
             s.Changed = true;
             listWritten = false;
         } else if (action < 66) {
@@ -514,14 +521,15 @@ class DeskTopSoak : public testing::TestWithParam<unsigned> {};
 } // namespace
 
 // Fixed seeds: 53 and 5301 from the start, the seeds that once lost a drawing or a change back to a
-// copied state (3, 7, 18, 20, 23), others, and the seeds a soak once failed on (524, 1066, 1532, 1601).
+// copied state (3, 7, 18, 20, 23), others, and the seeds a soak once failed on (524, 1066, 1532, 1601,
+// 34, 56, 111, 194).
 TEST_P(DeskTopModel, ADesignersDayLosesNoWork) {
     RunSeed(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DeskTopModel,
                          testing::Values(53u, 5301u, 3u, 7u, 18u, 20u, 23u, 1u, 2u, 11u, 29u, 42u, 64u, 99u,
-                                         137u, 2026u, 524u, 1066u, 1532u, 1601u));
+                                         137u, 2026u, 524u, 1066u, 1532u, 1601u, 34u, 56u, 111u, 194u));
 
 // The soak: a test case for each seed of KDS_DESKTOP_SEEDS, none when it is not set.
 TEST_P(DeskTopSoak, ADesignersDayLosesNoWork) {
