@@ -62,10 +62,6 @@ bool IsRightToLeftLetter(QChar::Direction D) {
     return D == QChar::DirR || D == QChar::DirAL;
 }
 
-bool IsDigit(QChar::Direction D) {
-    return D == QChar::DirEN || D == QChar::DirAN;
-}
-
 // True when Text holds a letter that reads right to left (Arabic, Hebrew, ...).
 bool HoldsRightToLeftLetter(const QString& Text) {
     const QList<TCodePoint> points = CodePoints(Text);
@@ -78,10 +74,15 @@ bool HoldsRightToLeftLetter(const QString& Text) {
 // Arabic letters' run together with the signs between them: "my design تصميم_740e7" would read
 // "my design 740_تصميمe7". So a mark goes before such digits when no right-to-left letter follows them
 // before the next Latin letter or the end (digits inside an Arabic phrase stay in it), and before every
-// "/" after right-to-left letters, so that the folders "تصاميم/جديد" of a path keep their order.
+// "/" after right-to-left letters, so that the folders "تصاميم/جديد" of a path keep their order. A
+// line without a Latin letter is one Arabic phrase and takes no mark, and Arabic-Indic digits are
+// the Arabic words' own: "تصميم 2" and "تصميم ٢" read as written.
 QString KeptLeftToRight(const QString& Line) {
     constexpr char16_t leftToRightMark = 0x200E;
     const QList<TCodePoint> points = CodePoints(Line);
+    if (std::none_of(points.begin(), points.end(),
+                     [](const TCodePoint& p) { return p.Direction == QChar::DirL; }))
+        return Line;
     // Whether the next strong letter after each code point reads right to left.
     QList<bool> rightToLeftAhead(points.size() + 1, false);
     for (qsizetype k = points.size(); k-- > 0;) {
@@ -100,7 +101,7 @@ QString KeptLeftToRight(const QString& Line) {
         } else if (IsRightToLeftLetter(p.Direction)) {
             afterRightToLeft = true;
         } else if (afterRightToLeft &&
-                   (p.Code == U'/' || (IsDigit(p.Direction) && !rightToLeftAhead[k + 1]))) {
+                   (p.Code == U'/' || (p.Direction == QChar::DirEN && !rightToLeftAhead[k + 1]))) {
             out += QChar(leftToRightMark);
             afterRightToLeft = false;
         }

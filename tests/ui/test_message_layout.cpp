@@ -368,9 +368,14 @@ TEST(MessageLayout, ANameWithArabicLettersReadsAsWrittenInEitherLanguage) {
         // argument that does (an Arabic reason) reads right to left.
         {design + QStringLiteral("_740e7"), Mirrored(design) + QStringLiteral("_740e7"),
          QStringLiteral("740e7_") + Mirrored(design)},
+        // A name of Arabic words alone is one Arabic phrase with its number, European or
+        // Arabic-Indic, read right to left as a name and as an argument alike.
         {design + QLatin1Char(' ') + fresh + QStringLiteral(" 2"),
-         Mirrored(fresh) + Mirrored(design) + QStringLiteral("2"),
-         QStringLiteral("2") + Mirrored(fresh) + Mirrored(design)},
+         QStringLiteral("2") + Mirrored(fresh) + Mirrored(design),
+         {}},
+        {design + QStringLiteral(" 2"), QStringLiteral("2") + Mirrored(design), {}},
+        {design + QStringLiteral("_2"), QStringLiteral("2_") + Mirrored(design), {}},
+        {design + QStringLiteral(" \u0662"), QStringLiteral("\u0662") + Mirrored(design), {}},
         // A Latin name with brackets keeps them about its number in an Arabic line.
         {QStringLiteral("knit (2)"), QStringLiteral("knit(2)"), {}},
     };
