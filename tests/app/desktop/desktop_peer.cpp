@@ -5,7 +5,7 @@
 //   desktop_peer APPFOLDER SETTINGSFILE
 //   open PATH | edit PATH VALUE | pass | save PATH | off | value PATH | exit
 
-#include "tests/app/ProjectSupport.h"
+#include "tests/app/desktop/DeskTopSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdio>
@@ -16,10 +16,7 @@
 namespace {
 
 TPrjContainer* Named(TFormMain& Main, const QString& Name) {
-    for (MBusProject* p : Main.Projects())
-        if (p->GetProjectName() == Name)
-            return static_cast<TPrjContainer*>(p);
-    return nullptr;
+    return desktoptest::ProjectNamed(Main, Name);
 }
 
 void Answer(const QString& Line) {
@@ -59,10 +56,7 @@ int main(int argc, char** argv) {
             if (command == QStringLiteral("open")) {
                 Answer(main.OpenProjectFile(path) ? QStringLiteral("ok") : QStringLiteral("error"));
             } else if (command == QStringLiteral("edit") && Named(main, path)) {
-                TPrjContainer& p = *Named(main, path);
-                p.Program().Machine.HeaderWord = words.value(2).toInt();
-                p.Program().Z.Modified = true;
-                p.Program().Z.NeedsAutosave = true;
+                desktoptest::Edit(*Named(main, path), words.value(2).toInt());
                 Answer(QStringLiteral("ok"));
             } else if (command == QStringLiteral("pass")) {
                 main.SaveDeskTop();
