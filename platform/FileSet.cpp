@@ -348,12 +348,12 @@ void SyncFolder(const QString& Folder) {
 void WriteTemporary(TPendingFile& File, MFileSetSteps& Steps, TStepCount& Count) {
     const int fd = CreateTemporary(File);
     TakeOldPermissions(File);
-    Count(QStringLiteral("made"), File.Temporary);
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         SetFailed(File.Target, file.errorString());
     }
+    Count(QStringLiteral("made"), File.Temporary);
     try {
         Steps.WriteAndFlush(file, File.Bytes);
     } catch (const Exception& e) {
