@@ -928,3 +928,63 @@ TEST(ProjectFiles, ASaveKilledAtEachStepOpensOldOrNewWhole) {
         ASSERT_LT(k, 40) << "the copy never ends";
     }
 }
+
+// A save over a project, a Save As under a new name and a desktop copy with its stamp beside it, each
+// cut at every step of its set as a crash cuts it (nothing taken back, no temporary removed): the
+// next open finds the project old or new whole as the step says (new from the set's record on), the
+// stamp with its copy, and no hidden file of the cut save.
+TEST(ProjectFiles, ASaveCutAtAnyStepOpensOldOrNewWhole) {
+    struct THookOff {
+        ~THookOff() { SetFileSetHook({}); }
+    } off;
+    enum { Over, SaveAs, Copy };
+    for (const int kind : {Over, SaveAs, Copy}) {
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", cut at " + std::to_string(k));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString old = SaveNew(dir, QStringLiteral("p"), 3, 2);
+            const QString stamp = Path(dir, QStringLiteral("p.OWN"));
+            if (kind == Copy) {
+                auto o = OpenProjectFiles(old);
+                SaveProjectCopy(old, *o->Lists, o->Palette, o->Header, o->Picture, nullptr,
+                                {{stamp, "old stamp"}});
+            }
+            const QString target = kind == SaveAs ? Path(dir, QStringLiteral("q.LST")) : old;
+            auto files = NewProjectFiles(740, 7, 5, 4);
+            bool isNew = false, cut = false;
+            SetFileSetHook([&](const MFileSetStep& Step) {
+                isNew = isNew || Step.What == QLatin1String("record");
+                if (Step.Number == k)
+                    throw EFileSetCrash{Step};
+            });
+            try {
+                if (kind == Copy)
+                    SaveProjectCopy(target, *files->Lists, files->Palette, files->Header, files->Picture,
+                                    nullptr, {{stamp, "new stamp"}});
+                else
+                    SaveProjectFiles(target, *files);
+            } catch (const EFileSetCrash&) {
+                cut = true;
+            }
+            SetFileSetHook({});
+            if (!isNew && kind == SaveAs) {
+                EXPECT_THROW(OpenProjectFiles(target), EProjectFile);
+                for (const char* e : {"q.LST", "q.BMP", "q.JXW"})
+                    EXPECT_FALSE(QFileInfo::exists(Path(dir, QLatin1String(e)))) << e;
+            } else {
+                const auto opened = OpenProjectFiles(target);
+                EXPECT_EQ(opened->Picture.Width(), isNew ? 5 : 3);
+            }
+            if (kind == Copy) {
+                EXPECT_EQ(kdstest::ReadFile(stamp), isNew ? "new stamp" : "old stamp");
+            }
+            const QStringList hidden = QDir(dir.path())
+                                           .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                                           .filter(QRegularExpression(QStringLiteral("^\\.")));
+            EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+            if (!cut)
+                break;
+        }
+    }
+}
