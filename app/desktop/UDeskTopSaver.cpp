@@ -469,6 +469,9 @@ QString TDeskTopSaver::Keep(const QString& Copy, const QString& OwnName) {
 void TDeskTopSaver::Restore() {
     if (FOff)
         return;
+    // The list and the copies a crash cut while they were written are made whole first; a copy that
+    // cannot be is named when it is reopened.
+    (void)RepairFileSets(FFolder, FSteps);
     const QString listFile = ListFile();
     const QFileInfo info(listFile);
     if (!info.exists() && !info.isSymLink())
@@ -539,6 +542,9 @@ void TDeskTopSaver::Restore() {
                                                     "nothing was opened")));
                     continue;
                 }
+                // Own files a crash cut in a save are made whole before their stamp is taken.
+                if (fromCopy && pair.OwnName != NoName)
+                    RepairProjectSet(pair.OwnName);
                 if (fromCopy && SavedAfter(pair)) {
                     // Saved after its copy was made: its own files hold its latest work.
                     FHost.OpenDeskTopProject(pair.OwnName);

@@ -346,6 +346,8 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 6003}] = 1;
     expected[{11, 6004}] = 0;
     expected[{11, 6005}] = 0;
+    // A set of files a crash cut that cannot be made whole: its files and the reason.
+    expected[{11, 6401}] = 2;
     // A module the machine file cannot hold names the module first and, but for its number twice,
     // the range last; a field with letters of its own names them, one kept per system or bed its
     // system.
