@@ -393,10 +393,6 @@ void TDeskTopSaver::Report(const std::optional<MReason>& Failure, bool Pass) {
 }
 
 void TDeskTopSaver::Save() {
-    // A station whose autosave is off tries the folder again at each pass: once the station that
-    // held it has gone, this one keeps its copies there.
-    if (FOff && !TakeOver())
-        return;
     // The first error of the pass, said in the status bar.
     std::optional<MReason> failure;
     const auto fail = [&failure](const std::exception* E) {
@@ -404,6 +400,10 @@ void TDeskTopSaver::Save() {
             failure = ErrorReason(E);
     };
     try {
+        // A station whose autosave is off tries the folder again at each pass: once the station
+        // that held it has gone, this one brings back what it left and keeps its copies there.
+        if (FOff && !TakeOver())
+            return;
         for (MBusProject* p : FHost.DeskTopProjects()) {
             try {
                 if (!p->NeedsAutosave())
