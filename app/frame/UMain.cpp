@@ -230,7 +230,7 @@ void TFormMain::BuildFrame() {
 
     setAcceptDrops(true);
     FTimer.setInterval(TimerInterval);
-    connect(&FTimer, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(&FTimer, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     FinishLoading();
 }
 
@@ -513,7 +513,7 @@ void TFormMain::dropEvent(QDropEvent* Event) {
         FServices.Beep();
     else
         QApplication::beep();
-    FOpener.OpenDroppedUrls(Event->mimeData()->urls());
+    GuardedAction([&] { FOpener.OpenDroppedUrls(Event->mimeData()->urls()); });
 }
 
 // ============================================================================ Registry

@@ -13,6 +13,7 @@
 #include "ui/Image_m.h"
 #include "ui/MenuItem_m.h"
 #include "ui/PopupMenu_m.h"
+#include "ui/UApplication.h"
 #include "ui/label_m.h"
 #include "ui/shape_m.h"
 
@@ -419,7 +420,7 @@ TMainToolbars::TMainToolbars(MForm* Frame, MMainToolsHost& Host, TDockArea* Dock
     InitiateBrushToolbar(0, 0, 0);
 
     QObject::connect(&TDropdownList::Instance(), &TDropdownList::Command, P.get(),
-                     [this](int Id, QMenu* Menu, QWidget* Button) {
+                     Guarded([this](int Id, QMenu* Menu, QWidget* Button) {
                          const int index = Id - bus::MenuCmdFirst;
                          if (Id < bus::MenuCmdFirst || Id > bus::MenuCmdLast)
                              return;
@@ -430,7 +431,7 @@ TMainToolbars::TMainToolbars(MForm* Frame, MMainToolsHost& Host, TDockArea* Dock
                              PenBtnChanged(index - PenGlyphFirst);
                          else if ((Menu == WidthMenu || Button == Thick) && Id >= bus::MenuCmdWidthFirst)
                              ThickBtnChanged(index - WidthGlyphFirst);
-                     });
+                     }));
 
     struct Place {
         MDockToolBar* Bar;
