@@ -625,6 +625,17 @@ void TFormImageResize::SetLength(int L) {
     SetSize(MEditWidth->Value(), MEditLength->Value());
 }
 
+void TFormImageResize::SetPictureSize(int W, int L) {
+    FBaseWidth = W;
+    FBaseLength = L;
+    FUpdating = true;
+    MEditWidth->setText(QString::number(W));
+    MEditLength->setText(QString::number(L));
+    FUpdating = false;
+    FLastEdited = 1;
+    SetSize(W, L);
+}
+
 int TFormImageResize::ShownWidth() const {
     return HoldsWholeNumber(MEditWidth) ? MEditWidth->Value() : FWidth;
 }

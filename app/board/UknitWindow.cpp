@@ -144,8 +144,7 @@ void TknitWindow::ResizePicture() {
     // New rows take the brush colour chosen last, also when the pointer has not crossed the drawing
     // since.
     SyncTools();
-    dialog->SetWidth(ImageWidth());
-    dialog->SetLength(ImageHeight());
+    dialog->SetPictureSize(ImageWidth(), ImageHeight());
     if (!dialog->Execute())
         return;
     if (dialog->GetStretch())
