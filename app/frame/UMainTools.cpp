@@ -342,7 +342,7 @@ TMainToolbars::TMainToolbars(MForm* Frame, MMainToolsHost& Host, TDockArea* Dock
             MDockToolBarButton* b = button(Bar, s.Glyph, s.Hint);
             b->SetGroupIndex(Group);
             this->*s.Field = b;
-            b->OnClick = [this, click = s.Click](QObject*) { (this->*click)(); };
+            b->OnClick = Guarded([this, click = s.Click](QObject*) { (this->*click)(); });
             if (s.SeparatorAfter)
                 new TDockToolbarSep(Bar);
         }
@@ -409,8 +409,8 @@ TMainToolbars::TMainToolbars(MForm* Frame, MMainToolsHost& Host, TDockArea* Dock
     // brush colour.
     MColorsPanel1 = new MColorsPanel(Frame, column);
     MColorsPanel1->move(1, 146);
-    MColorsPanel1->OnLeftColorChange = [this](TColor c) { MColorsPanel1LeftColorChange(c); };
-    MColorsPanel1->OnRightColorChange = [this](TColor c) { MColorsPanel1RightColorChange(c); };
+    MColorsPanel1->OnLeftColorChange = Guarded([this](TColor c) { MColorsPanel1LeftColorChange(c); });
+    MColorsPanel1->OnRightColorChange = Guarded([this](TColor c) { MColorsPanel1RightColorChange(c); });
     LoadColorsFromDef();
 
     MToolBarBrushes = toolbar({"Brushes Window", "نافذة الفرش"});

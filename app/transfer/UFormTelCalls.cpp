@@ -81,16 +81,16 @@ TFormTransfer::TFormTransfer(QWidget* Parent, const TLineSource& Source) : MModa
     PhoneLine1->WaitForCall = true;
     PhoneLine1->DeviceDirectAccess = false;
     PhoneLine1->Timeout = 20;
-    PhoneLine1->OnConnection = [this](TPhoneLine*) { PhoneLine1Connection(); };
-    PhoneLine1->OnDisconnect = [this](TPhoneLine* Line) {
+    PhoneLine1->OnConnection = Guarded([this](TPhoneLine*) { PhoneLine1Connection(); });
+    PhoneLine1->OnDisconnect = Guarded([this](TPhoneLine* Line) {
         try {
             Line->CloseLine();
         } catch (const std::exception&) {
         }
         EnableControls(true);
-    };
-    PhoneLine1->OnDropCall = PhoneLine1->OnUnexpectedClose =
-        PhoneLine1->OnClose = [this](TPhoneLine*) { EnableControls(true); };
+    });
+    PhoneLine1->OnDropCall = PhoneLine1->OnUnexpectedClose = PhoneLine1->OnClose =
+        Guarded([this](TPhoneLine*) { EnableControls(true); });
 
     connect(BtnSendProject, &QPushButton::clicked, this, Guarded([this] { BtnSendProjectClick(); }));
     connect(BtnReceiveCall, &QPushButton::clicked, this, Guarded([this] { BtnReceiveCallClick(); }));
