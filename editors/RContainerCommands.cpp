@@ -119,7 +119,7 @@ void MRContainerPanel::SetPopupMenu(MPopupMenu* Menu) {
         if (command == ccNone || actions[p]->isSeparator())
             continue;
         actions[p]->setShortcutContext(Qt::WidgetShortcut);
-        connect(actions[p], &QAction::triggered, this, Guarded([this, command] { RunCommand(command); }));
+        connect(actions[p], &QAction::triggered, this, [this, command] { RunCommand(command); });
     }
 }
 
@@ -127,7 +127,7 @@ void MRContainerPanel::AttachToolButtons() {
     for (int i = 0; i < tbCount; ++i)
         if (MSpeedButton* b = ToolButtons[std::size_t(i)]) {
             const int command = CommandOfToolButton(i);
-            connect(b, &QAbstractButton::clicked, this, Guarded([this, command] { RunCommand(command); }));
+            connect(b, &QAbstractButton::clicked, this, [this, command] { RunCommand(command); });
         }
 }
 
