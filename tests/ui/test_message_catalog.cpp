@@ -327,6 +327,8 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 5401}] = 2;
     expected[{11, 5402}] = 2;
     expected[{11, 5403}] = 2;
+    // A settings file that cannot be written, named in the status bar.
+    expected[{11, 6440}] = 1;
     // The autosave: a pass that cannot write with the reason, and the folder another station
     // holds; at start the copies not reopened (each with its reason) with the folder that keeps
     // them, and a list that cannot be read with its reason and the folder left as it is; the
