@@ -90,6 +90,18 @@ QImage ImageOfBuffer(MmapRect& B) {
     return out;
 }
 
+// Sets the cells A .. Z of row Y of a 24-bit picture (already cut to it) to Colour: the first cell
+// is written, then the run copies itself onto its doubling end.
+void FillCells(TBitmap& Picture, int Y, int A, int Z, TColor Colour) {
+    if (A > Z)
+        return;
+    std::uint8_t* p = Picture.ScanLine(Y) + 3 * std::size_t(A);
+    const std::size_t total = 3 * (std::size_t(Z) - std::size_t(A) + 1);
+    PutCellColor(p, Colour);
+    for (std::size_t done = 3; done < total; done *= 2)
+        std::memcpy(p + done, p, std::min(done, total - done));
+}
+
 // ---- Pens and brushes of our own rasterising.
 
 // Whether the I-th pixel of a width-1 line is set: dashes 4 on 2 off, dots 1 on 2 off.
@@ -704,6 +716,14 @@ void TGraphicWindow::DrawShape(TBoardPoint From, TBoardPoint To, int Kind) {
     if (left > right || top > bottom)
         return;
     const int x0 = int(left), y0 = int(top);
+    if ((Kind == 4 || Kind == 5) && (width > 1 || (PenStyle != 1 && PenStyle != 2))) {
+        // A plain rectangle goes straight into the raster, as RenderShape draws it: the box grown by
+        // half the pen, its brush inside, its frame Width cells thick over it.
+        const int grow = width > 1 ? width / 2 : 0;
+        PaintRectangle({r.Left - grow, r.Top - grow, r.Right + grow, r.Bottom + grow}, width, Kind == 5);
+        InvalidateCells({x0, y0, int(right), int(bottom)});
+        return;
+    }
     TColor key = 0x0000FF;
     if (key == PenColor || key == BrushColor)
         key = 0x00FF00;
@@ -723,6 +743,37 @@ void TGraphicWindow::DrawShape(TBoardPoint From, TBoardPoint To, int Kind) {
     if (Kind == 10)
         ColourEraserMask(x0, y0, key, PenColor, Scratch);
     PutMapRect(2, x0, y0, Scratch);
+}
+
+void TGraphicWindow::PaintRectangle(const TBoardRect& Box, int Width, bool Filled) {
+    const int left = std::max(Box.Left, 0), right = std::min(Box.Right, LastCol());
+    const int top = std::max(Box.Top, 0), bottom = std::min(Box.Bottom, LastRow());
+    if (left > right || top > bottom)
+        return;
+    TBitmap& raster = Raster();
+    // The inside: the cells more than Width cells from every side.
+    const std::int64_t inLeft = std::int64_t(Box.Left) + Width, inRight = std::int64_t(Box.Right) - Width;
+    const std::int64_t inTop = std::int64_t(Box.Top) + Width, inBottom = std::int64_t(Box.Bottom) - Width;
+    const int a = int(std::clamp<std::int64_t>(inLeft, left, std::int64_t(right) + 1));
+    const int z = int(std::clamp<std::int64_t>(inRight, std::int64_t(left) - 1, right));
+    for (int y = top; y <= bottom; ++y) {
+        if (y < inTop || y > inBottom || a > z) {
+            FillCells(raster, y, left, right, PenColor);
+            continue;
+        }
+        FillCells(raster, y, left, a - 1, PenColor);
+        FillCells(raster, y, z + 1, right, PenColor);
+        if (!Filled || BrushStyle == 1)
+            continue;
+        if (BrushStyle == 0) {
+            FillCells(raster, y, a, z, BrushColor);
+            continue;
+        }
+        std::uint8_t* row = raster.ScanLine(y);
+        for (int x = a; x <= z; ++x)
+            if (BrushOn(BrushStyle, x, y))
+                PutCellColor(row + 3 * std::size_t(x), BrushColor);
+    }
 }
 
 void TGraphicWindow::ColourEraserMask(int X0, int Y0, TColor Key, TColor Colour, MmapRect& Buffer) {
@@ -755,12 +806,9 @@ void TGraphicWindow::EraseRect(const TBoardRect& C) {
          std::min(c.Bottom, LastRow())};
     if (c.Left > c.Right || c.Top > c.Bottom)
         return;
-    // Filled straight in the raster: one row of the brush colour made once and copied into each row.
-    std::vector<std::uint8_t> line(3 * std::size_t(c.Width()));
-    for (std::size_t i = 0; i < line.size(); i += 3)
-        PutCellColor(&line[i], BrushColor);
+    // Filled straight in the raster.
     for (int y = c.Top; y <= c.Bottom; ++y)
-        std::memcpy(Raster().ScanLine(y) + 3 * std::size_t(c.Left), line.data(), line.size());
+        FillCells(Raster(), y, c.Left, c.Right, BrushColor);
     InvalidateCells(c);
 }
 

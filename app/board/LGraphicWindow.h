@@ -186,6 +186,9 @@ private:
     bool DrawsShapes() const { return ToolFamily >= 1 && ToolFamily <= 12; }
     bool StrokeTool() const { return ToolId == 8 || ToolId == 9 || ToolId == 10; }
     QRect PreviewBounds() const;
+    // A rectangle of kind 4 or 5 with a solid pen, its box Box (the shape's grown by half a wider
+    // pen), painted straight into the raster (not repainted).
+    void PaintRectangle(const TBoardRect& Box, int Width, bool Filled);
     // The cells of C cut to the picture, turned a quarter into Buffer as they are read (the buffer
     // takes the turned size and is not transparent): one pass, and no copy of them as they stand.
     void CopyCellsTurned(MmapRect& Buffer, const TBoardRect& C, bool Clockwise);
