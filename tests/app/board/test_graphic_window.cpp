@@ -374,6 +374,41 @@ TEST(GraphicWindow, AShapePastThePictureOnEverySideIsTheWholeShapeCut) {
                 }
 }
 
+// A plain rectangle goes into the picture without a canvas: its cells are those RenderShape draws on a
+// canvas over the whole picture, for every pen width and brush, inside and past the picture's edges.
+TEST(GraphicWindow, APlainRectangleIsTheRenderedOne) {
+    constexpr int W = 24, H = 18;
+    const std::pair<TBoardPoint, TBoardPoint> boxes[] = {{{3, 4}, {15, 12}},
+                                                         {{15, 12}, {3, 4}},
+                                                         {{5, 5}, {6, 5}},
+                                                         {{-4, 2}, {9, 25}},
+                                                         {{-7, -6}, {W + 6, H + 5}}};
+    for (int kind : {4, 5})
+        for (int pen = 1; pen <= 6; ++pen)
+            for (int brush = 0; brush <= 7; ++brush)
+                for (const auto& [from, to] : boxes) {
+                    Board b(W, H, Tag, 1);
+                    b.W->PenColor = Red;
+                    b.W->BrushColor = Green;
+                    b.W->PenWidth = pen;
+                    b.W->BrushStyle = brush;
+                    b.W->DrawShape(from, to, kind);
+                    QImage canvas(W, H, QImage::Format_RGB32);
+                    canvas.fill(toQRgb(Blue));
+                    const int left = std::min(from.X, to.X), top = std::min(from.Y, to.Y);
+                    const int right = std::max(from.X, to.X), bottom = std::max(from.Y, to.Y);
+                    RenderShape(canvas, left, top, right + 1, bottom + 1, kind, pen, 0, brush, Red, Green);
+                    int differ = 0;
+                    for (int y = 0; y < H; ++y)
+                        for (int x = 0; x < W; ++x) {
+                            const TColor drawn = fromQRgb(canvas.pixel(x, y));
+                            differ += b.Cell(x, y) != (drawn == Blue ? Tag(x, y) : drawn);
+                        }
+                    EXPECT_EQ(differ, 0) << "kind " << kind << " pen " << pen << " brush " << brush
+                                         << " from " << from.X << "," << from.Y;
+                }
+}
+
 // A drawn ellipse leaks no fill: the fill tool inside the outline of (12, 22)-(23, 27) paints the
 // inside only.
 TEST(GraphicWindow, AFillInsideADrawnEllipseStaysInside) {
