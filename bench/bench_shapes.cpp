@@ -44,6 +44,14 @@ double MsSince(Clock::time_point Start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - Start).count();
 }
 
+// The processor time of the process so far (every thread, user and system), in milliseconds.
+double CpuMs() {
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(self.ru_utime) + ms(self.ru_stime);
+}
+
 // The process's peak resident memory so far, in MB.
 double PeakMB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -126,17 +134,19 @@ void TurnCase(int Command) {
     const double picture = 3.0 * 250000 * 250 / (1024.0 * 1024.0);
     const double before = PeakMB();
     const auto turn = Clock::now();
+    const double turnCpu = CpuMs();
     w.SelectionOperation(Command, 0);
     QApplication::processEvents();
-    const double turnMs = MsSince(turn);
+    const double turnMs = MsSince(turn), turnCpuMs = CpuMs() - turnCpu;
     const auto undo = Clock::now();
     w.SelectionOperation(bus::CmdUndo, 0);
     QApplication::processEvents();
     const double undoMs = MsSince(undo);
     const double peak = PeakMB();
-    std::printf("ms_turn %.1f ms_undo %.1f peak_MB %.1f picture_MB %.1f peak_per_picture %.2f "
-                "peak_before_turn_MB %.1f\n",
-                turnMs, undoMs, peak, picture, peak / picture, before);
+    std::printf(
+        "ms_turn %.1f cpu_ms_turn %.1f ms_undo %.1f peak_MB %.1f picture_MB %.1f peak_per_picture %.2f "
+        "peak_before_turn_MB %.1f\n",
+        turnMs, turnCpuMs, undoMs, peak, picture, peak / picture, before);
 }
 
 // The same picture as a 24-bit BMP file, for ImageMagick.
@@ -234,8 +244,22 @@ void BM_ConvertRotate270(benchmark::State& state) {
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.bmp")), out = dir.filePath(QStringLiteral("out.bmp"));
     WritePicture(in);
+    // The system's policy refuses a picture wider than 16K pixels and spills one above 256 MB to
+    // disk: a policy of this folder lets convert hold the picture in memory.
+    QFile policy(dir.filePath(QStringLiteral("policy.xml")));
+    if (!policy.open(QIODevice::WriteOnly))
+        return;
+    policy.write("<policymap>\n"
+                 "  <policy domain=\"resource\" name=\"memory\" value=\"4GiB\"/>\n"
+                 "  <policy domain=\"resource\" name=\"map\" value=\"4GiB\"/>\n"
+                 "  <policy domain=\"resource\" name=\"width\" value=\"1MP\"/>\n"
+                 "  <policy domain=\"resource\" name=\"height\" value=\"1MP\"/>\n"
+                 "  <policy domain=\"resource\" name=\"area\" value=\"1GP\"/>\n"
+                 "</policymap>\n");
+    policy.close();
+    qputenv("MAGICK_CONFIGURE_PATH", dir.path().toLocal8Bit());
     const QByteArray inName = in.toLocal8Bit(), outName = out.toLocal8Bit();
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     double peak = 0;
     for (auto _ : state) {
         char* args[] = {const_cast<char*>("convert"),           const_cast<char*>(inName.constData()),
@@ -251,10 +275,14 @@ void BM_ConvertRotate270(benchmark::State& state) {
             return;
         }
         ms.push_back(MsSince(start));
+        cpu.push_back(double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0);
         peak = std::max(peak, double(usage.ru_maxrss) / 1024.0);
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
     state.counters["ms_turn"] = ms[ms.size() / 2];
+    state.counters["cpu_ms_turn"] = cpu[cpu.size() / 2];
     state.counters["peak_MB"] = peak;
 }
 

@@ -596,11 +596,17 @@ void TurnQuarter(const MRowView& From, const MRowView& To, bool Clockwise) {
     for (int ty = 0; ty < h; ty += Tile)
         for (int tx = 0; tx < w; tx += Tile) {
             const int yEnd = std::min(ty + Tile, h), xEnd = std::min(tx + Tile, w);
+            // Source row y, from column tx on, goes down (clockwise) or up a column of the target.
+            const std::ptrdiff_t step = Clockwise ? To.Stride : -To.Stride;
             for (int y = ty; y < yEnd; ++y) {
                 const std::uint8_t* s = From.Row(y) + 3 * std::size_t(tx);
-                const std::size_t column = 3 * std::size_t(Clockwise ? h - 1 - y : y);
-                for (int x = tx; x < xEnd; ++x, s += 3)
-                    std::memcpy(To.Row(Clockwise ? x : w - 1 - x) + column, s, 3);
+                std::uint8_t* d =
+                    To.Row(Clockwise ? tx : w - 1 - tx) + 3 * std::size_t(Clockwise ? h - 1 - y : y);
+                for (int x = tx; x < xEnd; ++x, s += 3, d += step) {
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
+                }
             }
         }
 }
