@@ -77,10 +77,21 @@ void Paint(TBitmap& Picture) {
 
 // ---- The cases, each run in the child process.
 
+// Counts the paint events a window receives.
+struct PaintCounter : QObject {
+    long Paints = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+        Paints += Event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 // A press, then 200 moves that grow and shrink the shape across the view (every move reaches a new
 // cell), each followed by the repaint it asked for, and the release that draws the shape.
 void DragCase(int Tool, int Zoom) {
     TGraphicWindow w;
+    PaintCounter paints;
+    w.installEventFilter(&paints);
     w.resize(1600, 1000);
     TBitmap board(2000, 3000, pf24bit);
     Paint(board);
@@ -102,6 +113,7 @@ void DragCase(int Tool, int Zoom) {
     send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     QApplication::processEvents();
     QPoint at = start;
+    paints.Paints = 0;
     const auto begin = Clock::now();
     for (int i = 1; i <= Moves; ++i) {
         // Out to the far corner of the view in 100 moves and back.
@@ -111,6 +123,8 @@ void DragCase(int Tool, int Zoom) {
         QApplication::processEvents();
     }
     const double perMove = MsSince(begin) / Moves;
+    // Each move repaints the preview's old and new place: one paint per move shows it is really drawn.
+    const double paintsPerMove = double(paints.Paints) / Moves;
     // The release draws the shape of the largest box.
     at = start + span;
     send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
@@ -118,7 +132,8 @@ void DragCase(int Tool, int Zoom) {
     const auto drawn = Clock::now();
     send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();
-    std::printf("ms_per_move %.3f ms_release %.3f peak_MB %.1f\n", perMove, MsSince(drawn), PeakMB());
+    std::printf("ms_per_move %.3f paints_per_move %.2f ms_release %.3f peak_MB %.1f\n", perMove,
+                paintsPerMove, MsSince(drawn), PeakMB());
 }
 
 // A new 250000 x 250 picture in the knit window, turned whole, then the Undo.
