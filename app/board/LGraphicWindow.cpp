@@ -262,6 +262,8 @@ std::vector<std::pair<int, int>> EllipseRows(int W, int H) {
 MShapeRuns RoundedBoxRuns(int X0, int Y0, int W, int H, int EW, int EH) {
     MShapeRuns out;
     out.Top = Y0;
+    if (W < 1 || H < 1)
+        return out;
     EW = std::clamp(EW, 1, W);
     EH = std::clamp(EH, 1, H);
     const std::vector<std::pair<int, int>> rows = EllipseRows(EW, EH);
