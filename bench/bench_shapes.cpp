@@ -8,8 +8,9 @@
 // - ImageMagick's `convert IN.bmp -rotate 270 OUT.bmp` on the same picture as the anchor, its time
 //   including the file I/O.
 // Each case runs in a child process (this program with --case NAME), so its peak memory is its own.
-// With KDS_SHAPES_BEFORE naming the same benchmark built from an earlier version, every case runs in
-// both, side by side ("before" rows).
+// With KDS_SHAPES_BEFORE naming the same benchmark built from an earlier version (that version's tree,
+// from `git archive COMMIT`, with this file and its line in bench/CMakeLists.txt added), every case
+// runs in both, side by side ("before" rows).
 #include "app/board/LGraphicWindow.h"
 #include "app/board/UknitWindow.h"
 #include "app/frame/BusCodes.h"
