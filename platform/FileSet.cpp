@@ -1057,6 +1057,21 @@ void RepairSetOf(const QString& Path, MFileSetSteps* Steps) {
         RepairIn(info.absolutePath(), Steps, [&Path](const QString& File) { return OfBase(File, Path); });
     if (!failed.empty())
         throw EUnrepairedSet(failed.front());
+    // A file of the set that is a link has its temporaries beside the file it leads to: those no
+    // record names (a save cut before its record) go there too.
+    const QFileInfoList links =
+        QDir(info.absolutePath()).entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QFileInfo& link : links) {
+        if (!link.isSymLink() || !OfBase(link.fileName(), Path))
+            continue;
+        const QFileInfo real(link.canonicalFilePath());
+        if (real.fileName().isEmpty() ||
+            real.absolutePath() == QFileInfo(info.absolutePath()).canonicalFilePath())
+            continue;
+        (void)RepairIn(real.absolutePath(), Steps, [&real](const QString& File) {
+            return QFileInfo(File).fileName() == real.fileName();
+        });
+    }
 }
 
 void SetFileSetHook(TFileSetHook Hook) {
