@@ -151,9 +151,15 @@ QString FileSetTarget(const QString& Target);
 // A set cut by a crash that could not be made whole: its record, the files it names (the names the
 // set uses) and the reason. Its files, its temporaries and its record are left as they are.
 struct MUnrepairedSet {
+    // Why: neither its new files nor its old ones are all there (a temporary changed or removed by
+    // hand); another process holds its record (writing it now); its record is damaged; the system
+    // refused a step (a read-only folder): Detail names the file and the system's words.
+    enum TWhy { Mixed, Busy, Damaged, Refused };
     QString Record;
     QStringList Files;
     QString Reason;
+    TWhy Why = Mixed;
+    QString Detail;
 };
 
 // Raised by RepairSetOf: File is the set's first file.

@@ -197,9 +197,16 @@ void RepairProjectSet(const QString& Name) {
     try {
         RepairSetOf(Name);
     } catch (const EUnrepairedSet& e) {
+        QString reason = e.Set.Reason;
+        if (e.Set.Why == MUnrepairedSet::Mixed)
+            reason = ReasonLine(prjmsg::SetMixed, QString(), reason);
+        else if (e.Set.Why == MUnrepairedSet::Busy)
+            reason = ReasonLine(prjmsg::SetBusy, QString(), reason);
+        else if (e.Set.Why == MUnrepairedSet::Damaged)
+            reason = ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(e.Set.Record), reason);
         throw EProjectFile(prjmsg::SetCut,
                            e.Set.Files.isEmpty() ? e.Set.Record : e.Set.Files.join(QStringLiteral(", ")),
-                           e.Set.Reason);
+                           reason);
     }
 }
 

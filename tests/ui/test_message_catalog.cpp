@@ -348,6 +348,9 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 6005}] = 0;
     // A set of files a crash cut that cannot be made whole: its files and the reason.
     expected[{11, 6401}] = 2;
+    expected[{11, 6402}] = 0;
+    expected[{11, 6403}] = 0;
+    expected[{11, 6404}] = 1;
     // A module the machine file cannot hold names the module first and, but for its number twice,
     // the range last; a field with letters of its own names them, one kept per system or bed its
     // system.
