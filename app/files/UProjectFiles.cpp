@@ -194,6 +194,8 @@ MProjectFiles::MProjectFiles() : Lists(std::make_unique<MProgramLists>()) {}
 // ---- Opening.
 
 void RepairProjectSet(const QString& Name) {
+    if (Name.isEmpty())
+        return;
     try {
         RepairSetOf(Name);
     } catch (const EUnrepairedSet& e) {
