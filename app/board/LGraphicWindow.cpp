@@ -7,6 +7,7 @@
 #include "model/Ucommon.h"
 #include "platform/ColorQt.h"
 #include "ui/GfxUtils.h"
+#include "ui/UApplication.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -932,98 +933,105 @@ void TGraphicWindow::Magnify(TBoardPoint Cell, bool In) {
 // ---- Mouse.
 
 void TGraphicWindow::mousePressEvent(QMouseEvent* Event) {
-    SyncTools();
-    TBoardWindow::mousePressEvent(Event);
-    if (!RasterValid() || (Event->modifiers() & Qt::ControlModifier))
-        return;
-    const QPoint at = Event->position().toPoint();
-    const TBoardPoint cell = PixelToCell(at.x(), at.y());
-    const bool left = Event->button() == Qt::LeftButton;
-    if (Event->button() != Qt::LeftButton && Event->button() != Qt::RightButton)
-        return;
-    if (ToolFamily == bus::FamilyMagnifier) {
-        if (Host)
-            Magnify(cell, left);
-        return;
-    }
-    if (!left) {
-        RightPressCell = cell;
-        if (DrawingState == 1 && DrawsShapes())
-            RemovePreview();
-        DrawingState = 2;
-        if (ToolId == bus::ToolDrop && SeekCell(cell.X, cell.Y)) {
-            BrushColor = GetCell(cell.X, cell.Y);
-            Notify(bus::NotifyBrushPicked, int(BrushColor));
-        }
-        return;
-    }
-    if (DrawsShapes()) {
-        DropSelection();
-        DrawingState = 1;
-        PrevCell = cell;
-        if (StrokeTool()) {
-            SaveUndo();
-            DrawStroke(cell, cell, ToolId);
-        }
-    } else if (ToolId == bus::ToolDrop) {
-        // Only a cell of the picture has a colour to take; beside it the picker does nothing.
-        if (!SeekCell(cell.X, cell.Y))
+    // A drawing step that fails (a picture too large to keep for Undo, say) is shown and goes no further.
+    GuardedAction([&] {
+        SyncTools();
+        TBoardWindow::mousePressEvent(Event);
+        if (!RasterValid() || (Event->modifiers() & Qt::ControlModifier))
             return;
-        PenColor = GetCell(cell.X, cell.Y);
-        Notify(bus::NotifyPenPicked, int(PenColor));
-    } else if (ToolId == bus::ToolText) {
-        TTextRequest request;
-        // The main window takes the select tool for a text placed; a refused block places none.
-        if (TextDialog && TextDialog(request) && PlaceText(cell.X, cell.Y, request))
-            Notify(bus::NotifyTextPlaced);
-    } else if (ToolId == bus::ToolFill || (ToolId == bus::ToolFillPattern && PatternToFill())) {
-        // A pattern fill without a pattern leaves everything as it was, the undo copy too.
-        DropSelection();
-        SaveUndo();
-        if (ToolId == bus::ToolFill)
-            FloodFillAt(cell.X, cell.Y);
-        else
-            PatternFillAt(cell.X, cell.Y);
-    }
+        const QPoint at = Event->position().toPoint();
+        const TBoardPoint cell = PixelToCell(at.x(), at.y());
+        const bool left = Event->button() == Qt::LeftButton;
+        if (Event->button() != Qt::LeftButton && Event->button() != Qt::RightButton)
+            return;
+        if (ToolFamily == bus::FamilyMagnifier) {
+            if (Host)
+                Magnify(cell, left);
+            return;
+        }
+        if (!left) {
+            RightPressCell = cell;
+            if (DrawingState == 1 && DrawsShapes())
+                RemovePreview();
+            DrawingState = 2;
+            if (ToolId == bus::ToolDrop && SeekCell(cell.X, cell.Y)) {
+                BrushColor = GetCell(cell.X, cell.Y);
+                Notify(bus::NotifyBrushPicked, int(BrushColor));
+            }
+            return;
+        }
+        if (DrawsShapes()) {
+            DropSelection();
+            DrawingState = 1;
+            PrevCell = cell;
+            if (StrokeTool()) {
+                SaveUndo();
+                DrawStroke(cell, cell, ToolId);
+            }
+        } else if (ToolId == bus::ToolDrop) {
+            // Only a cell of the picture has a colour to take; beside it the picker does nothing.
+            if (!SeekCell(cell.X, cell.Y))
+                return;
+            PenColor = GetCell(cell.X, cell.Y);
+            Notify(bus::NotifyPenPicked, int(PenColor));
+        } else if (ToolId == bus::ToolText) {
+            TTextRequest request;
+            // The main window takes the select tool for a text placed; a refused block places none.
+            if (TextDialog && TextDialog(request) && PlaceText(cell.X, cell.Y, request))
+                Notify(bus::NotifyTextPlaced);
+        } else if (ToolId == bus::ToolFill || (ToolId == bus::ToolFillPattern && PatternToFill())) {
+            // A pattern fill without a pattern leaves everything as it was, the undo copy too.
+            DropSelection();
+            SaveUndo();
+            if (ToolId == bus::ToolFill)
+                FloodFillAt(cell.X, cell.Y);
+            else
+                PatternFillAt(cell.X, cell.Y);
+        }
+    });
 }
 
 void TGraphicWindow::mouseMoveEvent(QMouseEvent* Event) {
-    SyncTools();
-    TBoardWindow::mouseMoveEvent(Event);
-    if (!RasterValid())
-        return;
-    const QPoint at = Event->position().toPoint();
-    const TBoardPoint cell = PixelToCell(at.x(), at.y());
-    CurrentCell = cell;
-    Notify(bus::NotifyMouseXY, cell.X + 1, ImageHeight() - cell.Y);
-    if (!(Event->modifiers() & Qt::ControlModifier) && DrawingState == 1 && DrawsShapes()) {
-        AutoScroll(at.x(), at.y());
-        if (cell != PrevCell) {
-            if (StrokeTool()) {
-                DrawStroke(PrevCell, cell, ToolId);
-            } else {
-                DrawShapePreview(LeftPressCell, cell, ToolFamily);
+    GuardedAction([&] {
+        SyncTools();
+        TBoardWindow::mouseMoveEvent(Event);
+        if (!RasterValid())
+            return;
+        const QPoint at = Event->position().toPoint();
+        const TBoardPoint cell = PixelToCell(at.x(), at.y());
+        CurrentCell = cell;
+        Notify(bus::NotifyMouseXY, cell.X + 1, ImageHeight() - cell.Y);
+        if (!(Event->modifiers() & Qt::ControlModifier) && DrawingState == 1 && DrawsShapes()) {
+            AutoScroll(at.x(), at.y());
+            if (cell != PrevCell) {
+                if (StrokeTool()) {
+                    DrawStroke(PrevCell, cell, ToolId);
+                } else {
+                    DrawShapePreview(LeftPressCell, cell, ToolFamily);
+                }
             }
         }
-    }
-    PrevCell = cell;
+        PrevCell = cell;
+    });
 }
 
 void TGraphicWindow::mouseReleaseEvent(QMouseEvent* Event) {
-    SyncTools();
-    TBoardWindow::mouseReleaseEvent(Event);
-    // Ctrl held at the release still ends a stroke or shape begun without it: only a press without
-    // Ctrl starts one, and one left running would draw as the mouse moves with no button held.
-    if (!RasterValid() || Event->button() != Qt::LeftButton)
-        return;
-    const QPoint at = Event->position().toPoint();
-    const TBoardPoint cell = PixelToCell(at.x(), at.y());
-    if (DrawingState == 1 && DrawsShapes() && !StrokeTool()) {
-        SaveUndo();
-        RemovePreview();
-        DrawShape(LeftPressCell, cell, ToolId);
-    }
-    DrawingState = 2;
+    GuardedAction([&] {
+        SyncTools();
+        TBoardWindow::mouseReleaseEvent(Event);
+        // Ctrl held at the release still ends a stroke or shape begun without it: only a press without
+        // Ctrl starts one, and one left running would draw as the mouse moves with no button held.
+        if (!RasterValid() || Event->button() != Qt::LeftButton)
+            return;
+        const QPoint at = Event->position().toPoint();
+        const TBoardPoint cell = PixelToCell(at.x(), at.y());
+        if (DrawingState == 1 && DrawsShapes() && !StrokeTool()) {
+            SaveUndo();
+            RemovePreview();
+            DrawShape(LeftPressCell, cell, ToolId);
+        }
+        DrawingState = 2;
+    });
 }
 
 // ============================================================================ Selection and undo

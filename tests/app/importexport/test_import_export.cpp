@@ -981,6 +981,40 @@ TEST(ImportWindow, AFailedImportIsShownAndLeavesNothingLoaded) {
     EXPECT_EQ(std::count(fx.Log.begin(), fx.Log.end(), std::string("reload 1")), 0);
 }
 
+// A project whose Z row fails its check (TZ 120, read from its file): a real click on Import shows
+// the check's message from the button's own handler and opens no window, each time; so does a module
+// button whose window cannot be made. Nothing unwinds through Qt's event delivery (which would leave
+// its copy of every such click unfreed).
+TEST(ImportWindow, AnErrorUnderTheImportOrAModuleButtonIsShownByTheButtonItself) {
+    ImportFixture fx;
+    TPrjContainer* p = fx.OpenProject(QLatin1String(Head) +
+                                      QStringLiteral("Z1 cam1=RR ZT1=11 yc1=3 rack1=0:G FSF=1 FSR=1 TZ=120 "
+                                                     "ST=1 WA2=1\nS1 Z=1+1 D1\n"));
+    ASSERT_NE(p, nullptr);
+    fx.Services().ChildCreators[prjwin::Z] = [](TPrjContainer&) -> QWidget* {
+        throw EInvalidOperation(QStringLiteral("no window"));
+    };
+    p->UpdateButtons();
+    fx.Main().show();
+    const int escaped = TApplication::EscapedErrors();
+    const QStringList listing = ImportFixture::Listing(p);
+    for (QWidget* button :
+         {static_cast<QWidget*>(p->ImportButton()), static_cast<QWidget*>(p->Button(prjwin::Z))})
+        for (int click = 0; click < 2; ++click) {
+            SCOPED_TRACE(button->objectName().toStdString() + " " + std::to_string(click));
+            ASSERT_TRUE(button->isEnabled());
+            fx.Messages.Coded.clear();
+            fx.Errors.Texts.clear();
+            fx.Window = nullptr;
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(TApplication::EscapedErrors(), escaped);
+            EXPECT_EQ(fx.Messages.Coded.size() + fx.Errors.Texts.size(), 1u);
+            EXPECT_EQ(fx.Window, nullptr);
+        }
+    EXPECT_EQ(ImportFixture::Listing(p), listing);
+    EXPECT_FALSE(p->IsChildOpen(prjwin::Z));
+}
+
 TEST(ImportWindow, ARibImportedTwiceLeavesOneRibStripeFirst) {
     ImportFixture fx;
     TPrjContainer* p = fx.OpenProject();
