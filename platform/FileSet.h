@@ -198,7 +198,10 @@ void RepairSetOf(const QString& Path, MFileSetSteps* Steps = nullptr);
 struct MFileSetStep {
     int Number = 0; // counted from 1 over every step since the hook was installed
     int InSet = 0;  // counted from 1 within the set written or the record repaired
-    int Record = 0; // the InSet of the step that wrote the set's record (0 while repairing)
+    // The InSet of the step that wrote the set's record once it is written, 0 before it and while
+    // repairing: a write cut at a step whose Record is not 0 leaves the new set, one cut before the
+    // record the old.
+    int Record = 0;
     bool Repair = false;
     QString What; // "made", "written", "record", "kept", "put", "removed", "done"; "repair ..."
     QString File; // the file the step is about
