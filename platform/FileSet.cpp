@@ -843,7 +843,9 @@ public:
     std::optional<MUnrepairedSet> Run();
 
 private:
-    MUnrepairedSet Failed(const QString& Reason) const { return {FRecord, Files, Reason}; }
+    MUnrepairedSet Failed(const QString& Reason, MUnrepairedSet::TWhy Why = MUnrepairedSet::Refused) const {
+        return {FRecord, Files, Reason, Why, Reason};
+    }
     bool Rename(const QString& From, const QString& To, bool Replace, QString& Reason);
     bool Remove(const QString& Path, QString& Reason);
     void Step(const QString& What, const QString& File) { FCount(QStringLiteral("repair ") + What, File); }
@@ -893,14 +895,14 @@ std::optional<MUnrepairedSet> TRepair::Run() {
             QThread::msleep(20);
     }
     if (!locked)
-        return Failed(QStringLiteral("another program is writing it"));
+        return Failed(QStringLiteral("another program is writing them"), MUnrepairedSet::Busy);
     struct stat held {
     }, named{};
     if (::fstat(fd.Get(), &held) != 0 || ::lstat(native.constData(), &named) != 0 ||
         held.st_ino != named.st_ino || held.st_dev != named.st_dev)
         return std::nullopt; // ended by its writer or another repair meanwhile
     if (!S_ISREG(held.st_mode) || held.st_size > (1 << 20))
-        return Failed(QStringLiteral("its record %1 is damaged").arg(FRecord));
+        return Failed(QStringLiteral("their record %1 is damaged").arg(FRecord), MUnrepairedSet::Damaged);
     QByteArray bytes(qsizetype(held.st_size), '\0');
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::read(fd.Get(), bytes.data() + done, std::size_t(bytes.size() - done));
@@ -916,7 +918,7 @@ std::optional<MUnrepairedSet> TRepair::Run() {
     for (const TRecordEntry& e : record.Entries)
         Files << e.Target;
     if (record.State == TRecord::Damaged)
-        return Failed(QStringLiteral("its record %1 is damaged").arg(FRecord));
+        return Failed(QStringLiteral("their record %1 is damaged").arg(FRecord), MUnrepairedSet::Damaged);
 
     QStringList folders{FFolder};
     for (const TRecordEntry& e : record.Entries)
@@ -962,7 +964,8 @@ std::optional<MUnrepairedSet> TRepair::Run() {
             }
         }
         if (!forward && !back)
-            return Failed(QStringLiteral("neither its new files nor its old ones are all there"));
+            return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
+                          MUnrepairedSet::Mixed);
         for (std::size_t i = 0; i < record.Entries.size(); ++i) {
             const TRecordEntry& e = record.Entries[i];
             bool done = true;
@@ -985,7 +988,7 @@ std::optional<MUnrepairedSet> TRepair::Run() {
     }
     SyncFolders(folders);
     if (const QString why = FSteps.RemoveFile(FRecord); !why.isEmpty())
-        return Failed(QStringLiteral("its record %1 cannot be removed (%2)").arg(FRecord, why));
+        return Failed(QStringLiteral("their record %1 cannot be removed (%2)").arg(FRecord, why));
     SyncFolder(FFolder);
     Step(QStringLiteral("done"), FRecord);
     return std::nullopt;
@@ -1057,6 +1060,21 @@ void RepairSetOf(const QString& Path, MFileSetSteps* Steps) {
         RepairIn(info.absolutePath(), Steps, [&Path](const QString& File) { return OfBase(File, Path); });
     if (!failed.empty())
         throw EUnrepairedSet(failed.front());
+    // A file of the set that is a link has its temporaries beside the file it leads to: those no
+    // record names (a save cut before its record) go there too.
+    const QFileInfoList links =
+        QDir(info.absolutePath()).entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QFileInfo& link : links) {
+        if (!link.isSymLink() || !OfBase(link.fileName(), Path))
+            continue;
+        const QFileInfo real(link.canonicalFilePath());
+        if (real.fileName().isEmpty() ||
+            real.absolutePath() == QFileInfo(info.absolutePath()).canonicalFilePath())
+            continue;
+        (void)RepairIn(real.absolutePath(), Steps, [&real](const QString& File) {
+            return QFileInfo(File).fileName() == real.fileName();
+        });
+    }
 }
 
 void SetFileSetHook(TFileSetHook Hook) {

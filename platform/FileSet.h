@@ -151,9 +151,15 @@ QString FileSetTarget(const QString& Target);
 // A set cut by a crash that could not be made whole: its record, the files it names (the names the
 // set uses) and the reason. Its files, its temporaries and its record are left as they are.
 struct MUnrepairedSet {
+    // Why: neither its new files nor its old ones are all there (a temporary changed or removed by
+    // hand); another process holds its record (writing it now); its record is damaged; the system
+    // refused a step (a read-only folder): Detail names the file and the system's words.
+    enum TWhy { Mixed, Busy, Damaged, Refused };
     QString Record;
     QStringList Files;
     QString Reason;
+    TWhy Why = Mixed;
+    QString Detail;
 };
 
 // Raised by RepairSetOf: File is the set's first file.
@@ -192,7 +198,10 @@ void RepairSetOf(const QString& Path, MFileSetSteps* Steps = nullptr);
 struct MFileSetStep {
     int Number = 0; // counted from 1 over every step since the hook was installed
     int InSet = 0;  // counted from 1 within the set written or the record repaired
-    int Record = 0; // the InSet of the step that wrote the set's record (0 while repairing)
+    // The InSet of the step that wrote the set's record once it is written, 0 before it and while
+    // repairing: a write cut at a step whose Record is not 0 leaves the new set, one cut before the
+    // record the old.
+    int Record = 0;
     bool Repair = false;
     QString What; // "made", "written", "record", "kept", "put", "removed", "done"; "repair ..."
     QString File; // the file the step is about

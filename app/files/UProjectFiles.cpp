@@ -194,12 +194,21 @@ MProjectFiles::MProjectFiles() : Lists(std::make_unique<MProgramLists>()) {}
 // ---- Opening.
 
 void RepairProjectSet(const QString& Name) {
+    if (Name.isEmpty())
+        return;
     try {
         RepairSetOf(Name);
     } catch (const EUnrepairedSet& e) {
+        QString reason = e.Set.Reason;
+        if (e.Set.Why == MUnrepairedSet::Mixed)
+            reason = ReasonLine(prjmsg::SetMixed, QString(), reason);
+        else if (e.Set.Why == MUnrepairedSet::Busy)
+            reason = ReasonLine(prjmsg::SetBusy, QString(), reason);
+        else if (e.Set.Why == MUnrepairedSet::Damaged)
+            reason = ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(e.Set.Record), reason);
         throw EProjectFile(prjmsg::SetCut,
                            e.Set.Files.isEmpty() ? e.Set.Record : e.Set.Files.join(QStringLiteral(", ")),
-                           e.Set.Reason);
+                           reason);
     }
 }
 

@@ -35,6 +35,11 @@ constexpr int SaveUnsafe = 4901;
 // (files;reason): the files of a set (a project, a library entry, a desktop copy) were cut by a crash
 // while they were being saved and cannot be made whole; nothing is opened from them
 constexpr int SetCut = 6401;
+// Its reasons: neither the new files nor the old ones are all there; another program is writing
+// them; (record) their record is damaged.
+constexpr int SetMixed = 6402;
+constexpr int SetBusy = 6403;
+constexpr int SetRecordDamaged = 6404;
 } // namespace prjmsg
 
 // One argument of a catalogue text: its ";" become ",", since the catalogue splits its arguments

@@ -1,6 +1,7 @@
 #include "app/importexport/UFormImport.h"
 
 #include "app/board/LBoardWindow.h"
+#include "app/files/UProjectFiles.h"
 #include "app/importexport/UFormFixedProg.h"
 #include "app/importexport/UFormImportData.h"
 #include "app/importexport/UFormImportModulePrperty.h"
@@ -38,6 +39,18 @@ QString SecondPartName(QString Name) {
 // A fixed or rib program of Export/Fixed/ as a placement; false when its entry is not there: the
 // designer is told which program is missing and nothing is imported.
 bool FixedEntry(const QString& Base, int Kind, MImportPlacement& P) {
+    // An entry a crash cut while it was written is made whole before it is looked for; one that
+    // cannot be is named, and nothing is imported.
+    if (const QString mod =
+            Base.isEmpty() ? QString() : LibraryEntryFile(FixedFolder(), Base, QStringLiteral(".mod"));
+        !mod.isEmpty()) {
+        try {
+            RepairProjectSet(mod);
+        } catch (const std::exception& e) {
+            TApplication::ShowException(e);
+            return false;
+        }
+    }
     if (Base.isEmpty() || !QFileInfo::exists(LibraryEntryFile(FixedFolder(), Base, QStringLiteral(".mod")))) {
         if (MessageBox)
             MessageBox->ShowCodeMessage(importmsg::Code, importmsg::MissingProgram, Base, mbOK);

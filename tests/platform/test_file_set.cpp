@@ -632,3 +632,41 @@ TEST(FileSetCrash, ASetThatCannotBeMadeWholeIsNamedAndLeftAsItIs) {
         EXPECT_EQ(Snapshot(f.Dir.path()), after);
     }
 }
+
+// A set one of whose names is a link into another folder is written through the link; cut at any
+// step, it is repaired through the record beside its names: the linked file is old or new whole,
+// and no hidden file stays in either folder.
+TEST(FileSetCrash, ASetReachingIntoAnotherFolderIsRepairedThere) {
+    const THookOff off;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("cut at " + std::to_string(k));
+        QTemporaryDir dir;
+        const QString here = dir.filePath(QStringLiteral("here")),
+                      there = dir.filePath(QStringLiteral("there"));
+        ASSERT_TRUE(QDir().mkpath(here) && QDir().mkpath(there));
+        kdstest::WriteFile(there + QStringLiteral("/real.LST"), "old a");
+        kdstest::WriteFile(here + QStringLiteral("/a.BMP"), "old b");
+        ASSERT_TRUE(QFile::link(there + QStringLiteral("/real.LST"), here + QStringLiteral("/a.LST")));
+        bool isNew = false, cut = false;
+        SetFileSetHook([&](const MFileSetStep& Step) {
+            isNew = isNew || Step.What == QLatin1String("record");
+            if (Step.InSet == k)
+                throw EFileSetCrash{Step};
+        });
+        try {
+            WriteFileSet(
+                {{here + QStringLiteral("/a.LST"), "new a"}, {here + QStringLiteral("/a.BMP"), "new b"}});
+        } catch (const EFileSetCrash&) {
+            cut = true;
+        }
+        SetFileSetHook({});
+        RepairSetOf(here + QStringLiteral("/a.LST"));
+        EXPECT_EQ(kdstest::ReadFile(here + QStringLiteral("/a.LST")), isNew ? "new a" : "old a");
+        EXPECT_EQ(kdstest::ReadFile(here + QStringLiteral("/a.BMP")), isNew ? "new b" : "old b");
+        EXPECT_TRUE(QFileInfo(here + QStringLiteral("/a.LST")).isSymLink());
+        EXPECT_TRUE(Hidden(here).isEmpty()) << Hidden(here).join(' ').toStdString();
+        EXPECT_TRUE(Hidden(there).isEmpty()) << Hidden(there).join(' ').toStdString();
+        if (!cut)
+            break;
+    }
+}

@@ -7,7 +7,9 @@
 
 #include "app/board/UknitWindow.h"
 #include "app/frame/UStation.h"
+#include "platform/FileSet.h"
 
+#include <QRegularExpression>
 #include <QThread>
 
 #include <fcntl.h>
@@ -522,4 +524,49 @@ TEST(DeskTopRecovery, SaveImageOnTheProjectsDrawingKeepsTheCopyCurrent) {
         ADD_FAILURE() << "message " << m.SubCode << ": " << m.Args.toStdString();
     EXPECT_EQ(back->Program().Machine.HeaderWord, 5);
     EXPECT_EQ(DrawingValue(*back), 11);
+}
+
+// Edited to 5, copied by a pass, edited to 7 and saved, the save cut at each step of its set and the
+// station crashing there: the restart brings back the saved 7, unchanged (its copy kept), when the cut
+// came at or after the save's record, else the copy's 5, changed; never the own files mixed, and no
+// hidden file of the cut save stays beside them.
+TEST(DeskTopRecovery, ASaveCutAtAnyStepBringsBackTheCopyOrTheSaveWhole) {
+    struct THookOff {
+        ~THookOff() { SetFileSetHook({}); }
+    } off;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("cut at " + std::to_string(k));
+        ProjectFixture fx;
+        const QString name = fx.MakeProject(QStringLiteral("road_740e7"));
+        TPrjContainer* p = fx.Open(name);
+        Edit(*p, 5);
+        fx.Main().SaveDeskTop();
+        QThread::msleep(20);
+        Edit(*p, 7);
+        bool isNew = false, cut = false;
+        SetFileSetHook([&](const MFileSetStep& Step) {
+            isNew = isNew || Step.What == QLatin1String("record");
+            if (Step.Number == k)
+                throw EFileSetCrash{Step};
+        });
+        try {
+            p->SaveProject(p->GetProjectName());
+        } catch (const EFileSetCrash&) {
+            cut = true;
+        }
+        SetFileSetHook({});
+        if (!cut)
+            break;
+        Crash(fx);
+        TPrjContainer* back = ProjectNamed(fx.Main(), name);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Program().Machine.HeaderWord, isNew ? 7 : 5);
+        EXPECT_EQ(back->IsModified(), !isNew);
+        EXPECT_EQ(Shown(fx, deskmsg::NotReopened) != nullptr, isNew);
+        const QStringList hidden = QDir(QFileInfo(name).absolutePath())
+                                       .entryList(QDir::Files | QDir::Hidden)
+                                       .filter(QRegularExpression(QStringLiteral("^\\..*\\.(tmp|old|set)$")));
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+        ASSERT_LT(k, 40);
+    }
 }
