@@ -156,7 +156,8 @@ std::array<QPoint, 9> RhombusPoints(int X1, int Y1, int X2, int Y2) {
     if (Y2 != Y1)
         --Y2;
     const int dx = (X2 - X1) % 2, dy = (Y2 - Y1) % 2;
-    const int cx = (X1 + X2) / 2, cy = (Y1 + Y2) / 2;
+    // The middle rounds down wherever the box lies, also past the picture's left or top edge.
+    const int cx = X1 + (X2 - X1) / 2, cy = Y1 + (Y2 - Y1) / 2;
     return {QPoint(cx, Y1), QPoint(cx + dx, Y1), QPoint(X2, cy), QPoint(X2, cy + dy), QPoint(cx + dx, Y2),
             QPoint(cx, Y2), QPoint(X1, cy + dy), QPoint(X1, cy), QPoint(cx, Y1)};
 }
@@ -620,14 +621,21 @@ namespace {
 void TurnBuffer(MmapRect& B, bool Clockwise) {
     if (B.Width < 1 || B.Height < 1)
         return;
-    // The turned pixels go to a stream of their own; the source keeps the old one until it is done.
+    // The turned pixels go to a stream of their own; the source keeps the old one until it is done,
+    // only read, so that it is not copied away from the undo copy that shares it.
     MmapRect src;
     src.Assign(B);
-    const MRowView from = src.RowView();
+    const MRowView from = src.ReadView();
     if (from.IsEmpty())
         return;
     std::swap(B.Width, B.Height);
-    B.DrawTo();
+    try {
+        B.DrawTo();
+    } catch (...) {
+        // A turned size that cannot be held leaves the picture as it was.
+        std::swap(B.Width, B.Height);
+        throw;
+    }
     TurnQuarter(from, B.RowView(), Clockwise);
 }
 

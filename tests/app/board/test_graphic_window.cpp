@@ -343,35 +343,43 @@ TEST(GraphicWindow, EveryOutlinedShapeIsClosedAtEverySize) {
 // shape on a picture large enough to hold it all, cut: its outline, dashes and hatch do not move where
 // the picture's edges cut them, and no cell outside the picture is touched.
 TEST(GraphicWindow, AShapePastThePictureOnEverySideIsTheWholeShapeCut) {
-    // The larger picture holds the smaller one at (16, 8), a whole number of hatch periods away.
-    constexpr int W = 20, H = 16, DX = 16, DY = 8;
-    const TBoardPoint from{-6, -5}, to{W + 5, H + 4};
-    for (int kind = 1; kind <= 12; ++kind)
-        for (int pen : {1, 2, 3})
-            for (int penStyle : {0, 1, 2})
-                for (int brushStyle : {0, 1, 4, 7}) {
-                    if (pen > 1 && penStyle > 0)
-                        continue;
-                    auto draw = [&](int Cols, int Rows, int X, int Y) {
-                        Board b(
-                            Cols, Rows, [X, Y](int x, int y) { return Tag(x - X, y - Y); }, 1);
-                        b.W->PenColor = Red;
-                        b.W->BrushColor = Green;
-                        b.W->PenWidth = pen;
-                        b.W->PenStyle = penStyle;
-                        b.W->BrushStyle = brushStyle;
-                        b.W->DrawShape({from.X + X, from.Y + Y}, {to.X + X, to.Y + Y}, kind);
-                        return b.W->Raster();
-                    };
-                    const TBitmap cut = draw(W, H, 0, 0);
-                    const TBitmap whole = draw(W + 2 * DX, H + 2 * DY, DX, DY);
-                    int differ = 0;
-                    for (int y = 0; y < H; ++y)
-                        for (int x = 0; x < W; ++x)
-                            differ += CellOf(cut, x, y) != CellOf(whole, x + DX, y + DY);
-                    EXPECT_EQ(differ, 0) << "kind " << kind << " pen " << pen << " style " << penStyle
-                                         << " brush " << brushStyle;
-                }
+    // The larger picture holds the smaller one at (DX, DY), a whole number of hatch periods away.
+    // Boxes past every side, and boxes whose middle lies off the picture on each side (a middle
+    // rounded the wrong way moves a rhombus by a cell).
+    constexpr int W = 20, H = 16, DX = 48, DY = 40;
+    const std::pair<TBoardPoint, TBoardPoint> boxes[] = {{{-6, -5}, {W + 5, H + 4}},
+                                                         {{-30, -21}, {5, 4}},
+                                                         {{-9, 3}, {6, 12}},
+                                                         {{14, 10}, {W + 30, H + 21}},
+                                                         {{-31, -22}, {W + 2, 3}}};
+    for (const auto& [from, to] : boxes)
+        for (int kind = 1; kind <= 12; ++kind)
+            for (int pen : {1, 2, 3})
+                for (int penStyle : {0, 1, 2})
+                    for (int brushStyle : {0, 1, 4, 7}) {
+                        if (pen > 1 && penStyle > 0)
+                            continue;
+                        auto draw = [&](int Cols, int Rows, int X, int Y) {
+                            Board b(
+                                Cols, Rows, [X, Y](int x, int y) { return Tag(x - X, y - Y); }, 1);
+                            b.W->PenColor = Red;
+                            b.W->BrushColor = Green;
+                            b.W->PenWidth = pen;
+                            b.W->PenStyle = penStyle;
+                            b.W->BrushStyle = brushStyle;
+                            b.W->DrawShape({from.X + X, from.Y + Y}, {to.X + X, to.Y + Y}, kind);
+                            return b.W->Raster();
+                        };
+                        const TBitmap cut = draw(W, H, 0, 0);
+                        const TBitmap whole = draw(W + 2 * DX, H + 2 * DY, DX, DY);
+                        int differ = 0;
+                        for (int y = 0; y < H; ++y)
+                            for (int x = 0; x < W; ++x)
+                                differ += CellOf(cut, x, y) != CellOf(whole, x + DX, y + DY);
+                        EXPECT_EQ(differ, 0) << "kind " << kind << " pen " << pen << " style " << penStyle
+                                             << " brush " << brushStyle << " from " << from.X << "," << from.Y
+                                             << " to " << to.X << "," << to.Y;
+                    }
 }
 
 // A plain rectangle goes into the picture without a canvas: its cells are those RenderShape draws on a
