@@ -676,6 +676,32 @@ QString FileSetTarget(const QString& Target) {
     return Target;
 }
 
+namespace {
+// Makes whole the sets a crash cut that name a file of Set, before Set touches them: a record left
+// naming them would otherwise outlive Set and find neither its new files nor its old ones. Raises
+// EFileSetError (Unrepaired) for the first that can be made whole neither way.
+void RepairBeforeWrite(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
+    QStringList done;
+    for (const MFileWrite& f : Set) {
+        const QFileInfo info(f.Target);
+        const QString base = info.absolutePath() + QLatin1Char('/') + info.completeBaseName().toCaseFolded();
+        if (done.contains(base))
+            continue;
+        done << base;
+        try {
+            RepairSetOf(f.Target, Steps);
+        } catch (const EUnrepairedSet& e) {
+            EFileSetError error(e.Set.Files.isEmpty() ? e.Set.Record : e.Set.Files.join(QStringLiteral(", ")),
+                                QStringLiteral("an earlier save of these files was cut by a crash and can "
+                                               "be made whole neither way (%1)")
+                                    .arg(e.Set.Reason));
+            error.Unrepaired = e.Set;
+            throw error;
+        }
+    }
+}
+} // namespace
+
 void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
     if (Set.empty())
         return;
@@ -700,6 +726,7 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
             if (Set[i].Source.isEmpty())
                 files[i].Bytes = Set[i].Bytes;
         }
+        RepairBeforeWrite(Set, Steps);
         MFileSetSteps plain;
         MFileSetSteps& steps = Steps ? *Steps : plain;
         for (std::size_t i = 0; i < Set.size(); ++i) {

@@ -550,6 +550,69 @@ TEST(FileSetCrash, ASetCutAtAnyStepIsFoundOldOrNewWhole) {
     }
 }
 
+// A set written over one a crash cut, with no open between, makes the cut one whole first: the
+// later set stands whole, the next open finds nothing to mend and no hidden file stays, at every
+// step of the cut. One that can be made whole neither way refuses the later set before it touches
+// anything, naming the cut set's files.
+TEST(FileSetCrash, ASetWrittenOverACutOneIsWholeAndTheOpenFindsIt) {
+    const THookOff off;
+    const std::map<QString, QByteArray> later{{QStringLiteral("a.LST"), "later a"},
+                                              {QStringLiteral("b.BMP"), "later b"},
+                                              {QStringLiteral("c.JXW"), "later c"},
+                                              {QStringLiteral("in"), QByteArray()}};
+    for (const bool noExchange : {false, true}) {
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(std::string(noExchange ? "kept" : "exchanged") + ", cut at " + std::to_string(k));
+            TFolder f;
+            std::vector<MFileWrite> set = f.NewSet();
+            TSteps steps;
+            steps.NoExchange = noExchange;
+            CutAt(k, false);
+            bool cut = true;
+            try {
+                WriteFileSet(set, &steps);
+                cut = false;
+            } catch (const EFileSetCrash&) {
+            }
+            SetFileSetHook({});
+            ASSERT_NO_THROW(WriteFileSet({{f.Path(QStringLiteral("a.LST")), "later a"},
+                                          {f.Path(QStringLiteral("b.BMP")), "later b"},
+                                          {f.Path(QStringLiteral("c.JXW")), "later c"}},
+                                         &steps));
+            EXPECT_NO_THROW(RepairSetOf(f.Path(QStringLiteral("a.LST"))));
+            EXPECT_EQ(Snapshot(f.Dir.path()), later);
+            EXPECT_TRUE(Hidden(f.Dir.path()).isEmpty()) << Hidden(f.Dir.path()).join(' ').toStdString();
+            if (!cut)
+                break;
+        }
+    }
+    {
+        SCOPED_TRACE("a cut set damaged by hand");
+        TFolder f;
+        std::vector<MFileWrite> set = f.NewSet();
+        SetFileSetHook([](const MFileSetStep& Step) {
+            if (Step.What == QLatin1String("put"))
+                throw EFileSetCrash{Step};
+        });
+        EXPECT_THROW(WriteFileSet(set), EFileSetCrash);
+        SetFileSetHook({});
+        for (const QString& name : Hidden(f.Dir.path()))
+            if (name.endsWith(QLatin1String(".tmp")))
+                kdstest::WriteFile(f.Path(name), "changed by hand");
+        kdstest::WriteFile(f.Path(QStringLiteral("in/b")), "changed by hand");
+        const std::map<QString, QByteArray> before = Snapshot(f.Dir.path());
+        try {
+            WriteFileSet({{f.Path(QStringLiteral("b.BMP")), "later b"}});
+            ADD_FAILURE() << "written";
+        } catch (const EFileSetError& e) {
+            ASSERT_TRUE(e.Unrepaired.has_value());
+            EXPECT_EQ(e.Unrepaired->Why, MUnrepairedSet::Mixed);
+            EXPECT_TRUE(e.File.contains(f.Path(QStringLiteral("a.LST")))) << e.File.toStdString();
+        }
+        EXPECT_EQ(Snapshot(f.Dir.path()), before);
+    }
+}
+
 // Temporaries of the station's form that no record names are bytes of saves cut before records
 // were kept: the open of their set removes them, unless a process holds one (a station writing it
 // now). A hidden file of another form, and the temporaries of another set, stay.
