@@ -847,6 +847,20 @@ const QRegularExpression& TemporaryPattern() {
     return pattern;
 }
 
+// Whether File is of a kind the station writes in sets: a project's files and the stamp beside a
+// copy, a library entry's, the desktop list, a picture Save Image writes. Only the temporaries of
+// those are the station's own; a designer's ".notes.0123abcd.tmp" is not.
+bool StationFile(const QString& File) {
+    static const QStringList endings{QStringLiteral("LST"), QStringLiteral("BMP"),  QStringLiteral("JXW"),
+                                     QStringLiteral("OWN"), QStringLiteral("mod"),  QStringLiteral("pt2"),
+                                     QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                     QStringLiteral("gif"), QStringLiteral("tif"),  QStringLiteral("tiff"),
+                                     QStringLiteral("pcx")};
+    const QFileInfo info(File);
+    return info.fileName().compare(QLatin1String("DeskTop.dsk"), Qt::CaseInsensitive) == 0 ||
+           endings.contains(info.suffix(), Qt::CaseInsensitive);
+}
+
 // The hidden files of Folder whose names match Pattern, and the first group of each.
 std::vector<std::pair<QString, QString>> Matching(const QString& Folder, const QRegularExpression& Pattern) {
     std::vector<std::pair<QString, QString>> found;
@@ -1058,7 +1072,7 @@ std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps
         return failed;
     bool removed = false;
     for (const auto& [temporary, file] : Matching(folder, TemporaryPattern())) {
-        if (named.contains(temporary) || !Wanted(folder + QLatin1Char('/') + file))
+        if (named.contains(temporary) || !StationFile(file) || !Wanted(folder + QLatin1Char('/') + file))
             continue;
         const QByteArray native = QFile::encodeName(temporary);
         const TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));

@@ -175,10 +175,12 @@ public:
 };
 
 // Makes whole every set of Folder that a crash cut (each record there), then removes the
-// temporaries of the station's own form (".<name>.<8 hex digits>.tmp" or ".old") that no record
-// names and no running process holds: bytes of saves cut before records were kept, which no set
-// needs. The folder is flushed after what it removed. Gives the sets that could not be made whole.
-// Steps: the steps the repair renames and removes through (the plain steps when null).
+// temporaries of the station's own form (".<name>.<8 hex digits>.tmp" or ".old", where name is a
+// file of a kind the station writes in sets: a project's, a copy's stamp, a library entry's, the
+// desktop list, a picture) that no record names and no running process holds: bytes of saves cut
+// before records were kept, which no set needs. The folder is flushed after what it removed. Gives the sets
+// that could not be made whole. Steps: the steps the repair renames and removes through (the plain steps when
+// null).
 std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps = nullptr);
 
 // The same for the sets of one file before it is opened: the records and the temporaries in

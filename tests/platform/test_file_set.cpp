@@ -615,12 +615,14 @@ TEST(FileSetCrash, ASetWrittenOverACutOneIsWholeAndTheOpenFindsIt) {
 
 // Temporaries of the station's form that no record names are bytes of saves cut before records
 // were kept: the open of their set removes them, unless a process holds one (a station writing it
-// now). A hidden file of another form, and the temporaries of another set, stay.
+// now). A hidden file of another form, one of that form for a kind of file the station writes in
+// no set (a designer's notes), and the temporaries of another set, stay.
 TEST(FileSetCrash, TemporariesNoRecordNamesGoUnlessAProcessHoldsThem) {
     TFolder f;
     const QStringList gone{QStringLiteral(".a.LST.0123abcd.tmp"), QStringLiteral(".A.bmp.89abcdef.old")};
-    const QStringList stay{QStringLiteral(".a.LST.tmp"), QStringLiteral(".a.LST.0123abcd.tmp~"),
-                           QStringLiteral(".notes.0123abcd.tmp"), QStringLiteral(".a.LST.fedcba98.tmp")};
+    const QStringList stay{QStringLiteral(".a.LST.tmp"),          QStringLiteral(".a.LST.0123abcd.tmp~"),
+                           QStringLiteral(".notes.0123abcd.tmp"), QStringLiteral(".a.notes.0123abcd.tmp"),
+                           QStringLiteral(".a.0123abcd.tmp"),     QStringLiteral(".a.LST.fedcba98.tmp")};
     for (const QString& name : gone + stay)
         kdstest::WriteFile(f.Path(name), "bytes");
     // Held by a process writing it.
@@ -633,12 +635,18 @@ TEST(FileSetCrash, TemporariesNoRecordNamesGoUnlessAProcessHoldsThem) {
     QStringList hidden = Hidden(f.Dir.path());
     hidden.sort();
     EXPECT_EQ(hidden, expected);
-    // The whole folder's repair takes the temporaries of every set.
-    kdstest::WriteFile(f.Path(QStringLiteral(".b.LST.00000000.tmp")), "bytes");
+    // The whole folder's repair takes the temporaries of every set the station writes: a
+    // project's, a library entry's, the desktop list's, a picture's.
+    const QStringList everySet{QStringLiteral(".b.LST.00000000.tmp"), QStringLiteral(".e.pt2.00000000.tmp"),
+                               QStringLiteral(".DeskTop.dsk.00000000.tmp"),
+                               QStringLiteral(".pic.png.00000000.old")};
+    for (const QString& name : everySet)
+        kdstest::WriteFile(f.Path(name), "bytes");
     EXPECT_TRUE(RepairFileSets(f.Dir.path()).empty());
-    EXPECT_FALSE(QFileInfo::exists(f.Path(QStringLiteral(".notes.0123abcd.tmp"))));
-    EXPECT_FALSE(QFileInfo::exists(f.Path(QStringLiteral(".b.LST.00000000.tmp"))));
-    EXPECT_TRUE(QFileInfo::exists(f.Path(QStringLiteral(".a.LST.fedcba98.tmp"))));
+    for (const QString& name : everySet)
+        EXPECT_FALSE(QFileInfo::exists(f.Path(name))) << name.toStdString();
+    for (const QString& name : stay)
+        EXPECT_TRUE(QFileInfo::exists(f.Path(name))) << name.toStdString();
 }
 
 // A cut set that can be neither finished nor taken back (a temporary changed by hand, an old file
