@@ -676,6 +676,32 @@ QString FileSetTarget(const QString& Target) {
     return Target;
 }
 
+namespace {
+// Makes whole the sets a crash cut that name a file of Set, before Set touches them: a record left
+// naming them would otherwise outlive Set and find neither its new files nor its old ones. Raises
+// EFileSetError (Unrepaired) for the first that can be made whole neither way.
+void RepairBeforeWrite(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
+    QStringList done;
+    for (const MFileWrite& f : Set) {
+        const QFileInfo info(f.Target);
+        const QString base = info.absolutePath() + QLatin1Char('/') + info.completeBaseName().toCaseFolded();
+        if (done.contains(base))
+            continue;
+        done << base;
+        try {
+            RepairSetOf(f.Target, Steps);
+        } catch (const EUnrepairedSet& e) {
+            EFileSetError error(e.Set.Files.isEmpty() ? e.Set.Record : e.Set.Files.join(QStringLiteral(", ")),
+                                QStringLiteral("an earlier save of these files was cut by a crash and can "
+                                               "be made whole neither way (%1)")
+                                    .arg(e.Set.Reason));
+            error.Unrepaired = e.Set;
+            throw error;
+        }
+    }
+}
+} // namespace
+
 void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
     if (Set.empty())
         return;
@@ -700,6 +726,7 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
             if (Set[i].Source.isEmpty())
                 files[i].Bytes = Set[i].Bytes;
         }
+        RepairBeforeWrite(Set, Steps);
         MFileSetSteps plain;
         MFileSetSteps& steps = Steps ? *Steps : plain;
         for (std::size_t i = 0; i < Set.size(); ++i) {
@@ -818,6 +845,20 @@ const QRegularExpression& RecordPattern() {
 const QRegularExpression& TemporaryPattern() {
     static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.[0-9a-f]{8}\\.(tmp|old)$"));
     return pattern;
+}
+
+// Whether File is of a kind the station writes in sets: a project's files and the stamp beside a
+// copy, a library entry's, the desktop list, a picture Save Image writes. Only the temporaries of
+// those are the station's own; a designer's ".notes.0123abcd.tmp" is not.
+bool StationFile(const QString& File) {
+    static const QStringList endings{QStringLiteral("LST"), QStringLiteral("BMP"),  QStringLiteral("JXW"),
+                                     QStringLiteral("OWN"), QStringLiteral("mod"),  QStringLiteral("pt2"),
+                                     QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                     QStringLiteral("gif"), QStringLiteral("tif"),  QStringLiteral("tiff"),
+                                     QStringLiteral("pcx")};
+    const QFileInfo info(File);
+    return info.fileName().compare(QLatin1String("DeskTop.dsk"), Qt::CaseInsensitive) == 0 ||
+           endings.contains(info.suffix(), Qt::CaseInsensitive);
 }
 
 // The hidden files of Folder whose names match Pattern, and the first group of each.
@@ -1031,7 +1072,7 @@ std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps
         return failed;
     bool removed = false;
     for (const auto& [temporary, file] : Matching(folder, TemporaryPattern())) {
-        if (named.contains(temporary) || !Wanted(folder + QLatin1Char('/') + file))
+        if (named.contains(temporary) || !StationFile(file) || !Wanted(folder + QLatin1Char('/') + file))
             continue;
         const QByteArray native = QFile::encodeName(temporary);
         const TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));

@@ -51,12 +51,28 @@ struct MFileWrite {
     QString Source = {};
 };
 
+// A set cut by a crash that could not be made whole: its record, the files it names (the names the
+// set uses) and the reason. Its files, its temporaries and its record are left as they are.
+struct MUnrepairedSet {
+    // Why: neither its new files nor its old ones are all there (a temporary changed or removed by
+    // hand); another process holds its record (writing it now); its record is damaged; the system
+    // refused a step (a read-only folder): Detail names the file and the system's words.
+    enum TWhy { Mixed, Busy, Damaged, Refused };
+    QString Record;
+    QStringList Files;
+    QString Reason;
+    TWhy Why = Mixed;
+    QString Detail;
+};
+
 // A set that could not be written: the file it failed at and the reason. Nothing of the set is in
 // place; the old files are as they were (the reason names an old file that could not be put back,
 // and where its bytes are kept). Unsafe: refused because the file's folder can neither exchange
 // two names nor keep a copy of the old file, so no set can be written there without risk. Taken:
 // refused because something was made under the name of a file the set puts where none stood, while
-// the set was written; that file is left as it is, so a free name may be tried again.
+// the set was written; that file is left as it is, so a free name may be tried again. Unrepaired:
+// refused before anything was written because an earlier set naming one of its files was cut by a
+// crash and can be made whole neither way (File names that set's files).
 class EFileSetError : public EWriteError {
 public:
     EFileSetError(const QString& File, const QString& Reason, bool Unsafe = false);
@@ -64,6 +80,7 @@ public:
     QString Reason;
     bool Unsafe;
     bool Taken = false;
+    std::optional<MUnrepairedSet> Unrepaired;
 };
 
 // Whether an error of MFileSetSteps::Exchange means only that the file system cannot exchange
@@ -127,10 +144,12 @@ struct MMoveFailure {
 std::optional<MMoveFailure> MoveFiles(const std::vector<MFileMove>& Moves, MMoveStep Step,
                                       MFileSetSteps* Steps = nullptr);
 
-// Writes the set (the plain steps when Steps is null). Raises EFileSetError naming the file and the
-// reason: a target that is a folder, a link to nothing or anything else that is not a plain file, a
-// folder where no file can be made, a full disk, a file that cannot be put in place, an old file
-// that can be neither exchanged nor kept (Unsafe).
+// Writes the set (the plain steps when Steps is null). An earlier set that a crash cut and that
+// names one of its files is made whole first (RepairSetOf of each file), so that no record is left
+// naming files this set replaces. Raises EFileSetError naming the file and the reason: an earlier
+// cut set that cannot be made whole (Unrepaired; nothing is written then), a target that is a folder, a link
+// to nothing or anything else that is not a plain file, a folder where no file can be made, a full disk, a
+// file that cannot be put in place, an old file that can be neither exchanged nor kept (Unsafe).
 void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps = nullptr);
 
 // The longest file name the file system of Folder takes, in bytes (255 where it does not say).
@@ -148,20 +167,6 @@ QString FileSetTarget(const QString& Target);
 
 // ---- Sets cut by a crash.
 
-// A set cut by a crash that could not be made whole: its record, the files it names (the names the
-// set uses) and the reason. Its files, its temporaries and its record are left as they are.
-struct MUnrepairedSet {
-    // Why: neither its new files nor its old ones are all there (a temporary changed or removed by
-    // hand); another process holds its record (writing it now); its record is damaged; the system
-    // refused a step (a read-only folder): Detail names the file and the system's words.
-    enum TWhy { Mixed, Busy, Damaged, Refused };
-    QString Record;
-    QStringList Files;
-    QString Reason;
-    TWhy Why = Mixed;
-    QString Detail;
-};
-
 // Raised by RepairSetOf: File is the set's first file.
 class EUnrepairedSet : public EReadError {
 public:
@@ -170,10 +175,12 @@ public:
 };
 
 // Makes whole every set of Folder that a crash cut (each record there), then removes the
-// temporaries of the station's own form (".<name>.<8 hex digits>.tmp" or ".old") that no record
-// names and no running process holds: bytes of saves cut before records were kept, which no set
-// needs. The folder is flushed after what it removed. Gives the sets that could not be made whole.
-// Steps: the steps the repair renames and removes through (the plain steps when null).
+// temporaries of the station's own form (".<name>.<8 hex digits>.tmp" or ".old", where name is a
+// file of a kind the station writes in sets: a project's, a copy's stamp, a library entry's, the
+// desktop list, a picture) that no record names and no running process holds: bytes of saves cut
+// before records were kept, which no set needs. The folder is flushed after what it removed. Gives the sets
+// that could not be made whole. Steps: the steps the repair renames and removes through (the plain steps when
+// null).
 std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps = nullptr);
 
 // The same for the sets of one file before it is opened: the records and the temporaries in

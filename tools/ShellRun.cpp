@@ -139,6 +139,9 @@ ShellRun LoadShellRun(const QStringList& Args) {
     } catch (const ERunFiles& e) {
         CannotRun(e.Part == ERunFiles::rfBlank ? QStringLiteral("--blank %1: %2").arg(blank, e.Reason)
                                                : e.Message());
+    } catch (const EProjectFile& e) {
+        // A set a crash cut that cannot be made whole: named as the loader names a file.
+        CannotRun(e.File.isEmpty() ? e.Reason : e.File + QStringLiteral(": ") + e.Reason);
     }
     return run;
 }

@@ -8,6 +8,7 @@
 #include "model/UprjHeader.h"
 #include "model/UunvList.h"
 #include "platform/Bytes.h"
+#include "platform/PlainFile.h"
 #include "platform/TextCodec.h"
 #include "transfer/SerialPort.h"
 #include "ui/UmessageCatalog.h"
@@ -18,7 +19,12 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -309,6 +315,44 @@ bool ProjectNameTaken(const QStringList& FoldedEntries, const QString& Base) {
 }
 } // namespace
 
+namespace {
+const QString ReceivingPrefix = QStringLiteral(".receiving-");
+
+// Opens and locks (flock) a receiving folder: Wait says whether to wait for a reception that holds
+// it. Gives nothing when it is held, or gone, or no longer the folder under Path.
+std::optional<TFd> LockReceiving(const QString& Path, bool Wait) {
+    const QByteArray native = QFile::encodeName(Path);
+    TFd fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat held {
+    }, named{};
+    if (!fd.Valid() || ::flock(fd.Get(), Wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0 ||
+        ::fstat(fd.Get(), &held) != 0 || held.st_nlink == 0 || ::lstat(native.constData(), &named) != 0 ||
+        named.st_ino != held.st_ino || named.st_dev != held.st_dev)
+        return std::nullopt;
+    return fd;
+}
+} // namespace
+
+std::vector<MUnrepairedSet> RepairReceiveFolder(const QString& Folder) {
+    std::vector<MUnrepairedSet> failed = RepairFileSets(Folder);
+    const QDir dir(Folder);
+    // A record left (one not made whole, or one written now) may name files of any of them.
+    if (!failed.empty() ||
+        !dir.entryList({QStringLiteral(".*.set")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+        return failed;
+    const QStringList receiving =
+        dir.entryList({ReceivingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : receiving) {
+        const QString path = dir.filePath(name);
+        if (name.size() != ReceivingPrefix.size() + 6 || QFileInfo(path).isSymLink())
+            continue;
+        // Held while it is removed: a reception that made it meanwhile finds it gone and takes another.
+        if (const std::optional<TFd> held = LockReceiving(path, false))
+            (void)QDir(path).removeRecursively();
+    }
+    return failed;
+}
+
 QString FreeProjectName(const QString& Folder, const QString& Base) {
     QStringList entries =
         QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -332,6 +376,7 @@ QString FreeProjectName(const QString& Folder, const QString& Base) {
 TReceivedProject ReceiveProject(IByteChannel& Channel, const QString& Folder, const TReadBack& Checks,
                                 const TReceivePlace& Place) {
     using namespace TransferText;
+    (void)RepairReceiveFolder(Folder);
     QByteArray raw(TTransferHeader::Size, '\0');
     Channel.ReadExact(raw.data(), raw.size());
     const TTransferHeader header = TTransferHeader::Decode(raw);
@@ -347,9 +392,20 @@ TReceivedProject ReceiveProject(IByteChannel& Channel, const QString& Folder, co
         throw ETransferError(NoSpace, Megabytes(announced, true) + QLatin1Char(';') +
                                           (free < 0 ? QStringLiteral("?") : Megabytes(free, false)));
 
-    QTemporaryDir temp(QDir(Folder).filePath(QStringLiteral(".receiving-XXXXXX")));
-    if (!temp.isValid())
+    // The received files gather in a folder of their own, held while this reception runs: a repair
+    // of the folder takes it only once no reception holds it (a crash ended the one that made it).
+    std::optional<QTemporaryDir> receiving;
+    std::optional<TFd> held;
+    for (int attempt = 0; attempt < 10 && !held; ++attempt) {
+        receiving.emplace(QDir(Folder).filePath(ReceivingPrefix + QStringLiteral("XXXXXX")));
+        if (!receiving->isValid())
+            throw ETransferError(CannotStore, Folder);
+        if (std::optional<TFd> fd = LockReceiving(receiving->path(), true))
+            held.emplace(std::move(*fd));
+    }
+    if (!held)
         throw ETransferError(CannotStore, Folder);
+    QTemporaryDir& temp = *receiving;
     SendOk(Channel);
 
     int last = -1;
@@ -440,6 +496,10 @@ TReceivedProject ReceiveProject(IByteChannel& Channel, const QString& Folder, co
         try {
             WriteFileSet(set, Place.Steps);
             break;
+        } catch (const EFileSetCrash&) {
+            // Cut as a crash cuts it: the received files stay for the repair to finish the set.
+            temp.setAutoRemove(false);
+            throw;
         } catch (const EFileSetError& e) {
             if (!e.Taken || attempt == MaxTries)
                 throw ETransferError(CannotStore, e.File + QStringLiteral(": ") + e.Reason);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // The connected line as the protocol sees it: exact reads and writes that raise on a time-out, a
 // hang-up or a stop.
@@ -147,10 +148,14 @@ struct TReceivedProject {
 // sender fills: the part before the number (before the machine ending of an unnumbered name) is
 // shortened by whole characters where needed.
 QString FreeProjectName(const QString& Folder, const QString& Base);
-// Receives one project into Folder. Nothing in Folder changes unless every file arrived and read
-// back; then the files are put in place together, all or none, under a free name (nothing local is
-// replaced, not even a file made under that name while they go in: the next free name is taken)
-// and the last "OK" is sent. A header whose files would leave less than MinFreeAfterReceive free is
-// refused.
+// Makes whole the sets of Folder a crash cut (RepairFileSets), then removes the folders a reception
+// gathers its files in (".receiving-" and six characters) that no running reception holds, once no
+// record is left in Folder that could name their files. Gives the sets not made whole.
+std::vector<MUnrepairedSet> RepairReceiveFolder(const QString& Folder);
+// Receives one project into Folder, whose sets and receptions a crash cut are made whole first
+// (RepairReceiveFolder). Nothing in Folder changes unless every file arrived and read back; then the files
+// are put in place together, all or none, under a free name (nothing local is replaced, not even a file made
+// under that name while they go in: the next free name is taken) and the last "OK" is sent. A header whose
+// files would leave less than MinFreeAfterReceive free is refused.
 TReceivedProject ReceiveProject(IByteChannel& Channel, const QString& Folder, const TReadBack& Checks,
                                 const TReceivePlace& Place = {});

@@ -565,13 +565,47 @@ void TDeskTopSaver::TellHolder() {
                                 mbOK);
 }
 
+void TDeskTopSaver::NoteUnrepaired(const MUnrepairedSet& Set) {
+    QStringList files = Set.Files;
+    // A record that names no file is known by the file its name begins with.
+    if (files.isEmpty())
+        files << QFileInfo(Set.Record).fileName().mid(1).section(QLatin1Char('.'), 0, -3);
+    for (const QString& f : files) {
+        const QString base = BaseKey(f);
+        if (base.isEmpty())
+            continue;
+        FUnrepaired.emplace(base.toLower(), Set);
+        FBasesAtStart.push_back(base);
+    }
+}
+
+const MUnrepairedSet* TDeskTopSaver::UnrepairedOf(const QString& Copy) const {
+    if (!InFolder(Copy, FFolder))
+        return nullptr;
+    const auto u = FUnrepaired.find(BaseKey(Copy).toLower());
+    return u == FUnrepaired.end() ? nullptr : &u->second;
+}
+
 void TDeskTopSaver::BringBack() {
-    // The list and the copies a crash cut while they were written are made whole first; a copy that
-    // cannot be is named when it is reopened.
-    (void)RepairFileSets(FFolder, FSteps);
+    // The list and the copies a crash cut while they were written are made whole first. A copy that
+    // cannot be stays as it stands, its base taken by no other copy, and is named: with its pair
+    // where the list names it, else on its own.
+    for (const MUnrepairedSet& u : RepairFileSets(FFolder, FSteps))
+        NoteUnrepaired(u);
+    std::set<QString> named;
+    const auto nameTheRest = [&] {
+        for (const auto& [base, set] : FUnrepaired) {
+            if (!named.insert(set.Record).second || !MessageBox)
+                continue;
+            const EProjectFile e = UnrepairedSetError(set);
+            MessageBox->ShowCodeMessage(e.Code, e.SubCode, e.Args, mbOK);
+        }
+    };
     const std::optional<MListRead> read = ReadList();
-    if (!read)
+    if (!read) {
+        nameTheRest();
         return;
+    }
     if (!read->Unread.isEmpty()) {
         // The copies of the folder are named by nothing this station can read: none of them is
         // taken away or written over.
@@ -583,8 +617,12 @@ void TDeskTopSaver::BringBack() {
                                         CatalogueArg(ListFile()) + QLatin1Char(';') + read->Unread +
                                             QLatin1Char(';') + CatalogueArg(FFolder),
                                         mbOK);
+        nameTheRest();
         return;
     }
+    for (const TDeskTopPair& p : read->Pairs)
+        if (const MUnrepairedSet* u = p.ReopenName != p.OwnName ? UnrepairedOf(p.ReopenName) : nullptr)
+            named.insert(u->Record);
     FListedPairs = read->Pairs;
     FReadPairs.insert(FReadPairs.end(), read->Pairs.begin(), read->Pairs.end());
     QStringList lost;
@@ -602,12 +640,14 @@ void TDeskTopSaver::BringBack() {
         MessageBox->ShowCodeMessage(
             11, deskmsg::NotReopened,
             lost.join(QStringLiteral("\r\n")) + QLatin1Char(';') + CatalogueArg(KeptFolder()), mbOK);
+    nameTheRest();
 }
 
 void TDeskTopSaver::KeepPair(const TDeskTopPair& Pair, const QString& Reason, QStringList& Lost) {
     // A copy that is not reopened is the only place of its work, or a place of work newer than its
-    // project's files: it is kept out of the way of the passes and of the exit, and named.
-    QString kept = Keep(Pair.ReopenName, Pair.OwnName);
+    // project's files: it is kept out of the way of the passes and of the exit, and named. A copy
+    // a crash cut that could not be made whole stays where its record names it.
+    QString kept = UnrepairedOf(Pair.ReopenName) ? QString() : Keep(Pair.ReopenName, Pair.OwnName);
     const QFileInfo copy(Pair.ReopenName);
     if (kept.isEmpty() && copy.absolutePath() == QFileInfo(FFolder).absoluteFilePath() &&
         !CopyFilesOf(QDir(FFolder), copy.completeBaseName()).isEmpty()) {
@@ -635,6 +675,10 @@ QStringList TDeskTopSaver::ReopenPairs(const std::vector<TDeskTopPair>& Pairs) {
                                                     "the list names a copy outside the desktop folder (%1): "
                                                     "nothing was opened")),
                          lost);
+                continue;
+            }
+            if (const MUnrepairedSet* u = fromCopy ? UnrepairedOf(pair.ReopenName) : nullptr) {
+                KeepPair(pair, ReasonText(UnrepairedSetError(*u)), lost);
                 continue;
             }
             // Own files a crash cut in a save are made whole before their stamp is taken.
@@ -755,6 +799,10 @@ void TDeskTopSaver::Clear() {
         std::set<QString> stays;
         for (const TDeskTopPair& p : FUnkept)
             stays.insert(BaseKey(p.ReopenName));
+        // A copy a crash cut at start that could not be made whole stays as its record names it.
+        for (const QString& f : folder.entryList(QDir::Files | QDir::System | QDir::Hidden))
+            if (UnrepairedOf(folder.filePath(f)))
+                stays.insert(BaseKey(f));
         std::set<QString> own;
         const auto take = [&](const QString& Copy) {
             const QString base = BaseKey(Copy);
@@ -772,16 +820,21 @@ void TDeskTopSaver::Clear() {
         for (const QString& f : files)
             if (f.endsWith(StampExtension))
                 take(f);
-        for (const QString& f : files) {
-            // A copy's files, and the temporaries a pass stopped half way left beside them
-            // (".DT7.BMP.<hex>.tmp").
-            const bool temporary = f.startsWith(QLatin1Char('.')) && f.endsWith(QStringLiteral(".tmp"));
-            const QString name = temporary ? f.mid(1) : f;
-            const qsizetype dot = name.indexOf(QLatin1Char('.'));
-            if (dot <= 0 || !own.contains(name.left(dot)))
-                continue;
-            const QString extension = name.mid(dot, 4);
-            if (!CopyExtensions().contains(extension) || (!temporary && name.size() != dot + 4))
+        // Each copy is made whole first: a pass a crash cut leaves a record naming the copy's old
+        // bytes, which its repair takes with the temporaries no record names and no process holds.
+        // A copy that cannot be made whole keeps its files, its record and its temporaries.
+        for (auto base = own.begin(); base != own.end();) {
+            try {
+                RepairSetOf(folder.filePath(*base), FSteps);
+                ++base;
+            } catch (const EUnrepairedSet& e) {
+                left << QStringLiteral("%1 (%2)").arg(folder.filePath(*base), e.Set.Reason);
+                base = own.erase(base);
+            }
+        }
+        for (const QString& f : folder.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+            const qsizetype dot = f.indexOf(QLatin1Char('.'));
+            if (dot <= 0 || !own.contains(f.left(dot)) || !CopyExtensions().contains(f.mid(dot)))
                 continue;
             if (!remove(folder.filePath(f)))
                 left << folder.filePath(f);

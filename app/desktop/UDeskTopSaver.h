@@ -13,6 +13,7 @@
 // the first has gone, then takes the folder over and brings back what the first left there.
 
 #include "app/desktop/UDeskTopList.h"
+#include "platform/FileSet.h"
 
 #include <QString>
 #include <QStringList>
@@ -213,6 +214,12 @@ private:
     // The copies that could be neither reopened nor kept: the exit leaves their files and lists them
     // again, so the next start names them once more.
     std::vector<TDeskTopPair> FUnkept;
+    // The sets of the folder a crash cut that could be made whole neither way, by the base of each
+    // of their files (letter case aside): no copy takes such a base, and its files are neither kept,
+    // moved nor removed, since its record names them as they stand.
+    std::map<QString, MUnrepairedSet> FUnrepaired;
+    void NoteUnrepaired(const MUnrepairedSet& Set);
+    const MUnrepairedSet* UnrepairedOf(const QString& Copy) const;
     int FNote = 0;
     MReason FNoteArg;
     QString FFolder;

@@ -193,22 +193,25 @@ MProjectFiles::MProjectFiles() : Lists(std::make_unique<MProgramLists>()) {}
 
 // ---- Opening.
 
+EProjectFile UnrepairedSetError(const MUnrepairedSet& Set) {
+    QString reason = Set.Reason;
+    if (Set.Why == MUnrepairedSet::Mixed)
+        reason = ReasonLine(prjmsg::SetMixed, QString(), reason);
+    else if (Set.Why == MUnrepairedSet::Busy)
+        reason = ReasonLine(prjmsg::SetBusy, QString(), reason);
+    else if (Set.Why == MUnrepairedSet::Damaged)
+        reason = ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(Set.Record), reason);
+    return EProjectFile(prjmsg::SetCut,
+                        Set.Files.isEmpty() ? Set.Record : Set.Files.join(QStringLiteral(", ")), reason);
+}
+
 void RepairProjectSet(const QString& Name) {
     if (Name.isEmpty())
         return;
     try {
         RepairSetOf(Name);
     } catch (const EUnrepairedSet& e) {
-        QString reason = e.Set.Reason;
-        if (e.Set.Why == MUnrepairedSet::Mixed)
-            reason = ReasonLine(prjmsg::SetMixed, QString(), reason);
-        else if (e.Set.Why == MUnrepairedSet::Busy)
-            reason = ReasonLine(prjmsg::SetBusy, QString(), reason);
-        else if (e.Set.Why == MUnrepairedSet::Damaged)
-            reason = ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(e.Set.Record), reason);
-        throw EProjectFile(prjmsg::SetCut,
-                           e.Set.Files.isEmpty() ? e.Set.Record : e.Set.Files.join(QStringLiteral(", ")),
-                           reason);
+        throw UnrepairedSetError(e.Set);
     }
 }
 
@@ -357,11 +360,17 @@ MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MP
     }
     files[2].Bytes = ProjectHeaderImage(Lists, Palette, Header);
     files.insert(files.end(), Beside.begin(), Beside.end());
-    if (KeepSameFiles)
+    if (KeepSameFiles) {
+        // What a file holds counts only once a set a crash cut there is made whole.
+        for (const MFileWrite& f : files)
+            RepairProjectSet(f.Target);
         std::erase_if(files, [](const MFileWrite& f) { return FileHolds(f.Target, f.Bytes); });
+    }
     try {
         WriteFileSet(files, Writer);
     } catch (const EFileSetError& e) {
+        if (e.Unrepaired)
+            throw UnrepairedSetError(*e.Unrepaired);
         throw EProjectFile(e.Unsafe ? prjmsg::SaveUnsafe : prjmsg::SaveFailed, e.File, e.Reason);
     }
     return names;

@@ -115,6 +115,8 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name);
 // written (RepairSetOf): every road that opens a project, a library entry or a desktop copy calls it
 // first. Raises EProjectFile (SetCut) naming the set's files when one cannot be made whole.
 void RepairProjectSet(const QString& Name);
+// The message (SetCut, with the reason's own text) naming a set that could not be made whole.
+EProjectFile UnrepairedSetError(const MUnrepairedSet& Set);
 
 // A picture file of any format the station reads, in the drawing's form (24 bits, the reserved
 // colour replaced by its substitute); raises the reader's error.

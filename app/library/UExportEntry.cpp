@@ -569,6 +569,8 @@ MExportEntry ExportLibraryEntryTo(const MProgramLists& Project, const MPalette& 
     try {
         WriteFileSet(files, Writer);
     } catch (const EFileSetError& e) {
+        if (e.Unrepaired)
+            throw UnrepairedSetError(*e.Unrepaired);
         Refuse(exportmsg::WriteFailed, CatalogueArg(e.File) + QLatin1Char(';') + CatalogueArg(e.Reason));
     }
     return entry;

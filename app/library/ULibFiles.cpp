@@ -155,12 +155,21 @@ QString DefaultFolder() {
 }
 
 QStringList ListLibraryEntries(const QString& Folder) {
-    // The entries a crash cut are made whole first; one that cannot be stays listed, and opening it
-    // names it.
-    (void)RepairFileSets(Folder);
+    // The entries a crash cut are made whole first. One that cannot be is left out: its files may
+    // mix two writings, and nothing is read from them (opening it by its name names it).
+    QStringList unrepaired;
+    for (const MUnrepairedSet& u : RepairFileSets(Folder)) {
+        QStringList files = u.Files;
+        // A record that names no file is known by the file its name begins with.
+        if (files.isEmpty())
+            files << QFileInfo(u.Record).fileName().mid(1).section(QLatin1Char('.'), 0, -3);
+        for (const QString& f : files)
+            unrepaired << BaseNameOf(QFileInfo(f).fileName());
+    }
     QStringList entries;
     for (const QString& name : PlainFiles(Folder)) {
-        if (name.size() > 4 && name.endsWith(QLatin1String(".mod"), Qt::CaseInsensitive))
+        if (name.size() > 4 && name.endsWith(QLatin1String(".mod"), Qt::CaseInsensitive) &&
+            !unrepaired.contains(BaseNameOf(name)))
             entries << BaseNameOf(name);
     }
     std::sort(entries.begin(), entries.end());

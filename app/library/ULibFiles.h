@@ -23,7 +23,8 @@ QString DefaultFolder();
 
 // The base names of the entries of Folder, sorted: the file-name part of every plain file whose
 // name ends in ".mod" in any case, without that extension (a.b.mod is "a.b"). Empty for a missing
-// folder. The entries a crash cut while they were written are made whole first (RepairFileSets).
+// folder. The entries a crash cut while they were written are made whole first (RepairFileSets); one
+// that cannot be made whole is left out.
 QStringList ListLibraryEntries(const QString& Folder);
 
 // The path of the file Base + Ext in Folder: the file whose name equals it exactly, else one that

@@ -1,5 +1,6 @@
 #include "app/library/UStripImport.h"
 
+#include "app/files/UProjectFiles.h"
 #include "app/library/ULibFiles.h"
 #include "model/UCamCodes.h"
 #include "model/ULstFile.h"
@@ -397,6 +398,8 @@ void MStripImport::ReadModuleFile(const MImportPlacement& Placement) {
     const QString path = LibraryEntryFile(Placement.Folder, Placement.Name, QStringLiteral(".LST"));
     if (path.isEmpty())
         throw EModuleFile(modmsg::Unreadable, Placement.Name, QStringLiteral("no such file"));
+    // An entry a crash cut while it was written is made whole before its program is read.
+    RepairProjectSet(path);
     try {
         LoadMachineFile(path, Scratch.Machine, Scratch.Lists());
     } catch (const EFileReason& e) {

@@ -272,16 +272,23 @@ TEST(LstToolRun, ExitStatuses) {
     const QString noSetup = Save(dir, *bare, QStringLiteral("bare_708e5.LST"), QString());
     kdstest::WriteFile(dir.filePath(QStringLiteral("broken.png")), QByteArray("not a picture"));
     kdstest::WriteFile(dir.filePath(QStringLiteral("broken.LST")), QByteArray(20, '\x01'));
+    // A program whose save a crash cut, with a record that cannot be read: nothing is run from it.
+    const QString cut = Save(dir, *endless.Project, QStringLiteral("cut_708e5.LST"), QString());
+    kdstest::WriteFile(dir.filePath(QStringLiteral(".cut_708e5.LST.0123abcd.set")), "no record\n");
     for (const QStringList& args :
          {QStringList{noSetup}, QStringList{file, dir.filePath(QStringLiteral("broken.png"))},
           QStringList{dir.filePath(QStringLiteral("broken.LST"))},
           QStringList{dir.filePath(QStringLiteral("none.LST"))},
-          QStringList{file, QStringLiteral("--blank"), QStringLiteral("100000x100000")}}) {
+          QStringList{file, QStringLiteral("--blank"), QStringLiteral("100000x100000")}, QStringList{cut}}) {
         r = RunTool(args);
         EXPECT_EQ(r.Code, 1) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(r.Out, QString()) << args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_FALSE(r.Err.isEmpty());
+        EXPECT_TRUE(r.Err.startsWith(QLatin1String("lsttool: "))) << r.Err.toStdString();
     }
+    r = RunTool({cut});
+    EXPECT_TRUE(
+        r.Err.startsWith(QStringLiteral("lsttool: ") + dir.filePath(QStringLiteral(".cut_708e5.LST"))))
+        << r.Err.toStdString();
 
     // Usage: the text documents the lines and the statuses.
     for (const QStringList& args : {QStringList{}, QStringList{file, QStringLiteral("--steps")},

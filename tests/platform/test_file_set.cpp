@@ -550,14 +550,79 @@ TEST(FileSetCrash, ASetCutAtAnyStepIsFoundOldOrNewWhole) {
     }
 }
 
+// A set written over one a crash cut, with no open between, makes the cut one whole first: the
+// later set stands whole, the next open finds nothing to mend and no hidden file stays, at every
+// step of the cut. One that can be made whole neither way refuses the later set before it touches
+// anything, naming the cut set's files.
+TEST(FileSetCrash, ASetWrittenOverACutOneIsWholeAndTheOpenFindsIt) {
+    const THookOff off;
+    const std::map<QString, QByteArray> later{{QStringLiteral("a.LST"), "later a"},
+                                              {QStringLiteral("b.BMP"), "later b"},
+                                              {QStringLiteral("c.JXW"), "later c"},
+                                              {QStringLiteral("in"), QByteArray()}};
+    for (const bool noExchange : {false, true}) {
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(std::string(noExchange ? "kept" : "exchanged") + ", cut at " + std::to_string(k));
+            TFolder f;
+            std::vector<MFileWrite> set = f.NewSet();
+            TSteps steps;
+            steps.NoExchange = noExchange;
+            CutAt(k, false);
+            bool cut = true;
+            try {
+                WriteFileSet(set, &steps);
+                cut = false;
+            } catch (const EFileSetCrash&) {
+            }
+            SetFileSetHook({});
+            ASSERT_NO_THROW(WriteFileSet({{f.Path(QStringLiteral("a.LST")), "later a"},
+                                          {f.Path(QStringLiteral("b.BMP")), "later b"},
+                                          {f.Path(QStringLiteral("c.JXW")), "later c"}},
+                                         &steps));
+            EXPECT_NO_THROW(RepairSetOf(f.Path(QStringLiteral("a.LST"))));
+            EXPECT_EQ(Snapshot(f.Dir.path()), later);
+            EXPECT_TRUE(Hidden(f.Dir.path()).isEmpty()) << Hidden(f.Dir.path()).join(' ').toStdString();
+            if (!cut)
+                break;
+        }
+    }
+    {
+        SCOPED_TRACE("a cut set damaged by hand");
+        TFolder f;
+        std::vector<MFileWrite> set = f.NewSet();
+        SetFileSetHook([](const MFileSetStep& Step) {
+            if (Step.What == QLatin1String("put"))
+                throw EFileSetCrash{Step};
+        });
+        EXPECT_THROW(WriteFileSet(set), EFileSetCrash);
+        SetFileSetHook({});
+        for (const QString& name : Hidden(f.Dir.path()))
+            if (name.endsWith(QLatin1String(".tmp")))
+                kdstest::WriteFile(f.Path(name), "changed by hand");
+        kdstest::WriteFile(f.Path(QStringLiteral("in/b")), "changed by hand");
+        const std::map<QString, QByteArray> before = Snapshot(f.Dir.path());
+        try {
+            WriteFileSet({{f.Path(QStringLiteral("b.BMP")), "later b"}});
+            ADD_FAILURE() << "written";
+        } catch (const EFileSetError& e) {
+            ASSERT_TRUE(e.Unrepaired.has_value());
+            EXPECT_EQ(e.Unrepaired->Why, MUnrepairedSet::Mixed);
+            EXPECT_TRUE(e.File.contains(f.Path(QStringLiteral("a.LST")))) << e.File.toStdString();
+        }
+        EXPECT_EQ(Snapshot(f.Dir.path()), before);
+    }
+}
+
 // Temporaries of the station's form that no record names are bytes of saves cut before records
 // were kept: the open of their set removes them, unless a process holds one (a station writing it
-// now). A hidden file of another form, and the temporaries of another set, stay.
+// now). A hidden file of another form, one of that form for a kind of file the station writes in
+// no set (a designer's notes), and the temporaries of another set, stay.
 TEST(FileSetCrash, TemporariesNoRecordNamesGoUnlessAProcessHoldsThem) {
     TFolder f;
     const QStringList gone{QStringLiteral(".a.LST.0123abcd.tmp"), QStringLiteral(".A.bmp.89abcdef.old")};
-    const QStringList stay{QStringLiteral(".a.LST.tmp"), QStringLiteral(".a.LST.0123abcd.tmp~"),
-                           QStringLiteral(".notes.0123abcd.tmp"), QStringLiteral(".a.LST.fedcba98.tmp")};
+    const QStringList stay{QStringLiteral(".a.LST.tmp"),          QStringLiteral(".a.LST.0123abcd.tmp~"),
+                           QStringLiteral(".notes.0123abcd.tmp"), QStringLiteral(".a.notes.0123abcd.tmp"),
+                           QStringLiteral(".a.0123abcd.tmp"),     QStringLiteral(".a.LST.fedcba98.tmp")};
     for (const QString& name : gone + stay)
         kdstest::WriteFile(f.Path(name), "bytes");
     // Held by a process writing it.
@@ -570,12 +635,18 @@ TEST(FileSetCrash, TemporariesNoRecordNamesGoUnlessAProcessHoldsThem) {
     QStringList hidden = Hidden(f.Dir.path());
     hidden.sort();
     EXPECT_EQ(hidden, expected);
-    // The whole folder's repair takes the temporaries of every set.
-    kdstest::WriteFile(f.Path(QStringLiteral(".b.LST.00000000.tmp")), "bytes");
+    // The whole folder's repair takes the temporaries of every set the station writes: a
+    // project's, a library entry's, the desktop list's, a picture's.
+    const QStringList everySet{QStringLiteral(".b.LST.00000000.tmp"), QStringLiteral(".e.pt2.00000000.tmp"),
+                               QStringLiteral(".DeskTop.dsk.00000000.tmp"),
+                               QStringLiteral(".pic.png.00000000.old")};
+    for (const QString& name : everySet)
+        kdstest::WriteFile(f.Path(name), "bytes");
     EXPECT_TRUE(RepairFileSets(f.Dir.path()).empty());
-    EXPECT_FALSE(QFileInfo::exists(f.Path(QStringLiteral(".notes.0123abcd.tmp"))));
-    EXPECT_FALSE(QFileInfo::exists(f.Path(QStringLiteral(".b.LST.00000000.tmp"))));
-    EXPECT_TRUE(QFileInfo::exists(f.Path(QStringLiteral(".a.LST.fedcba98.tmp"))));
+    for (const QString& name : everySet)
+        EXPECT_FALSE(QFileInfo::exists(f.Path(name))) << name.toStdString();
+    for (const QString& name : stay)
+        EXPECT_TRUE(QFileInfo::exists(f.Path(name))) << name.toStdString();
 }
 
 // A cut set that can be neither finished nor taken back (a temporary changed by hand, an old file

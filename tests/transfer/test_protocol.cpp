@@ -17,6 +17,10 @@
 #include <cerrno>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using kdstest::ReadFile;
 using kdstest::WriteFile;
 
@@ -170,9 +174,10 @@ TEST(Transfer, AProjectTravelsWholeAndArrivesUnderCanonicalNames) {
     EXPECT_EQ(got.KeptName, QStringLiteral("abc_740e7"));
 }
 
-// A received project cut at every step of putting its files in place, as a crash cuts it: the next
-// repair of the folder leaves it whole (none of its files, or all of them as sent) and none of the
-// cut set's hidden files; the folder's other files stay.
+// A received project cut at every step of putting its files in place, as a crash cuts it (the
+// received files stay where they were gathered): the next repair of the folder leaves it whole
+// (none of its files before the set's record, all of them as sent from it on) and none of the cut
+// set's hidden files or folders; the folder's other files stay.
 TEST(Transfer, AReceivedProjectCutAtAnyStepIsFoundWholeOrNotAtAll) {
     struct THookOff {
         ~THookOff() { SetFileSetHook({}); }
@@ -185,21 +190,23 @@ TEST(Transfer, AReceivedProjectCutAtAnyStepIsFoundWholeOrNotAtAll) {
         WriteFile(folder.filePath(QStringLiteral("other.LST")), "other");
         MemoryChannel ch;
         ch.In = stream;
-        bool cut = false;
-        SetFileSetHook([k](const MFileSetStep& Step) {
+        bool cut = false, isNew = false;
+        SetFileSetHook([k, &isNew](const MFileSetStep& Step) {
+            isNew = isNew || Step.What == QLatin1String("record");
             if (Step.Number == k)
                 throw EFileSetCrash{Step};
         });
         try {
             ReceiveProject(ch, folder.path(), {});
+            isNew = true;
         } catch (const EFileSetCrash&) {
             cut = true;
         }
         SetFileSetHook({});
-        EXPECT_TRUE(RepairFileSets(folder.path()).empty());
+        EXPECT_TRUE(RepairReceiveFolder(folder.path()).empty());
         const QStringList names =
             QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
-        if (names.size() == 1) {
+        if (!isNew) {
             EXPECT_EQ(names, QStringList{QStringLiteral("other.LST")});
         } else {
             EXPECT_EQ(names, (QStringList{QStringLiteral("abc_740e7.BMP"), QStringLiteral("abc_740e7.JXW"),
@@ -211,6 +218,40 @@ TEST(Transfer, AReceivedProjectCutAtAnyStepIsFoundWholeOrNotAtAll) {
         if (!cut)
             break;
     }
+}
+
+// The folder a reception gathers its files in outlives a reception a crash ended: the next repair
+// of the folder (every reception starts with it) removes it unless a running reception holds it or
+// a record left in the folder could name its files.
+TEST(Transfer, AReceivingFolderACrashLeftGoesUnlessHeld) {
+    QTemporaryDir folder;
+    const QString left = folder.filePath(QStringLiteral(".receiving-AbC123")),
+                  held = folder.filePath(QStringLiteral(".receiving-xYz789")),
+                  other = folder.filePath(QStringLiteral(".receiving-mine"));
+    for (const QString& d : {left, held, other}) {
+        ASSERT_TRUE(QDir().mkpath(d));
+        WriteFile(d + QStringLiteral("/abc_740e7.LST"), "received");
+    }
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    // A record that cannot be read may name their files: everything stays.
+    const QString record = folder.filePath(QStringLiteral(".abc_740e7.LST.0123abcd.set"));
+    WriteFile(record, "no record\n");
+    EXPECT_EQ(RepairReceiveFolder(folder.path()).size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(left));
+    ASSERT_TRUE(QFile::remove(record));
+    SendingSide s;
+    MemoryChannel ch;
+    ch.In = s.Stream();
+    ReceiveProject(ch, folder.path(), {});
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(held + QStringLiteral("/abc_740e7.LST")));
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/abc_740e7.LST")));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("abc_740e7.LST"))));
+    ::close(fd);
+    EXPECT_TRUE(RepairReceiveFolder(folder.path()).empty());
+    EXPECT_FALSE(QFileInfo::exists(held));
 }
 
 TEST(Transfer, AReceivedProjectWhoseNameIsTakenIsKeptUnderAFreeNameAndNothingLocalChanges) {

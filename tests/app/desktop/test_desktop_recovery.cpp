@@ -570,3 +570,103 @@ TEST(DeskTopRecovery, ASaveCutAtAnyStepBringsBackTheCopyOrTheSaveWhole) {
         ASSERT_LT(k, 40);
     }
 }
+
+// A pass cut by a crash in the writing of its copy, the copy then changed by hand so that it can be
+// made whole neither way: the restart names it and leaves its files and its record as they stand
+// (no keep moves a file away from its record), no later copy takes its base, and the exit removes
+// none of it.
+TEST(DeskTopRecovery, ACopyACrashCutThatCannotBeMadeWholeStaysNamedAndUntaken) {
+    struct THookOff {
+        ~THookOff() { SetFileSetHook({}); }
+    } off;
+    ProjectFixture fx;
+    const QDir folder(fx.Main().DeskTopFolder());
+    const QString name = fx.MakeProject(QStringLiteral("cut_740e7"));
+    TPrjContainer* p = fx.Open(name);
+    Edit(*p, 5);
+    fx.Main().SaveDeskTop();
+    const QString base = QStringLiteral("DT%1").arg(p->WindowNumber);
+    Edit(*p, 7);
+    EditDrawing(*p, 11);
+    SetFileSetHook([](const MFileSetStep& Step) {
+        if (!Step.Repair && Step.What == QLatin1String("put"))
+            throw EFileSetCrash{Step};
+    });
+    fx.Main().SaveDeskTop();
+    SetFileSetHook({});
+    const QStringList hidden =
+        folder.entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\.")));
+    ASSERT_FALSE(hidden.filter(QRegularExpression(QStringLiteral("\\.set$"))).isEmpty())
+        << hidden.join(' ').toStdString();
+    for (const QString& f : hidden.filter(QRegularExpression(QStringLiteral("\\.tmp$"))))
+        kdstest::WriteFile(folder.filePath(f), "changed by hand");
+    const auto ofTheCopy = [&] {
+        std::map<QString, QByteArray> files;
+        for (const auto& [file, bytes] : FolderFiles(folder.path()))
+            if (file.startsWith(base + QLatin1Char('.')) ||
+                file.startsWith(QLatin1Char('.') + base + QLatin1Char('.')))
+                files[file] = bytes;
+        return files;
+    };
+    const auto cutCopy = ofTheCopy();
+    Crash(fx);
+
+    EXPECT_EQ(ProjectNamed(fx.Main(), name), nullptr);
+    const auto* named = Shown(fx, deskmsg::NotReopened);
+    ASSERT_NE(named, nullptr);
+    EXPECT_TRUE(named->Args.contains(name) && named->Args.contains(base)) << named->Args.toStdString();
+    EXPECT_EQ(ofTheCopy(), cutCopy);
+    EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("Kept"))).entryList(QDir::Files).isEmpty());
+    // New projects take the window numbers again: their copies take other bases.
+    std::vector<TPrjContainer*> open;
+    for (int i = 1; i <= 2; ++i) {
+        open.push_back(fx.Open(fx.MakeProject(QStringLiteral("new%1_740e7").arg(i))));
+        ASSERT_NE(open.back(), nullptr);
+        Edit(*open.back(), 10 + i);
+    }
+    fx.Main().SaveDeskTop();
+    EXPECT_EQ(ofTheCopy(), cutCopy);
+    fx.Messages.Answers.assign(4, No);
+    ASSERT_TRUE(fx.Main().FormClose());
+    EXPECT_EQ(ofTheCopy(), cutCopy);
+}
+
+// A pass cut at each step of the writing of a copy, the station going on to a normal exit: the exit
+// makes the copy whole before it removes it, so no record or hidden file of the cut pass stays to
+// name files gone, and the next start finds nothing to name.
+TEST(DeskTopRecovery, AnExitAfterAPassCutAtAnyStepLeavesNothingOfIt) {
+    struct THookOff {
+        ~THookOff() { SetFileSetHook({}); }
+    } off;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("cut at " + std::to_string(k));
+        ProjectFixture fx;
+        const QDir folder(fx.Main().DeskTopFolder());
+        TPrjContainer* p = fx.Open(fx.MakeProject(QStringLiteral("cut_740e7")));
+        Edit(*p, 5);
+        EditDrawing(*p, 9);
+        fx.Main().SaveDeskTop();
+        Edit(*p, 7);
+        EditDrawing(*p, 11);
+        bool cut = false;
+        SetFileSetHook([&](const MFileSetStep& Step) {
+            if (!Step.Repair && Step.InSet == k && !cut) {
+                cut = true;
+                throw EFileSetCrash{Step};
+            }
+        });
+        fx.Main().SaveDeskTop();
+        SetFileSetHook({});
+        fx.Messages.Answers.assign(2, No);
+        ASSERT_TRUE(fx.Main().FormClose());
+        const QStringList left = folder.entryList(QDir::Files | QDir::Hidden)
+                                     .filter(QRegularExpression(QStringLiteral("^\\.?DT")));
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        fx.Messages.Coded.clear();
+        Crash(fx);
+        EXPECT_TRUE(fx.Messages.Coded.empty());
+        if (!cut)
+            break;
+        ASSERT_LT(k, 40);
+    }
+}

@@ -876,7 +876,8 @@ TEST(ProjectFiles, PrjTool) {
 // A save killed (SIGKILL) at each of its steps by a real process, prjtool copy, with the crash
 // point given by KDS_FILESET_CRASH_AT: the next open, by another process (prjtool info), finds the
 // project whole, old when the cut came before the save's record and new from the record on, with
-// none of the save's hidden files left beside it.
+// none of the save's hidden files left beside it. A save made over the cut one with no open between
+// stands whole the same way: the next open finds the later project.
 TEST(ProjectFiles, ASaveKilledAtEachStepOpensOldOrNewWhole) {
     struct TEnv {
         ~TEnv() {
@@ -897,35 +898,47 @@ TEST(ProjectFiles, ASaveKilledAtEachStepOpensOldOrNewWhole) {
     const QString refIn = SaveNew(refDir, QStringLiteral("in"), 5, 4);
     ASSERT_EQ(RunPrjTool({QStringLiteral("copy"), refIn, Path(refDir, QStringLiteral("ref.LST"))}).Code, 0);
     const QList<QByteArray> newBytes = bytes(refDir, QStringLiteral("ref"));
-    for (int k = 1;; ++k) {
-        SCOPED_TRACE("killed at step " + std::to_string(k));
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString in = SaveNew(dir, QStringLiteral("in"), 5, 4);
-        const QString project = SaveNew(dir, QStringLiteral("p"), 3, 2);
-        const QList<QByteArray> oldBytes = bytes(dir, QStringLiteral("p"));
-        const QString steps = Path(dir, QStringLiteral("steps.txt"));
-        qputenv("KDS_FILESET_CRASH_AT", QByteArray::number(k));
-        qputenv("KDS_FILESET_STEPS", QFile::encodeName(steps));
-        const kdstest::ToolResult copy = RunPrjTool({QStringLiteral("copy"), in, project});
-        qunsetenv("KDS_FILESET_CRASH_AT");
-        qunsetenv("KDS_FILESET_STEPS");
-        const QByteArray log = kdstest::ReadFile(steps);
-        QFile::remove(steps);
-        const bool cut = copy.Code != 0;
-        const bool isNew = !cut || log.contains(" record ");
-        const kdstest::ToolResult info = RunPrjTool({QStringLiteral("info"), project});
-        EXPECT_EQ(info.Code, 0) << info.Err.toStdString();
-        EXPECT_TRUE(info.Out.contains(isNew ? QStringLiteral("picture 5x4") : QStringLiteral("picture 3x2")))
-            << info.Out.toStdString();
-        EXPECT_TRUE(bytes(dir, QStringLiteral("p")) == (isNew ? newBytes : oldBytes)) << "new: " << isNew;
-        const QStringList hidden = QDir(dir.path())
-                                       .entryList(QDir::Files | QDir::Hidden | QDir::System)
-                                       .filter(QRegularExpression(QStringLiteral("^\\.")));
-        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
-        if (!cut)
-            break;
-        ASSERT_LT(k, 40) << "the copy never ends";
+    for (const bool saveAgain : {false, true}) {
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE("killed at step " + std::to_string(k) + (saveAgain ? ", then saved again" : ""));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString in = SaveNew(dir, QStringLiteral("in"), 5, 4);
+            const QString project = SaveNew(dir, QStringLiteral("p"), 3, 2);
+            const QList<QByteArray> oldBytes = bytes(dir, QStringLiteral("p"));
+            const QString steps = Path(dir, QStringLiteral("steps.txt"));
+            qputenv("KDS_FILESET_CRASH_AT", QByteArray::number(k));
+            qputenv("KDS_FILESET_STEPS", QFile::encodeName(steps));
+            const kdstest::ToolResult copy = RunPrjTool({QStringLiteral("copy"), in, project});
+            qunsetenv("KDS_FILESET_CRASH_AT");
+            qunsetenv("KDS_FILESET_STEPS");
+            const QByteArray log = kdstest::ReadFile(steps);
+            QFile::remove(steps);
+            const bool cut = copy.Code != 0;
+            const bool isNew = !cut || log.contains(" record ");
+            if (saveAgain) {
+                const QString again = SaveNew(dir, QStringLiteral("again"), 7, 6);
+                const kdstest::ToolResult later = RunPrjTool({QStringLiteral("copy"), again, project});
+                EXPECT_EQ(later.Code, 0) << later.Err.toStdString();
+            }
+            const kdstest::ToolResult info = RunPrjTool({QStringLiteral("info"), project});
+            EXPECT_EQ(info.Code, 0) << info.Err.toStdString();
+            const QString picture =
+                saveAgain ? QStringLiteral("picture 7x6")
+                          : (isNew ? QStringLiteral("picture 5x4") : QStringLiteral("picture 3x2"));
+            EXPECT_TRUE(info.Out.contains(picture)) << info.Out.toStdString();
+            if (!saveAgain) {
+                EXPECT_TRUE(bytes(dir, QStringLiteral("p")) == (isNew ? newBytes : oldBytes))
+                    << "new: " << isNew;
+            }
+            const QStringList hidden = QDir(dir.path())
+                                           .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                                           .filter(QRegularExpression(QStringLiteral("^\\.")));
+            EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+            if (!cut)
+                break;
+            ASSERT_LT(k, 40) << "the copy never ends";
+        }
     }
 }
 

@@ -1,11 +1,13 @@
 // The module library: entry headers, pictures, fit and deletion; the stripe import engine over
 // fixture entries; lsttool mod and import.
 
+#include "app/files/UProjectFiles.h"
 #include "app/library/UExportEntry.h"
 #include "app/library/ULibFiles.h"
 #include "app/library/UStripImport.h"
 #include "model/MClpBrd.h"
 #include "model/UunvDta.h"
+#include "platform/FileSet.h"
 #include "tests/app/LibrarySupport.h"
 #include "tests/support/MemoryCap.h"
 
@@ -184,6 +186,36 @@ TEST(ModuleLibrary, EntriesAreListedByBaseNameCheckedAndDeletedOneAtATime) {
         EXPECT_NO_THROW(ReadEntryHeader(lib, name)) << name.toStdString();
     std::remove(odd.constData());
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/outside.mod")));
+}
+
+// An entry a crash cut while it was written that can be made whole neither way (a file of its set
+// changed by hand) is left out of the list, so nothing reads its mixed files; opening it by its name
+// names it. A whole entry beside it is listed.
+TEST(ModuleLibrary, AnEntryACrashCutThatCannotBeMadeWholeIsLeftOut) {
+    struct THookOff {
+        ~THookOff() { SetFileSetHook({}); }
+    } off;
+    QTemporaryDir dir;
+    const QString lib = dir.path() + QStringLiteral("/Export/");
+    WriteEntry(lib, QStringLiteral("cut"), EntryHeader(), QLatin1String(EntryProgram));
+    WriteEntry(lib, QStringLiteral("whole"), EntryHeader(), QLatin1String(EntryProgram));
+    SetFileSetHook([](const MFileSetStep& Step) {
+        if (Step.What == QLatin1String("put"))
+            throw EFileSetCrash{Step};
+    });
+    EXPECT_THROW(WriteFileSet({{lib + QStringLiteral("cut.mod"), WriteModuleHeader(EntryHeader())},
+                               {lib + QStringLiteral("cut.LST"), "a later program"}}),
+                 EFileSetCrash);
+    SetFileSetHook({});
+    for (const QString& f : QDir(lib).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden))
+        WriteFile(lib + f, "changed by hand");
+    EXPECT_EQ(ListLibraryEntries(lib), QStringList{QStringLiteral("whole")});
+    try {
+        ReadEntryHeader(lib, QStringLiteral("cut"));
+        ADD_FAILURE() << "read";
+    } catch (const EProjectFile& e) {
+        EXPECT_EQ(e.SubCode, prjmsg::SetCut);
+    }
 }
 
 TEST(ModuleLibrary, DeleteLeavesTheFilesOfAnEntryNamedInOtherLetterCase) {
