@@ -884,14 +884,24 @@ public:
     std::optional<MUnrepairedSet> Run();
 
 private:
-    MUnrepairedSet Failed(const QString& Reason, MUnrepairedSet::TWhy Why = MUnrepairedSet::Refused) const {
-        return {FRecord, Files, Reason, Why, Reason};
+    MUnrepairedSet Failed(const QString& Reason, MUnrepairedSet::TWhy Why) const {
+        return {FRecord, Files, Reason, Why, {}, {}};
+    }
+    // The system refused a step on File, in its words.
+    MUnrepairedSet Refused(const QString& File, const QString& Words) const {
+        return {FRecord,
+                Files,
+                QStringLiteral("the system refused to change (%1) (%2)").arg(File, Words),
+                MUnrepairedSet::Refused,
+                File,
+                Words};
     }
     bool Rename(const QString& From, const QString& To, bool Replace, QString& Reason);
     bool Remove(const QString& Path, QString& Reason);
     void Step(const QString& What, const QString& File) { FCount(QStringLiteral("repair ") + What, File); }
 
     QString FRecord, FFolder;
+    QString FRefused; // the file of the step Rename or Remove could not make
     MFileSetSteps& FSteps;
     TStepCount FCount;
 };
@@ -900,7 +910,8 @@ bool TRepair::Rename(const QString& From, const QString& To, bool Replace, QStri
     const QByteArray from = QFile::encodeName(From), to = QFile::encodeName(To);
     const int error = Replace ? FSteps.Rename(from, to) : PlaceNew(from, to, FSteps);
     if (error != 0) {
-        Reason = QStringLiteral("%1 cannot be put back as %2 (%3)").arg(From, To, SystemError(error));
+        FRefused = To;
+        Reason = SystemError(error);
         return false;
     }
     Step(QStringLiteral("put"), To);
@@ -911,12 +922,13 @@ bool TRepair::Remove(const QString& Path, QString& Reason) {
     const TIdentity id = IdentityOf(Path);
     if (!id.Exists)
         return true;
+    FRefused = Path;
     if (!id.Regular) {
-        Reason = QStringLiteral("%1 is not a plain file").arg(Path);
+        Reason = SystemError(EISDIR);
         return false;
     }
     if (const QString why = FSteps.RemoveFile(Path); !why.isEmpty()) {
-        Reason = QStringLiteral("%1 cannot be removed (%2)").arg(Path, why);
+        Reason = why;
         return false;
     }
     Step(QStringLiteral("removed"), Path);
@@ -927,7 +939,7 @@ std::optional<MUnrepairedSet> TRepair::Run() {
     const QByteArray native = QFile::encodeName(FRecord);
     TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd.Valid())
-        return errno == ENOENT ? std::nullopt : std::optional(Failed(SystemError(errno)));
+        return errno == ENOENT ? std::nullopt : std::optional(Refused(FRecord, SystemError(errno)));
     // A locked record is a set being written now: its writer ends it within moments.
     bool locked = false;
     for (int attempt = 0; attempt < 150 && !locked; ++attempt) {
@@ -971,7 +983,7 @@ std::optional<MUnrepairedSet> TRepair::Run() {
         // Cut while its record was written: no file was put in place. Only new bytes go.
         for (const TRecordEntry& e : record.Entries)
             if (Same(IdentityOf(e.Temporary), e.New) && !Remove(e.Temporary, reason))
-                return Failed(reason);
+                return Refused(FRefused, reason);
     } else {
         std::vector<TIdentity> real;
         std::vector<bool> inPlace;
@@ -1018,18 +1030,18 @@ std::optional<MUnrepairedSet> TRepair::Run() {
             else if (!forward && inPlace[i])
                 done = Remove(e.Real, reason);
             if (!done)
-                return Failed(reason);
+                return Refused(FRefused, reason);
         }
         SyncFolders(folders);
         // What stays under the set's temporary and kept names is no longer needed.
         for (const TRecordEntry& e : record.Entries)
             for (const QString& name : {e.Temporary, e.Kept})
                 if (!name.isEmpty() && !Remove(name, reason))
-                    return Failed(reason);
+                    return Refused(FRefused, reason);
     }
     SyncFolders(folders);
     if (const QString why = FSteps.RemoveFile(FRecord); !why.isEmpty())
-        return Failed(QStringLiteral("their record %1 cannot be removed (%2)").arg(FRecord, why));
+        return Refused(FRecord, why);
     SyncFolder(FFolder);
     Step(QStringLiteral("done"), FRecord);
     return std::nullopt;

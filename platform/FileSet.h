@@ -56,13 +56,14 @@ struct MFileWrite {
 struct MUnrepairedSet {
     // Why: neither its new files nor its old ones are all there (a temporary changed or removed by
     // hand); another process holds its record (writing it now); its record is damaged; the system
-    // refused a step (a read-only folder): Detail names the file and the system's words.
+    // refused a step (a read-only folder): File names the file it refused and System its words.
     enum TWhy { Mixed, Busy, Damaged, Refused };
     QString Record;
     QStringList Files;
-    QString Reason;
+    QString Reason; // the whole reason, in English
     TWhy Why = Mixed;
-    QString Detail;
+    QString File;
+    QString System;
 };
 
 // A set that could not be written: the file it failed at and the reason. Nothing of the set is in

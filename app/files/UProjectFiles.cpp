@@ -201,6 +201,9 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set) {
         reason = ReasonLine(prjmsg::SetBusy, QString(), reason);
     else if (Set.Why == MUnrepairedSet::Damaged)
         reason = ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(Set.Record), reason);
+    else if (Set.Why == MUnrepairedSet::Refused)
+        reason = ReasonLine(prjmsg::SetRefused,
+                            CatalogueArg(Set.File) + QLatin1Char(';') + CatalogueArg(Set.System), reason);
     return EProjectFile(prjmsg::SetCut,
                         Set.Files.isEmpty() ? Set.Record : Set.Files.join(QStringLiteral(", ")), reason);
 }

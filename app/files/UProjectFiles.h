@@ -40,6 +40,7 @@ constexpr int SetCut = 6401;
 constexpr int SetMixed = 6402;
 constexpr int SetBusy = 6403;
 constexpr int SetRecordDamaged = 6404;
+constexpr int SetRefused = 6405;
 } // namespace prjmsg
 
 // One argument of a catalogue text: its ";" become ",", since the catalogue splits its arguments

@@ -693,7 +693,16 @@ TEST(FileSetCrash, ASetThatCannotBeMadeWholeIsNamedAndLeftAsItIs) {
         TSteps readOnly;
         readOnly.FailPutAt = 1;
         readOnly.FailOnward = true;
-        EXPECT_THROW(RepairSetOf(f.Path(QStringLiteral("a.LST")), &readOnly), EUnrepairedSet);
+        try {
+            RepairSetOf(f.Path(QStringLiteral("a.LST")), &readOnly);
+            ADD_FAILURE() << "repaired";
+        } catch (const EUnrepairedSet& e) {
+            // The file the system refused and its words, apart, so each language can say them.
+            EXPECT_EQ(e.Set.Why, MUnrepairedSet::Refused);
+            EXPECT_TRUE(e.Set.File.startsWith(f.Dir.path())) << e.Set.File.toStdString();
+            EXPECT_FALSE(e.Set.System.isEmpty());
+            EXPECT_FALSE(e.Set.Reason.contains(QLatin1String("put back")));
+        }
         EXPECT_EQ(Snapshot(f.Dir.path()), before);
         RepairSetOf(f.Path(QStringLiteral("a.LST")));
         const std::map<QString, QByteArray> after{{QStringLiteral("a.LST"), "new a"},

@@ -353,6 +353,7 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 6402}] = 0;
     expected[{11, 6403}] = 0;
     expected[{11, 6404}] = 1;
+    expected[{11, 6405}] = 2;
     // A copy kept because its stamp cannot tell: the stamp that cannot be read, or none for a stamp
     // that left out an own file; a station started beside the holder of the folder names the folder,
     // the holder's computer and process, and the projects of its list.
