@@ -1,11 +1,6 @@
 # Small helpers shared by the subsystem folders.
 
-# The test configuration builds fast on a small machine: its libraries shared (one long link each,
-# short links of the many tests), the headers every file includes precompiled once for each family
-# of targets, and the sources of a target compiled a batch at a time (unity build).
-option(KDS_SHARED "Build the subsystem libraries shared (the test configuration)" ${KDS_SANITIZE})
-option(KDS_PCH "Precompile the standard, Qt and GoogleTest headers" ON)
-option(KDS_UNITY "Compile the sources of a target in batches (unity build)" ON)
+# The test configuration builds fast on a small machine (KDS_SHARED, KDS_PCH, KDS_UNITY).
 if(KDS_SHARED)
   set(KDS_LIBRARY_TYPE SHARED)
 else()
