@@ -117,3 +117,23 @@ function(kds_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${cost})
 endfunction()
+
+# A test program under a real window system (Xvfb with the openbox window manager, which its main,
+# tests/ui/X11TestMain.cpp, starts itself), run as one test. It never passes silently: without the
+# X11 libraries to build it, the test stands all the same and fails, naming them.
+function(kds_x11_test name)
+  cmake_parse_arguments(A "" "TEST" "SOURCES;LINKS" ${ARGN})
+  find_package(X11)
+  if(X11_FOUND AND TARGET X11::Xtst)
+    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/ui/DockX11Support.cpp
+      ${PROJECT_SOURCE_DIR}/tests/ui/X11TestMain.cpp)
+    target_link_libraries(${name} PRIVATE kds_test_support_gui ${A_LINKS} X11::X11 X11::Xtst)
+    kds_precompiled(${name} test_gui)
+    add_test(NAME ${A_TEST} COMMAND ${name})
+    # Under xcb the system's D-Bus library keeps a buffer to the end: not ours to free.
+    set_tests_properties(${A_TEST} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  else()
+    add_test(NAME ${A_TEST} COMMAND sh -c
+      "echo 'the tests under X11 need the X11 and XTEST libraries (scripts/deps.sh installs them)'; exit 1")
+  endif()
+endfunction()

@@ -1,6 +1,7 @@
 #include "editors/CStringGrid_m.h"
 
 #include "platform/ColorQt.h"
+#include "ui/UApplication.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -263,7 +264,7 @@ public:
         e->setAlignment(Qt::AlignCenter);
         e->setLayoutDirection(Qt::LeftToRight);
         QObject::connect(e, &QLineEdit::textEdited, FGrid,
-                         [g = FGrid](const QString& t) { g->EditorTextChanged(t); });
+                         Guarded([g = FGrid](const QString& t) { g->EditorTextChanged(t); }));
         return e;
     }
 

@@ -202,16 +202,6 @@ int WidgetTag(const QWidget* W) {
     return t ? t->Tag : -1;
 }
 
-void GuardedAction(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const std::exception& e) {
-        TApplication::ShowException(e);
-    } catch (...) {
-        MMException::UnknownExceptionHandler(nullptr);
-    }
-}
-
 // ---- Entering and leaving rows.
 
 namespace {
@@ -266,10 +256,11 @@ void InstallFocusTracker() {
     if (tracker || !qApp)
         return;
     tracker = new TRowFocusTracker(qApp);
-    QObject::connect(qApp, &QApplication::focusChanged, tracker.data(), [](QWidget* Old, QWidget* Now) {
-        if (tracker)
-            tracker->Changed(Old, Now);
-    });
+    QObject::connect(qApp, &QApplication::focusChanged, tracker.data(),
+                     Guarded([](QWidget* Old, QWidget* Now) {
+                         if (tracker)
+                             tracker->Changed(Old, Now);
+                     }));
 }
 
 } // namespace
@@ -516,22 +507,22 @@ bool MRBasePanel::StoreWorkItem(bool Validated) {
 
 void MRBasePanel::RefocusAfterFailedStore() {
     QPointer<MRBasePanel> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->NumberCell || !self->isVisible() || !self->window()->isActiveWindow() ||
-            self->NumberCell->hasFocus())
-            return;
-        // The row the focus went to gives it back without storing.
-        QPointer<MRBasePanel> other(RowOf(QApplication::focusWidget()));
-        if (other == self)
-            other = nullptr;
-        if (other)
-            other->Locked = true;
-        self->NumberCell->setFocus(Qt::OtherFocusReason);
-        if (other)
-            other->Locked = false;
-        if (self)
-            self->FEditing = true;
-    });
+    QTimer::singleShot(0, this, Guarded([self] {
+                           if (!self || !self->NumberCell || !self->isVisible() ||
+                               !self->window()->isActiveWindow() || self->NumberCell->hasFocus())
+                               return;
+                           // The row the focus went to gives it back without storing.
+                           QPointer<MRBasePanel> other(RowOf(QApplication::focusWidget()));
+                           if (other == self)
+                               other = nullptr;
+                           if (other)
+                               other->Locked = true;
+                           self->NumberCell->setFocus(Qt::OtherFocusReason);
+                           if (other)
+                               other->Locked = false;
+                           if (self)
+                               self->FEditing = true;
+                       }));
 }
 
 // ---- Editing.
@@ -1017,7 +1008,7 @@ MPanel* MRBasePanel::MakePanel(QRect Bounds, const QString& Caption, TNotifyEven
 
 namespace {
 // A cell's handler run under the guard of the row's actions; none for none.
-TNotifyEvent Guarded(TNotifyEvent Handler) {
+TNotifyEvent GuardedCell(TNotifyEvent Handler) {
     if (!Handler)
         return nullptr;
     return [Handler = std::move(Handler)](QObject* Sender) { GuardedAction([&] { Handler(Sender); }); };
@@ -1057,7 +1048,7 @@ C* MRBasePanel::MakeTextCell(int ID, int Tag, QRect Bounds, int Digits, TNotifyE
     c->SetNonFocusColor(ColorOr(NonFocusColor, 0xFFFFFF));
     c->SetFocusColor(ColorOr(FocusColor, 0xFFFFD0));
     c->setFocusPolicy(Qt::StrongFocus);
-    c->OnChange = Guarded(std::move(OnChange));
+    c->OnChange = GuardedCell(std::move(OnChange));
     SetCellHint(c, Hint);
     PlaceCell(c, Tag, Bounds);
     return c;
@@ -1118,7 +1109,7 @@ MScrollBitBtn* MRBasePanel::MakeScrollBitBtn(int ID, int Tag, QRect Bounds, int 
     b->setFont(RowStandardFont());
     b->setFocusPolicy(Qt::StrongFocus);
     SetCaptionRange(b->M_CaptionList(), Captions);
-    b->OnIndexChange = Guarded(std::move(OnIndexChange));
+    b->OnIndexChange = GuardedCell(std::move(OnIndexChange));
     SetCellHint(b, Hint);
     PlaceCell(b, Tag, Bounds);
     return b;
@@ -1146,7 +1137,7 @@ void MRBasePanel::MakeCounterCells(int ID, int Tag, QRect KindBounds, QRect Valu
                                    std::function<MCounter&()> Counter, std::function<void()> OnKindChange,
                                    MScrollBitBtn*& KindCell, MNumEdit*& ValueCell) {
     MScrollBitBtn* kind = MakeDWButton(ID, Tag, KindBounds, nullptr, CounterKindHint());
-    kind->OnIndexChange = Guarded([this, kind, Counter, OnKindChange](QObject*) {
+    kind->OnIndexChange = GuardedCell([this, kind, Counter, OnKindChange](QObject*) {
         if (OnKindChange)
             OnKindChange();
         if (!Loading())
@@ -1190,8 +1181,8 @@ MScrollFlatBtn* MRBasePanel::MakeFlatButton(int ID, int Tag, QRect Bounds, int C
     b->SetFocusedColor(ColorOr(FocusColor, 0xDFDFDF));
     b->SetFlat(Flat);
     b->SetBorderWhenFlat(BorderWhenFlat);
-    b->OnClick = Guarded(std::move(OnClick));
-    b->OnIndexChange = Guarded(std::move(OnIndexChange));
+    b->OnClick = GuardedCell(std::move(OnClick));
+    b->OnIndexChange = GuardedCell(std::move(OnIndexChange));
     SetCellHint(b, Hint);
     PlaceCell(b, Tag, Bounds);
     return b;
@@ -1221,7 +1212,7 @@ MColorBox* MRBasePanel::MakeColorBox(int ID, int Tag, QRect Bounds, const TColor
     box->SetColor(ColorOr(NonFocusColor, 0xFFFFFF));
     box->SetFocusedColor(ColorOr(FocusColor, 0xFFFFD0));
     box->setFocusPolicy(Qt::StrongFocus);
-    box->OnChange = Guarded(std::move(OnChange));
+    box->OnChange = GuardedCell(std::move(OnChange));
     SetCellHint(box, Hint);
     PlaceCell(box, Tag, Bounds);
     return box;
@@ -1246,8 +1237,8 @@ MCamBox* MRBasePanel::MakeCamBox(int ID, int Tag, QRect Bounds, TNotifyEvent OnC
         TLoading loading(*this);
         cam->SetValue(0);
     }
-    cam->OnChange = Guarded(std::move(OnChange));
-    cam->OnPopup = Guarded(std::move(OnPopup));
+    cam->OnChange = GuardedCell(std::move(OnChange));
+    cam->OnPopup = GuardedCell(std::move(OnPopup));
     SetCellHint(cam, Hint);
     PlaceCell(cam, Tag, Bounds);
     return cam;

@@ -40,6 +40,7 @@
 #include "model/UunvBase.h"
 #include "platform/Color.h"
 #include "ui/CellKeys.h"
+#include "ui/UApplication.h"
 #include "ui/UComponents.h"
 #include "ui/panel_m.h"
 
@@ -452,6 +453,3 @@ private:
     // A drag starts once per press of the left button.
     bool FDragArmed = false;
 };
-
-// Runs Action; an error it raises is shown by the application's handler and goes no further.
-void GuardedAction(const std::function<void()>& Action);

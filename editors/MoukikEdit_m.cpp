@@ -1,5 +1,7 @@
 #include "editors/MoukikEdit_m.h"
 
+#include "ui/UApplication.h"
+
 TCarrierFlags CarrierFlagsOf(const QString& Text) {
     TCarrierFlags f{};
     for (const QChar c : Text)
@@ -53,5 +55,5 @@ TCarrierTyping CarrierTyping(const QString& Text, int NumOfDigit, bool Enhanced,
 }
 
 MMoukikEdit::MMoukikEdit(QObject* Owner, QWidget* Parent) : TCarrierCell(Owner, Parent) {
-    connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+    connect(this, &QLineEdit::textChanged, this, Guarded([this] { TextChanged(); }));
 }

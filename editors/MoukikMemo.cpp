@@ -1,5 +1,7 @@
 #include "editors/MoukikMemo.h"
 
+#include "ui/UApplication.h"
+
 #include <QTextCursor>
 
 TMoukikMEMO::TMoukikMEMO(QWidget* Parent) : TCarrierCell(Parent) {
@@ -8,7 +10,7 @@ TMoukikMEMO::TMoukikMEMO(QWidget* Parent) : TCarrierCell(Parent) {
     viewport()->setAcceptDrops(false);
     // Carrier digits read from the left in both languages.
     SetAlignment(taLeftJustify);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { TextChanged(); });
+    connect(this, &QPlainTextEdit::textChanged, this, Guarded([this] { TextChanged(); }));
 }
 
 void TMoukikMEMO::SetText(const QString& Value) {

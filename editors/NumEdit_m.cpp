@@ -1,5 +1,7 @@
 #include "editors/NumEdit_m.h"
 
+#include "ui/UApplication.h"
+
 namespace {
 bool IsSign(QChar C) {
     return C == QLatin1Char('+') || C == QLatin1Char('-');
@@ -7,10 +9,10 @@ bool IsSign(QChar C) {
 } // namespace
 
 MNumEdit::MNumEdit(QObject* Owner, QWidget* Parent) : TTextCell(Owner, Parent) {
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (OnChange)
-            OnChange(this);
-    });
+    connect(this, &QLineEdit::textChanged, this, Guarded([this] {
+                if (OnChange)
+                    OnChange(this);
+            }));
 }
 
 bool MNumEdit::TypeCharacter(int Character) {

@@ -109,10 +109,10 @@ void MRContainerPanel::SetPopupMenu(MPopupMenu* Menu) {
     FPopupMenu = Menu;
     if (!Menu)
         return;
-    connect(Menu, &QMenu::aboutToShow, this, [this] {
-        PopupRecordRow(FPopupAtKnown ? FPopupAt : QCursor::pos());
-        FPopupAtKnown = false;
-    });
+    connect(Menu, &QMenu::aboutToShow, this, Guarded([this] {
+                PopupRecordRow(FPopupAtKnown ? FPopupAt : QCursor::pos());
+                FPopupAtKnown = false;
+            }));
     const QList<QAction*> actions = Menu->actions();
     for (int p = 0; p < actions.size(); ++p) {
         const int command = MenuCommandAt(p);

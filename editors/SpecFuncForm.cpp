@@ -3,6 +3,7 @@
 #include "editors/FormParts.h"
 #include "editors/NumEdit_m.h"
 #include "model/Ucommon.h"
+#include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
@@ -156,7 +157,7 @@ TSpecialFuncForm::TSpecialFuncForm(QWidget* Parent) : MModalForm(Parent) {
 
     OkBtn = MakeButton(this, QRect(166, 216, 75, 25), "موافق", "OK");
     CancelBtn = MakeButton(this, QRect(247, 216, 75, 25), "إلغاء", "Cancel");
-    connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+    connect(OkBtn, &QPushButton::clicked, this, Guarded([this] { OkBtnClick(); }));
     SetDefaultButton(OkBtn);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 
@@ -276,7 +277,7 @@ TGoToForm::TGoToForm(QWidget* Parent) : MModalForm(Parent) {
     IDEdit->SetFocusColor(0xF0C8F0);
     MButton2 = MakeButton(this, QRect(28, 54, 75, 25), "موافق", "Ok");
     MButton1 = MakeButton(this, QRect(113, 54, 75, 25), "إلغاء", "Cancel");
-    connect(MButton2, &QPushButton::clicked, this, [this] { MButton2Click(); });
+    connect(MButton2, &QPushButton::clicked, this, Guarded([this] { MButton2Click(); }));
     connect(MButton1, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     SetDefaultButton(MButton2);
     FinishLoading();

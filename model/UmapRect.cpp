@@ -107,6 +107,14 @@ void MmapRect::Assign(const MmapRect& Source) {
     PosY = Source.PosY;
 }
 
+MRowView MmapRect::ReadView() const {
+    const qsizetype stride = Stride();
+    if (Width <= 0 || Height <= 0 || Pixels.size() < HeadersSize + stride * Height)
+        return {};
+    const auto* last = reinterpret_cast<const std::uint8_t*>(Pixels.constData()) + (Pixels.size() - stride);
+    return {const_cast<std::uint8_t*>(last), -std::ptrdiff_t(stride), Width, Height};
+}
+
 MRowView MmapRect::RowView() {
     const qsizetype stride = Stride();
     if (Width <= 0 || Height <= 0 || Pixels.size() < HeadersSize + stride * Height)

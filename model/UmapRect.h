@@ -62,4 +62,8 @@ public:
     // stride. Empty while the stream holds no picture of the current size. Valid until the picture
     // changes size, is assigned to or is copied.
     MRowView RowView();
+    // The same rows to be read only: the bytes stay shared with the pictures they were copied from or
+    // to (an undo copy), where RowView makes them the picture's own first. Nothing may be written
+    // through it.
+    MRowView ReadView() const;
 };

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <atomic>
+
 void ShowCriticalText(const QString& Text) {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), Text);
 }
@@ -34,15 +36,25 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     ApplyStationLook();
 }
 
+namespace {
+std::atomic<int> GEscapedErrors{0};
+}
+
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
+        ++GEscapedErrors;
         MMException::ApplicationExceptionHandler(receiver, e);
     } catch (...) {
+        ++GEscapedErrors;
         MMException::UnknownExceptionHandler(receiver);
     }
     return false;
+}
+
+int TApplication::EscapedErrors() {
+    return GEscapedErrors;
 }
 
 void TApplication::ShowException(const std::exception& e) {
@@ -54,6 +66,16 @@ TUiServices& TApplication::Services() {
         return app->FServices;
     static TUiServices plainApplication;
     return plainApplication;
+}
+
+void GuardedAction(const std::function<void()>& Action) {
+    try {
+        Action();
+    } catch (const std::exception& e) {
+        TApplication::ShowException(e);
+    } catch (...) {
+        MMException::UnknownExceptionHandler(nullptr);
+    }
 }
 
 void MMException::ApplicationExceptionHandler(QObject* Sender, const std::exception& E) {

@@ -10,6 +10,9 @@
 #include <QPalette>
 
 #include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
 
 class QObject;
 class QStyle;
@@ -58,7 +61,28 @@ public:
     // The services of the running application object; a program that runs on Qt's own application
     // object (a shell tool, a bench) has one set of its own.
     static TUiServices& Services();
+    // The errors that came out of a handler and were caught here, having unwound through Qt's event
+    // delivery: every handler of the station runs its work in GuardedAction, so none is expected.
+    static int EscapedErrors();
 
 private:
     TUiServices FServices;
 };
+
+// Runs Action; an error it raises is shown by the application's handler and goes no further.
+void GuardedAction(const std::function<void()>& Action);
+
+// Slot as a handler that runs under GuardedAction: connected to a signal or a timer, whatever it
+// raises is shown there and never unwinds through Qt's event delivery. Slot takes every argument of
+// the signal or none.
+template <class F>
+auto Guarded(F Slot) {
+    return [Slot = std::move(Slot)](auto&&... Args) mutable {
+        GuardedAction([&] {
+            if constexpr (std::is_invocable_v<F&, decltype(Args)...>)
+                Slot(std::forward<decltype(Args)>(Args)...);
+            else
+                Slot();
+        });
+    };
+}

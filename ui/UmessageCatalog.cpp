@@ -140,7 +140,13 @@ QString IsolatedName(const QString& Name) {
 
 QString IsolatedText(const QString& Text) {
     return EachLineIsolated(Text, [](const QString& Line) {
-        if (Line.contains(QLatin1Char('/')))
+        // An Arabic reason filled by the catalogue holds its own path apart already: it reads right to
+        // left as a whole, its path inside it, and is no name to be laid out from the left.
+        const bool filledArabic =
+            Line.isRightToLeft() && std::any_of(Line.begin(), Line.end(), [](QChar C) {
+                return C.unicode() >= LeftToRightIsolate && C.unicode() <= FirstStrongIsolate;
+            });
+        if (Line.contains(QLatin1Char('/')) && !filledArabic)
             return NameLine(Line);
         const QString inner = Line.isRightToLeft() ? Line : KeptLeftToRight(Line);
         return QChar(FirstStrongIsolate) + inner + QChar(PopIsolate);

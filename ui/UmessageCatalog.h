@@ -88,5 +88,5 @@ QString IsolatedName(const QString& Name);
 // Any argument of a message (a name, a path, a reason, a number) held apart in the same way: a path
 // (holding "/") as IsolatedName holds it, anything else in the direction of its first strong letter
 // (FSI ... PDI), kept as IsolatedName keeps it when that is left to right. An Arabic reason reads right
-// to left.
+// to left, also one the catalogue filled with a path (its path held apart inside it).
 QString IsolatedText(const QString& Text);

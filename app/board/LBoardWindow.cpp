@@ -1,6 +1,7 @@
 #include "app/board/LBoardWindow.h"
 
 #include "platform/ColorQt.h"
+#include "ui/UApplication.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -72,8 +73,8 @@ TBoardWindow::TBoardWindow(QWidget* Parent) : QWidget(Parent) {
         s->hide();
         s->installEventFilter(this);
     }
-    connect(ScrollBarH, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarHChange(v); });
-    connect(ScrollBarV, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarVChange(v); });
+    connect(ScrollBarH, &QScrollBar::valueChanged, this, Guarded([this](int v) { ScrollBarHChange(v); }));
+    connect(ScrollBarV, &QScrollBar::valueChanged, this, Guarded([this](int v) { ScrollBarVChange(v); }));
 }
 
 TBoardWindow::~TBoardWindow() = default;

@@ -7,6 +7,7 @@
 #include "model/Ucommon.h"
 #include "platform/ColorQt.h"
 #include "ui/GfxUtils.h"
+#include "ui/UApplication.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -90,6 +91,18 @@ QImage ImageOfBuffer(MmapRect& B) {
     return out;
 }
 
+// Sets the cells A .. Z of row Y of a 24-bit picture (already cut to it) to Colour: the first cell
+// is written, then the run copies itself onto its doubling end.
+void FillCells(TBitmap& Picture, int Y, int A, int Z, TColor Colour) {
+    if (A > Z)
+        return;
+    std::uint8_t* p = Picture.ScanLine(Y) + 3 * std::size_t(A);
+    const std::size_t total = 3 * (std::size_t(Z) - std::size_t(A) + 1);
+    PutCellColor(p, Colour);
+    for (std::size_t done = 3; done < total; done *= 2)
+        std::memcpy(p + done, p, std::min(done, total - done));
+}
+
 // ---- Pens and brushes of our own rasterising.
 
 // Whether the I-th pixel of a width-1 line is set: dashes 4 on 2 off, dots 1 on 2 off.
@@ -143,7 +156,8 @@ std::array<QPoint, 9> RhombusPoints(int X1, int Y1, int X2, int Y2) {
     if (Y2 != Y1)
         --Y2;
     const int dx = (X2 - X1) % 2, dy = (Y2 - Y1) % 2;
-    const int cx = (X1 + X2) / 2, cy = (Y1 + Y2) / 2;
+    // The middle rounds down wherever the box lies, also past the picture's left or top edge.
+    const int cx = X1 + (X2 - X1) / 2, cy = Y1 + (Y2 - Y1) / 2;
     return {QPoint(cx, Y1), QPoint(cx + dx, Y1), QPoint(X2, cy), QPoint(X2, cy + dy), QPoint(cx + dx, Y2),
             QPoint(cx, Y2), QPoint(X1, cy + dy), QPoint(X1, cy), QPoint(cx, Y1)};
 }
@@ -166,23 +180,27 @@ void WalkThickLine(int X1, int Y1, int X2, int Y2, int Width, Plot plot) {
                 plot(x + k, y + j);
 }
 
-// ---- Closed shapes as regions of cells.
+// ---- Closed shapes as runs of cells.
 
-// The cells a closed shape covers on a canvas, one flag per pixel, rows top-down.
-struct MRegion {
-    int W = 0, H = 0;
-    std::vector<std::uint8_t> In;
-    MRegion(int Width, int Height) : W(Width), H(Height), In(std::size_t(Width) * std::size_t(Height), 0) {}
-    bool At(int X, int Y) const {
-        return X >= 0 && Y >= 0 && X < W && Y < H && In[std::size_t(Y) * std::size_t(W) + std::size_t(X)];
+// The cells a closed shape covers: every closed shape here is one run of cells wide in each of its
+// rows, so it is held as the first and last cell of each row, rows Top .. Top + Runs.size() - 1. It
+// is never cut to a canvas: its work is bounded by its own box, and what a canvas shows of it is the
+// same wherever its box lies.
+struct MShapeRuns {
+    int Top = 0;
+    std::vector<std::pair<int, int>> Runs;
+    // The run of row Y, or null for a row the shape does not reach.
+    const std::pair<int, int>* Row(std::int64_t Y) const {
+        if (Y < Top || Y - Top >= std::int64_t(Runs.size()))
+            return nullptr;
+        const std::pair<int, int>& run = Runs[std::size_t(Y - Top)];
+        return run.first <= run.second ? &run : nullptr;
     }
-    // The cells A .. Z of row Y, cut to the canvas.
-    void Span(int Y, int A, int Z) {
-        if (Y < 0 || Y >= H)
-            return;
-        for (int x = std::max(A, 0); x <= std::min(Z, W - 1); ++x)
-            In[std::size_t(Y) * std::size_t(W) + std::size_t(x)] = 1;
+    bool At(std::int64_t X, std::int64_t Y) const {
+        const std::pair<int, int>* run = Row(Y);
+        return run && run->first <= X && X <= run->second;
     }
+    int Bottom() const { return Top + int(Runs.size()) - 1; }
 };
 
 // The first and last cell of each row of the ellipse in a box of W x H cells (both at least 1): its
@@ -239,96 +257,168 @@ std::vector<std::pair<int, int>> EllipseRows(int W, int H) {
     return rows;
 }
 
-// The rounded rectangle of a box of W x H cells whose corners are the quarters of an ellipse of
-// EW x EH cells (the ellipse itself when EW = W and EH = H), put into R at (X0, Y0): the ellipse's
-// halves are pulled apart and its middle row and column repeated to fill the box.
-void AddRoundedBox(MRegion& R, int X0, int Y0, int W, int H, int EW, int EH) {
+// The rounded rectangle of a box of W x H cells (both at least 1) at (X0, Y0) whose corners are the
+// quarters of an ellipse of EW x EH cells (the ellipse itself when EW = W and EH = H, a plain
+// rectangle for 1 x 1): the ellipse's halves are pulled apart and its middle row and column repeated
+// to fill the box.
+MShapeRuns RoundedBoxRuns(int X0, int Y0, int W, int H, int EW, int EH) {
+    MShapeRuns out;
+    out.Top = Y0;
     if (W < 1 || H < 1)
-        return;
+        return out;
     EW = std::clamp(EW, 1, W);
     EH = std::clamp(EH, 1, H);
     const std::vector<std::pair<int, int>> rows = EllipseRows(EW, EH);
+    out.Runs.reserve(std::size_t(H));
     for (int y = 0; y < H; ++y) {
         const int ye = y < EH / 2 ? y : y >= H - EH / 2 ? y - (H - EH) : EH / 2;
         const auto [a, z] = rows[std::size_t(ye)];
-        R.Span(Y0 + y, X0 + a, X0 + z + (W - EW));
+        out.Runs.emplace_back(X0 + a, X0 + z + (W - EW));
     }
+    return out;
 }
 
 // The rhombus of the box (X1, Y1) .. (X2, Y2), right and bottom edges excluded: each row between the
 // leftmost and the rightmost pixel of its outline.
-void AddRhombus(MRegion& R, int X1, int Y1, int X2, int Y2) {
+MShapeRuns RhombusRuns(int X1, int Y1, int X2, int Y2) {
     const std::array<QPoint, 9> pts = RhombusPoints(X1, Y1, X2, Y2);
-    std::vector<std::pair<int, int>> rows(std::size_t(R.H), {INT_MAX, INT_MIN});
+    MShapeRuns out;
+    int bottom = pts[0].y();
+    out.Top = bottom;
+    for (const QPoint& p : pts) {
+        out.Top = std::min(out.Top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    out.Runs.assign(std::size_t(bottom - out.Top + 1), {INT_MAX, INT_MIN});
     for (std::size_t k = 0; k + 1 < pts.size(); ++k)
         WalkLine(pts[k].x(), pts[k].y(), pts[k + 1].x(), pts[k + 1].y(), true, [&](int x, int y) {
-            if (y >= 0 && y < R.H) {
-                auto& [a, z] = rows[std::size_t(y)];
-                a = std::min(a, x);
-                z = std::max(z, x);
-            }
+            auto& [a, z] = out.Runs[std::size_t(y - out.Top)];
+            a = std::min(a, x);
+            z = std::max(z, x);
         });
-    for (int y = 0; y < R.H; ++y)
-        if (rows[std::size_t(y)].first <= rows[std::size_t(y)].second)
-            R.Span(y, rows[std::size_t(y)].first, rows[std::size_t(y)].second);
-}
-
-// The outline of a region Width cells thick: its cells that lie within Width steps of a cell outside
-// it, counting steps to the left, right, up and down only. Every cell left inside has its four
-// neighbours in the region, so a fill that starts inside the outline stops at it.
-MRegion OutlineOf(const MRegion& R, int Width) {
-    // Steps to the nearest cell outside (the canvas's surroundings are outside), two passes.
-    std::vector<int> d(R.In.size(), 0);
-    const int far = R.W + R.H + 2;
-    auto at = [&](int x, int y) -> int& { return d[std::size_t(y) * std::size_t(R.W) + std::size_t(x)]; };
-    for (int y = 0; y < R.H; ++y)
-        for (int x = 0; x < R.W; ++x)
-            if (R.At(x, y))
-                at(x, y) = std::min({far, x > 0 ? at(x - 1, y) + 1 : 1, y > 0 ? at(x, y - 1) + 1 : 1});
-    for (int y = R.H - 1; y >= 0; --y)
-        for (int x = R.W - 1; x >= 0; --x)
-            if (R.At(x, y))
-                at(x, y) = std::min(
-                    {at(x, y), x + 1 < R.W ? at(x + 1, y) + 1 : 1, y + 1 < R.H ? at(x, y + 1) + 1 : 1});
-    MRegion out(R.W, R.H);
-    for (std::size_t i = 0; i < d.size(); ++i)
-        out.In[i] = R.In[i] && d[i] <= Width;
     return out;
 }
 
-// Sets the outline's pixels in Colour. The outline belongs to the box (BX1, BY1) .. (BX2, BY2), both
-// corners inclusive, and is mirror-symmetric in it; a dashed or dotted pen counts its pixels around
-// the upper left quarter, from the middle of the left side up to the middle of the top, and the
-// other three quarters repeat that quarter mirrored, so the dashes keep the symmetry too.
-void PaintOutline(QImage& Canvas, const MRegion& Outline, int BX1, int BY1, int BX2, int BY2, int PenStyle,
-                  TColor Colour) {
+// The cells of row Y of a shape that lie more than Width steps from every cell outside it, counting
+// steps to the left, right, up and down only: one run (empty, first after last, when there is none).
+// A cell of the shape outside this run is its outline Width cells thick, and every cell left inside
+// has its four neighbours in the shape, so a fill that starts inside the outline stops at it. A cell
+// of row Y + D (|D| <= Width) whose row runs from A to Z is within reach of the outside when it lies
+// less than Width - |D| + 1 cells from either end of that run.
+std::pair<std::int64_t, std::int64_t> InnerRun(const MShapeRuns& R, std::int64_t Y, int Width) {
+    std::int64_t first = INT64_MIN, last = INT64_MAX;
+    for (int d = -Width; d <= Width; ++d) {
+        const std::pair<int, int>* run = R.Row(Y + d);
+        if (!run)
+            return {1, 0};
+        const int reach = Width - std::abs(d);
+        first = std::max(first, std::int64_t(run->first) + reach);
+        last = std::min(last, std::int64_t(run->second) - reach);
+    }
+    return {first, last};
+}
+
+bool OnOutline(const MShapeRuns& R, std::int64_t X, std::int64_t Y, int Width) {
+    if (!R.At(X, Y))
+        return false;
+    const auto [first, last] = InnerRun(R, Y, Width);
+    return X < first || X > last;
+}
+
+// Sets the pixels A .. Z of row Y of the canvas, cut to it, in Colour.
+void FillSpan(QImage& Canvas, std::int64_t Y, std::int64_t A, std::int64_t Z, TColor Colour) {
+    if (Y < 0 || Y >= Canvas.height())
+        return;
+    A = std::max<std::int64_t>(A, 0);
+    Z = std::min<std::int64_t>(Z, Canvas.width() - 1);
+    if (A > Z)
+        return;
+    auto* row = reinterpret_cast<QRgb*>(Canvas.scanLine(int(Y)));
+    std::fill(row + A, row + Z + 1, toQRgb(Colour));
+}
+
+// The canvas's rows the shape reaches.
+std::pair<int, int> RowsOnCanvas(const QImage& Canvas, const MShapeRuns& R) {
+    return {std::max(R.Top, 0), std::min(R.Bottom(), Canvas.height() - 1)};
+}
+
+// Paints the shape's cells through the brush of a style on the picture's own grid (the canvas's top
+// left pixel is the picture's cell (OriginX, OriginY)); a solid brush fills each run at once.
+void PaintInside(QImage& Canvas, const MShapeRuns& R, int BrushStyle, TColor Colour, int OriginX,
+                 int OriginY) {
+    const auto [top, bottom] = RowsOnCanvas(Canvas, R);
+    for (int y = top; y <= bottom; ++y) {
+        const std::pair<int, int>* run = R.Row(y);
+        if (!run)
+            continue;
+        if (BrushStyle == 0) {
+            FillSpan(Canvas, y, run->first, run->second, Colour);
+            continue;
+        }
+        const int a = std::max(run->first, 0), z = std::min(run->second, Canvas.width() - 1);
+        for (int x = a; x <= z; ++x)
+            if (BrushOn(BrushStyle, x + OriginX, y + OriginY))
+                SetPixelOf(Canvas, x, y, Colour);
+    }
+}
+
+// Sets the pixels of the shape's outline Width cells thick in Colour. The outline belongs to the box
+// (BX1, BY1) .. (BX2, BY2), both corners inclusive, and is mirror-symmetric in it; a dashed or dotted
+// pen counts its pixels around the upper left quarter, from the middle of the left side up to the
+// middle of the top, and the other three quarters repeat that quarter mirrored, so the dashes keep
+// the symmetry too. The whole quarter is counted, also where it lies beyond the canvas, so the
+// dashes on the canvas do not depend on where its edges cut the shape.
+void PaintOutline(QImage& Canvas, const MShapeRuns& R, int Width, int BX1, int BY1, int BX2, int BY2,
+                  int PenStyle, TColor Colour) {
     if (PenStyle != 1 && PenStyle != 2) {
-        for (int y = 0; y < Outline.H; ++y)
-            for (int x = 0; x < Outline.W; ++x)
-                if (Outline.At(x, y))
-                    SetPixelOf(Canvas, x, y, Colour);
+        const auto [top, bottom] = RowsOnCanvas(Canvas, R);
+        for (int y = top; y <= bottom; ++y) {
+            const std::pair<int, int>* run = R.Row(y);
+            if (!run)
+                continue;
+            const auto [first, last] = InnerRun(R, y, Width);
+            if (first > last) {
+                FillSpan(Canvas, y, run->first, run->second, Colour);
+            } else {
+                FillSpan(Canvas, y, run->first, first - 1, Colour);
+                FillSpan(Canvas, y, last + 1, run->second, Colour);
+            }
+        }
         return;
     }
-    // The quarter's pixels in order of their angle about the box's middle (in half cells).
+    // The quarter's pixels row by row, left to right, then in order of their angle about the box's
+    // middle (in half cells).
     struct Pixel {
         int X, Y;
         double Angle;
     };
     std::vector<Pixel> quarter;
-    for (int y = BY1; 2 * y <= BY1 + BY2; ++y)
-        for (int x = BX1; 2 * x <= BX1 + BX2; ++x)
-            if (Outline.At(x, y))
-                quarter.push_back({x, y, std::atan2(double(BY1 + BY2 - 2 * y), double(BX1 + BX2 - 2 * x))});
+    const std::int64_t midX = std::int64_t(BX1) + BX2, midY = std::int64_t(BY1) + BY2;
+    for (std::int64_t y = BY1; 2 * y <= midY; ++y) {
+        const std::pair<int, int>* run = R.Row(y);
+        if (!run)
+            continue;
+        const auto [first, last] = InnerRun(R, y, Width);
+        const std::int64_t from = std::max<std::int64_t>(run->first, BX1);
+        for (std::int64_t x = from; x <= run->second && 2 * x <= midX; ++x) {
+            if (x >= first && x <= last) {
+                x = last; // past the inside, to the far end of the row
+                continue;
+            }
+            quarter.push_back({int(x), int(y), std::atan2(double(midY - 2 * y), double(midX - 2 * x))});
+        }
+    }
     std::stable_sort(quarter.begin(), quarter.end(),
                      [](const Pixel& A, const Pixel& B) { return A.Angle < B.Angle; });
     for (std::size_t i = 0; i < quarter.size(); ++i) {
         if (!PenOn(PenStyle, int(i)))
             continue;
-        const int x = quarter[i].X, y = quarter[i].Y;
-        for (const auto& [px, py] : {std::pair{x, y}, std::pair{BX1 + BX2 - x, y},
-                                     std::pair{x, BY1 + BY2 - y}, std::pair{BX1 + BX2 - x, BY1 + BY2 - y}})
-            if (Outline.At(px, py))
-                SetPixelOf(Canvas, px, py, Colour);
+        const std::int64_t x = quarter[i].X, y = quarter[i].Y;
+        for (const auto& [px, py] :
+             {std::pair{x, y}, std::pair{midX - x, y}, std::pair{x, midY - y}, std::pair{midX - x, midY - y}})
+            if (px >= 0 && py >= 0 && px < Canvas.width() && py < Canvas.height() &&
+                OnOutline(R, px, py, Width))
+                SetPixelOf(Canvas, int(px), int(py), Colour);
     }
 }
 
@@ -389,14 +479,8 @@ void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int W
     case 12:
         if (Width == 1) {
             // The outline is the rhombus's own nine points joined, over the brush.
-            if (Kind == 12 && BrushStyle != 1) {
-                MRegion area(Canvas.width(), Canvas.height());
-                AddRhombus(area, X1, Y1, X2, Y2);
-                for (int y = 0; y < area.H; ++y)
-                    for (int x = 0; x < area.W; ++x)
-                        if (area.At(x, y) && BrushOn(BrushStyle, x + OriginX, y + OriginY))
-                            SetPixelOf(Canvas, x, y, brush);
-            }
+            if (Kind == 12 && BrushStyle != 1)
+                PaintInside(Canvas, RhombusRuns(X1, Y1, X2, Y2), BrushStyle, brush, OriginX, OriginY);
             const std::array<QPoint, 9> pts = RhombusPoints(X1, Y1, X2, Y2);
             int i = 0;
             for (std::size_t k = 0; k + 1 < pts.size(); ++k)
@@ -415,22 +499,15 @@ void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int W
         const int w = std::max(X2 - X1, 1), h = std::max(Y2 - Y1, 1);
         const int grow = Width > 1 ? Width / 2 : 0;
         const int bx = X1 - grow, by = Y1 - grow, bw = w + 2 * grow, bh = h + 2 * grow;
-        MRegion area(Canvas.width(), Canvas.height());
-        if (Kind == 2 || Kind == 3)
-            AddRoundedBox(area, bx, by, bw, bh, bw, bh);
-        else if (Kind == 6 || Kind == 7)
-            AddRoundedBox(area, bx, by, bw, bh, (w + 1) / 2 + 2 * grow, (h + 1) / 2 + 2 * grow);
-        else if (Kind == 4 || Kind == 5)
-            AddRoundedBox(area, bx, by, bw, bh, 1, 1);
-        else
-            AddRhombus(area, bx, by, bx + bw, by + bh);
+        const MShapeRuns area =
+            Kind == 2 || Kind == 3 ? RoundedBoxRuns(bx, by, bw, bh, bw, bh)
+            : Kind == 6 || Kind == 7
+                ? RoundedBoxRuns(bx, by, bw, bh, (w + 1) / 2 + 2 * grow, (h + 1) / 2 + 2 * grow)
+            : Kind == 4 || Kind == 5 ? RoundedBoxRuns(bx, by, bw, bh, 1, 1)
+                                     : RhombusRuns(bx, by, bx + bw, by + bh);
         const bool filled = Kind == 3 || Kind == 5 || Kind == 7 || Kind == 12;
         if (filled && BrushStyle != 1)
-            for (int y = 0; y < area.H; ++y)
-                for (int x = 0; x < area.W; ++x)
-                    if (area.At(x, y) && BrushOn(BrushStyle, x + OriginX, y + OriginY))
-                        SetPixelOf(Canvas, x, y, brush);
-        const MRegion outline = OutlineOf(area, Width);
+            PaintInside(Canvas, area, BrushStyle, brush, OriginX, OriginY);
         if (Kind == 4 || Kind == 5) {
             // A rectangle's dashes run along its four sides from the top left corner.
             if (PenStyle == 1 || PenStyle == 2) {
@@ -443,7 +520,7 @@ void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int W
                 return;
             }
         }
-        PaintOutline(Canvas, outline, bx, by, bx + bw - 1, by + bh - 1, PenStyle, pen);
+        PaintOutline(Canvas, area, Width, bx, by, bx + bw - 1, by + bh - 1, PenStyle, pen);
         return;
     }
     default:
@@ -514,25 +591,62 @@ void FlipVertical(MmapRect& B) {
         std::swap_ranges(rows.Row(a), rows.Row(a) + 3 * std::size_t(B.Width), rows.Row(z));
 }
 
-void Rotate90(MmapRect& B) {
+void TurnQuarter(const MRowView& From, const MRowView& To, bool Clockwise) {
+    const int w = From.Width, h = From.Height;
+    if (From.IsEmpty() || To.IsEmpty() || To.Width != h || To.Height != w)
+        return;
+    // Square tiles, so that the rows read and the rows written stay in the cache together.
+    constexpr int Tile = 64;
+    for (int ty = 0; ty < h; ty += Tile)
+        for (int tx = 0; tx < w; tx += Tile) {
+            const int yEnd = std::min(ty + Tile, h), xEnd = std::min(tx + Tile, w);
+            // Source row y, from column tx on, goes down (clockwise) or up a column of the target.
+            const std::ptrdiff_t step = Clockwise ? To.Stride : -To.Stride;
+            for (int y = ty; y < yEnd; ++y) {
+                const std::uint8_t* s = From.Row(y) + 3 * std::size_t(tx);
+                std::uint8_t* d =
+                    To.Row(Clockwise ? tx : w - 1 - tx) + 3 * std::size_t(Clockwise ? h - 1 - y : y);
+                for (int x = tx; x < xEnd; ++x, s += 3, d += step) {
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
+                }
+            }
+        }
+}
+
+namespace {
+
+// A quarter turn of a buffer in place of its pixels.
+void TurnBuffer(MmapRect& B, bool Clockwise) {
     if (B.Width < 1 || B.Height < 1)
         return;
+    // The turned pixels go to a stream of their own; the source keeps the old one until it is done,
+    // only read, so that it is not copied away from the undo copy that shares it.
     MmapRect src;
     src.Assign(B);
-    const MRowView from = src.RowView();
+    const MRowView from = src.ReadView();
     if (from.IsEmpty())
         return;
-    const int w = B.Width, h = B.Height;
-    B.Width = h;
-    B.Height = w;
-    B.DrawTo();
-    const MRowView to = B.RowView();
-    // (x, y) -> (h - 1 - y, x): the top row becomes the right column.
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* s = from.Row(y);
-        for (int x = 0; x < w; ++x, s += 3)
-            std::memcpy(to.Row(x) + 3 * std::size_t(h - 1 - y), s, 3);
+    std::swap(B.Width, B.Height);
+    try {
+        B.DrawTo();
+    } catch (...) {
+        // A turned size that cannot be held leaves the picture as it was.
+        std::swap(B.Width, B.Height);
+        throw;
     }
+    TurnQuarter(from, B.RowView(), Clockwise);
+}
+
+} // namespace
+
+void Rotate90(MmapRect& B) {
+    TurnBuffer(B, true);
+}
+
+void Rotate270(MmapRect& B) {
+    TurnBuffer(B, false);
 }
 
 void StretchNearest(const MmapRect& Source, MmapRect& Target) {
@@ -610,25 +724,73 @@ void TGraphicWindow::DrawShape(TBoardPoint From, TBoardPoint To, int Kind) {
     const std::int64_t w = std::int64_t(r.Width()) + 2 * m, h = std::int64_t(r.Height()) + 2 * m;
     if (!ImageLimits::PixelsWithinLimit(w, h))
         return;
+    // Only the cells of the shape's box grown by the pen can change, and of them only those of the
+    // picture: the canvas is that box cut to the picture.
+    const std::int64_t left = std::max<std::int64_t>(std::int64_t(r.Left) - m, 0);
+    const std::int64_t top = std::max<std::int64_t>(std::int64_t(r.Top) - m, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t(r.Right) + m, LastCol());
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(r.Bottom) + m, LastRow());
+    if (left > right || top > bottom)
+        return;
+    const int x0 = int(left), y0 = int(top);
+    if ((Kind == 4 || Kind == 5) && (width > 1 || (PenStyle != 1 && PenStyle != 2))) {
+        // A plain rectangle goes straight into the raster, as RenderShape draws it: the box grown by
+        // half the pen, its brush inside, its frame Width cells thick over it.
+        const int grow = width > 1 ? width / 2 : 0;
+        PaintRectangle({r.Left - grow, r.Top - grow, r.Right + grow, r.Bottom + grow}, width, Kind == 5);
+        InvalidateCells({x0, y0, int(right), int(bottom)});
+        return;
+    }
     TColor key = 0x0000FF;
     if (key == PenColor || key == BrushColor)
         key = 0x00FF00;
     if (key == PenColor || key == BrushColor)
         key = 0xFF0000;
-    QImage canvas(int(w), int(h), QImage::Format_RGB32);
+    QImage canvas(int(right - left + 1), int(bottom - top + 1), QImage::Format_RGB32);
     canvas.fill(toQRgb(key));
     if (Kind == 1 || Kind == 8 || Kind == 9 || Kind == 10)
-        RenderShape(canvas, From.X - r.Left + m, From.Y - r.Top + m, To.X - r.Left + m, To.Y - r.Top + m,
-                    Kind, width, PenStyle, BrushStyle, PenColor, BrushColor, r.Left - m, r.Top - m);
+        RenderShape(canvas, From.X - x0, From.Y - y0, To.X - x0, To.Y - y0, Kind, width, PenStyle, BrushStyle,
+                    PenColor, BrushColor, x0, y0);
     else
-        RenderShape(canvas, m, m, r.Width() + m, r.Height() + m, Kind, width, PenStyle, BrushStyle, PenColor,
-                    BrushColor, r.Left - m, r.Top - m);
+        RenderShape(canvas, r.Left - x0, r.Top - y0, r.Right + 1 - x0, r.Bottom + 1 - y0, Kind, width,
+                    PenStyle, BrushStyle, PenColor, BrushColor, x0, y0);
     BufferFromImage(canvas, Scratch);
     Scratch.Transparent = true;
     Scratch.TransparentColor = key;
     if (Kind == 10)
-        ColourEraserMask(r.Left - m, r.Top - m, key, PenColor, Scratch);
-    PutMapRect(2, r.Left - m, r.Top - m, Scratch);
+        ColourEraserMask(x0, y0, key, PenColor, Scratch);
+    PutMapRect(2, x0, y0, Scratch);
+}
+
+void TGraphicWindow::PaintRectangle(const TBoardRect& Box, int Width, bool Filled) {
+    const int left = std::max(Box.Left, 0), right = std::min(Box.Right, LastCol());
+    const int top = std::max(Box.Top, 0), bottom = std::min(Box.Bottom, LastRow());
+    if (left > right || top > bottom)
+        return;
+    TBitmap& raster = Raster();
+    // The inside: the cells more than Width cells from every side.
+    const std::int64_t inLeft = std::int64_t(Box.Left) + Width, inRight = std::int64_t(Box.Right) - Width;
+    const std::int64_t inTop = std::int64_t(Box.Top) + Width, inBottom = std::int64_t(Box.Bottom) - Width;
+    const int a = int(std::clamp<std::int64_t>(inLeft, left, std::int64_t(right) + 1));
+    const int z = int(std::clamp<std::int64_t>(inRight, std::int64_t(left) - 1, right));
+    for (int y = top; y <= bottom; ++y) {
+        if (y < inTop || y > inBottom || a > z) {
+            FillCells(raster, y, left, right, PenColor);
+            continue;
+        }
+        FillCells(raster, y, left, a - 1, PenColor);
+        FillCells(raster, y, z + 1, right, PenColor);
+        if (!Filled || BrushStyle == 1)
+            continue;
+        if (BrushStyle == 0) {
+            FillCells(raster, y, a, z, BrushColor);
+            continue;
+        }
+        std::uint8_t* row = raster.ScanLine(y);
+        for (int x = a; x <= z; ++x)
+            if (BrushOn(BrushStyle, x, y))
+                PutCellColor(row + 3 * std::size_t(x), BrushColor);
+    }
 }
 
 void TGraphicWindow::ColourEraserMask(int X0, int Y0, TColor Key, TColor Colour, MmapRect& Buffer) {
@@ -653,17 +815,18 @@ void TGraphicWindow::DrawStroke(TBoardPoint From, TBoardPoint To, int Id) {
 }
 
 void TGraphicWindow::EraseRect(const TBoardRect& C) {
-    const TColor pen = PenColor;
-    const int width = PenWidth, penStyle = PenStyle, brushStyle = BrushStyle;
-    PenColor = BrushColor;
-    PenWidth = 1;
-    PenStyle = 0;
-    BrushStyle = 0;
-    DrawShape({C.Left, C.Top}, {C.Right, C.Bottom}, 5);
-    PenColor = pen;
-    PenWidth = width;
-    PenStyle = penStyle;
-    BrushStyle = brushStyle;
+    if (!RasterValid())
+        return;
+    TBoardRect c = C;
+    NormalizeRect(c);
+    c = {std::max(c.Left, 0), std::max(c.Top, 0), std::min(c.Right, LastCol()),
+         std::min(c.Bottom, LastRow())};
+    if (c.Left > c.Right || c.Top > c.Bottom)
+        return;
+    // Filled straight in the raster.
+    for (int y = c.Top; y <= c.Bottom; ++y)
+        FillCells(Raster(), y, c.Left, c.Right, BrushColor);
+    InvalidateCells(c);
 }
 
 void TGraphicWindow::DrawShapePreview(TBoardPoint From, TBoardPoint To, int Family) {
@@ -932,98 +1095,105 @@ void TGraphicWindow::Magnify(TBoardPoint Cell, bool In) {
 // ---- Mouse.
 
 void TGraphicWindow::mousePressEvent(QMouseEvent* Event) {
-    SyncTools();
-    TBoardWindow::mousePressEvent(Event);
-    if (!RasterValid() || (Event->modifiers() & Qt::ControlModifier))
-        return;
-    const QPoint at = Event->position().toPoint();
-    const TBoardPoint cell = PixelToCell(at.x(), at.y());
-    const bool left = Event->button() == Qt::LeftButton;
-    if (Event->button() != Qt::LeftButton && Event->button() != Qt::RightButton)
-        return;
-    if (ToolFamily == bus::FamilyMagnifier) {
-        if (Host)
-            Magnify(cell, left);
-        return;
-    }
-    if (!left) {
-        RightPressCell = cell;
-        if (DrawingState == 1 && DrawsShapes())
-            RemovePreview();
-        DrawingState = 2;
-        if (ToolId == bus::ToolDrop && SeekCell(cell.X, cell.Y)) {
-            BrushColor = GetCell(cell.X, cell.Y);
-            Notify(bus::NotifyBrushPicked, int(BrushColor));
-        }
-        return;
-    }
-    if (DrawsShapes()) {
-        DropSelection();
-        DrawingState = 1;
-        PrevCell = cell;
-        if (StrokeTool()) {
-            SaveUndo();
-            DrawStroke(cell, cell, ToolId);
-        }
-    } else if (ToolId == bus::ToolDrop) {
-        // Only a cell of the picture has a colour to take; beside it the picker does nothing.
-        if (!SeekCell(cell.X, cell.Y))
+    // A drawing step that fails (a picture too large to keep for Undo, say) is shown and goes no further.
+    GuardedAction([&] {
+        SyncTools();
+        TBoardWindow::mousePressEvent(Event);
+        if (!RasterValid() || (Event->modifiers() & Qt::ControlModifier))
             return;
-        PenColor = GetCell(cell.X, cell.Y);
-        Notify(bus::NotifyPenPicked, int(PenColor));
-    } else if (ToolId == bus::ToolText) {
-        TTextRequest request;
-        // The main window takes the select tool for a text placed; a refused block places none.
-        if (TextDialog && TextDialog(request) && PlaceText(cell.X, cell.Y, request))
-            Notify(bus::NotifyTextPlaced);
-    } else if (ToolId == bus::ToolFill || (ToolId == bus::ToolFillPattern && PatternToFill())) {
-        // A pattern fill without a pattern leaves everything as it was, the undo copy too.
-        DropSelection();
-        SaveUndo();
-        if (ToolId == bus::ToolFill)
-            FloodFillAt(cell.X, cell.Y);
-        else
-            PatternFillAt(cell.X, cell.Y);
-    }
+        const QPoint at = Event->position().toPoint();
+        const TBoardPoint cell = PixelToCell(at.x(), at.y());
+        const bool left = Event->button() == Qt::LeftButton;
+        if (Event->button() != Qt::LeftButton && Event->button() != Qt::RightButton)
+            return;
+        if (ToolFamily == bus::FamilyMagnifier) {
+            if (Host)
+                Magnify(cell, left);
+            return;
+        }
+        if (!left) {
+            RightPressCell = cell;
+            if (DrawingState == 1 && DrawsShapes())
+                RemovePreview();
+            DrawingState = 2;
+            if (ToolId == bus::ToolDrop && SeekCell(cell.X, cell.Y)) {
+                BrushColor = GetCell(cell.X, cell.Y);
+                Notify(bus::NotifyBrushPicked, int(BrushColor));
+            }
+            return;
+        }
+        if (DrawsShapes()) {
+            DropSelection();
+            DrawingState = 1;
+            PrevCell = cell;
+            if (StrokeTool()) {
+                SaveUndo();
+                DrawStroke(cell, cell, ToolId);
+            }
+        } else if (ToolId == bus::ToolDrop) {
+            // Only a cell of the picture has a colour to take; beside it the picker does nothing.
+            if (!SeekCell(cell.X, cell.Y))
+                return;
+            PenColor = GetCell(cell.X, cell.Y);
+            Notify(bus::NotifyPenPicked, int(PenColor));
+        } else if (ToolId == bus::ToolText) {
+            TTextRequest request;
+            // The main window takes the select tool for a text placed; a refused block places none.
+            if (TextDialog && TextDialog(request) && PlaceText(cell.X, cell.Y, request))
+                Notify(bus::NotifyTextPlaced);
+        } else if (ToolId == bus::ToolFill || (ToolId == bus::ToolFillPattern && PatternToFill())) {
+            // A pattern fill without a pattern leaves everything as it was, the undo copy too.
+            DropSelection();
+            SaveUndo();
+            if (ToolId == bus::ToolFill)
+                FloodFillAt(cell.X, cell.Y);
+            else
+                PatternFillAt(cell.X, cell.Y);
+        }
+    });
 }
 
 void TGraphicWindow::mouseMoveEvent(QMouseEvent* Event) {
-    SyncTools();
-    TBoardWindow::mouseMoveEvent(Event);
-    if (!RasterValid())
-        return;
-    const QPoint at = Event->position().toPoint();
-    const TBoardPoint cell = PixelToCell(at.x(), at.y());
-    CurrentCell = cell;
-    Notify(bus::NotifyMouseXY, cell.X + 1, ImageHeight() - cell.Y);
-    if (!(Event->modifiers() & Qt::ControlModifier) && DrawingState == 1 && DrawsShapes()) {
-        AutoScroll(at.x(), at.y());
-        if (cell != PrevCell) {
-            if (StrokeTool()) {
-                DrawStroke(PrevCell, cell, ToolId);
-            } else {
-                DrawShapePreview(LeftPressCell, cell, ToolFamily);
+    GuardedAction([&] {
+        SyncTools();
+        TBoardWindow::mouseMoveEvent(Event);
+        if (!RasterValid())
+            return;
+        const QPoint at = Event->position().toPoint();
+        const TBoardPoint cell = PixelToCell(at.x(), at.y());
+        CurrentCell = cell;
+        Notify(bus::NotifyMouseXY, cell.X + 1, ImageHeight() - cell.Y);
+        if (!(Event->modifiers() & Qt::ControlModifier) && DrawingState == 1 && DrawsShapes()) {
+            AutoScroll(at.x(), at.y());
+            if (cell != PrevCell) {
+                if (StrokeTool()) {
+                    DrawStroke(PrevCell, cell, ToolId);
+                } else {
+                    DrawShapePreview(LeftPressCell, cell, ToolFamily);
+                }
             }
         }
-    }
-    PrevCell = cell;
+        PrevCell = cell;
+    });
 }
 
 void TGraphicWindow::mouseReleaseEvent(QMouseEvent* Event) {
-    SyncTools();
-    TBoardWindow::mouseReleaseEvent(Event);
-    // Ctrl held at the release still ends a stroke or shape begun without it: only a press without
-    // Ctrl starts one, and one left running would draw as the mouse moves with no button held.
-    if (!RasterValid() || Event->button() != Qt::LeftButton)
-        return;
-    const QPoint at = Event->position().toPoint();
-    const TBoardPoint cell = PixelToCell(at.x(), at.y());
-    if (DrawingState == 1 && DrawsShapes() && !StrokeTool()) {
-        SaveUndo();
-        RemovePreview();
-        DrawShape(LeftPressCell, cell, ToolId);
-    }
-    DrawingState = 2;
+    GuardedAction([&] {
+        SyncTools();
+        TBoardWindow::mouseReleaseEvent(Event);
+        // Ctrl held at the release still ends a stroke or shape begun without it: only a press without
+        // Ctrl starts one, and one left running would draw as the mouse moves with no button held.
+        if (!RasterValid() || Event->button() != Qt::LeftButton)
+            return;
+        const QPoint at = Event->position().toPoint();
+        const TBoardPoint cell = PixelToCell(at.x(), at.y());
+        if (DrawingState == 1 && DrawsShapes() && !StrokeTool()) {
+            SaveUndo();
+            RemovePreview();
+            DrawShape(LeftPressCell, cell, ToolId);
+        }
+        DrawingState = 2;
+    });
 }
 
 // ============================================================================ Selection and undo
@@ -1100,6 +1270,22 @@ void TGraphicWindow::FreeRotate(MmapRect& B, int Angle) {
     // quarter turn, or no turn at all).
     B.Transparent = true;
     B.TransparentColor = ::ReservedColor;
+}
+
+void TGraphicWindow::CopyCellsTurned(MmapRect& Buffer, const TBoardRect& C, bool Clockwise) {
+    // The cells cut to the picture, as CopyCellsToBuffer cuts them.
+    const int left = std::max(C.Left, 0), top = std::max(C.Top, 0);
+    const int right = std::min(C.Right, LastCol()), bottom = std::min(C.Bottom, LastRow());
+    const bool inside = RasterValid() && left <= right && top <= bottom;
+    Buffer.Width = inside ? bottom - top + 1 : 0;
+    Buffer.Height = inside ? right - left + 1 : 0;
+    Buffer.Transparent = false;
+    Buffer.InitPixels();
+    if (!inside)
+        return;
+    const MRowView all = RowView();
+    const MRowView from{all.Row(top) + 3 * std::size_t(left), all.Stride, right - left + 1, bottom - top + 1};
+    TurnQuarter(from, Buffer.RowView(), Clockwise);
 }
 
 bool TGraphicWindow::StretchSelection(int Command, const TBoardRect& R, const TBoardRect& D) {
@@ -1234,11 +1420,17 @@ void TGraphicWindow::SelectionCommand(int Command, int Param) {
     bool floating = PasteBuffer.Floating;
     TBoardRect r0 = r;
     bool saved = false;
-    // A turn lifts content that is not floating yet.
+    bool turned = false;
+    // A turn lifts content that is not floating yet; a quarter turn lifts it turned already.
     if (among({53, 55, 56}) && !floating) {
         SaveUndo();
         saved = true;
-        CopyCellsToBuffer(PasteBuffer, r);
+        if (Command == 56) {
+            CopyCellsToBuffer(PasteBuffer, r);
+        } else {
+            CopyCellsTurned(PasteBuffer, r, Command == 53);
+            turned = true;
+        }
         EraseRect(r);
         PasteBuffer.Floating = true;
         floating = true;
@@ -1272,14 +1464,14 @@ void TGraphicWindow::SelectionCommand(int Command, int Param) {
         changed = true;
         break;
     case 53:
-        Rotate90(t);
+        if (!turned)
+            Rotate90(t);
         r = rectOf(t);
         changed = true;
         break;
     case 55:
-        Rotate90(t);
-        FlipVertical(t);
-        FlipHorizontal(t);
+        if (!turned)
+            Rotate270(t);
         r = rectOf(t);
         changed = true;
         break;

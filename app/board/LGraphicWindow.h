@@ -186,6 +186,12 @@ private:
     bool DrawsShapes() const { return ToolFamily >= 1 && ToolFamily <= 12; }
     bool StrokeTool() const { return ToolId == 8 || ToolId == 9 || ToolId == 10; }
     QRect PreviewBounds() const;
+    // A rectangle of kind 4 or 5 with a solid pen, its box Box (the shape's grown by half a wider
+    // pen), painted straight into the raster (not repainted).
+    void PaintRectangle(const TBoardRect& Box, int Width, bool Filled);
+    // The cells of C cut to the picture, turned a quarter into Buffer as they are read (the buffer
+    // takes the turned size and is not transparent): one pass, and no copy of them as they stand.
+    void CopyCellsTurned(MmapRect& Buffer, const TBoardRect& C, bool Clockwise);
 
     TPreview FPreview;
     // The stretch preview of command 61, on screen only.
@@ -202,6 +208,11 @@ void FlipHorizontal(MmapRect& B);
 void FlipVertical(MmapRect& B);
 // A quarter turn clockwise: (x, y) -> (h - 1 - y, x); B becomes h wide and w high.
 void Rotate90(MmapRect& B);
+// A quarter turn counter-clockwise: (x, y) -> (y, w - 1 - x); B becomes h wide and w high.
+void Rotate270(MmapRect& B);
+// Turns the w x h pixels of From a quarter, clockwise or counter-clockwise, into To, which is h wide
+// and w high (nothing when it is not).
+void TurnQuarter(const MRowView& From, const MRowView& To, bool Clockwise);
 // The cells of a flood fill from (X, Y): the area of that cell's colour, 4-connected (a cell joins
 // through its left, right, upper and lower neighbours, never through a corner). One byte per cell,
 // rows top-down; empty when (X, Y) lies outside the picture.
@@ -210,7 +221,9 @@ std::vector<std::uint8_t> FloodMask(const TBitmap& Picture, int X, int Y);
 // line is as many cells thick as its pen in every direction, and the outline of a closed shape
 // encloses its inside at every size, so a fill started inside stops at it. The canvas's top left
 // pixel is the picture's cell (OriginX, OriginY): a hatched brush lies on the picture's own grid, as
-// the flood fill's does.
+// the flood fill's does. The shape may reach past the canvas on any side: the canvas shows the part
+// of it that falls on it, as a canvas holding the whole shape would, and the work is bounded by the
+// shape's box grown by its pen, never by the canvas.
 void RenderShape(QImage& Canvas, int X1, int Y1, int X2, int Y2, int Kind, int Width, int PenStyle,
                  int BrushStyle, TColor PenColour, TColor BrushColour, int OriginX = 0, int OriginY = 0);
 // The nearest-neighbour stretch of Source onto Target's size: every target pixel is a source pixel,

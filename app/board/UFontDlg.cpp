@@ -2,6 +2,7 @@
 
 #include "editors/FormParts.h"
 #include "ui/LanguagePack.h"
+#include "ui/UApplication.h"
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
 #include "ui/edit_m.h"
@@ -86,11 +87,11 @@ TFormFontDlg::TFormFontDlg(QWidget* Parent) : TPictureDialog(Parent) {
     MBtnCancel = CancelButton(QRect(335, 300, 75, 25));
     FinishLayout();
 
-    connect(MListBoxName, &QListWidget::currentRowChanged, this, [this] { NameChanged(); });
-    connect(MListBoxStyle, &QListWidget::itemSelectionChanged, this, [this] { UpdatePreview(); });
+    connect(MListBoxName, &QListWidget::currentRowChanged, this, Guarded([this] { NameChanged(); }));
+    connect(MListBoxStyle, &QListWidget::itemSelectionChanged, this, Guarded([this] { UpdatePreview(); }));
     // The size is held as a whole number of points: each one typed updates the preview.
-    HoldWholeNumber(MEditSize, MinSize, MaxSize, [this](int) { UpdatePreview(); });
-    connect(MMemoText, &QPlainTextEdit::textChanged, this, [this] { UpdatePreview(); });
+    HoldWholeNumber(MEditSize, MinSize, MaxSize, Guarded([this](int) { UpdatePreview(); }));
+    connect(MMemoText, &QPlainTextEdit::textChanged, this, Guarded([this] { UpdatePreview(); }));
     UpdatePreview();
 }
 

@@ -8,6 +8,7 @@
 #include "model/Ucommon.h"
 #include "ui/Image_m.h"
 #include "ui/RadioButton_m.h"
+#include "ui/UApplication.h"
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
 #include "ui/groupbox_m.h"
@@ -140,32 +141,35 @@ void HoldWholeNumber(QLineEdit* Edit, int Low, int High, std::function<void(int)
     // Every change the person makes (a key, a paste, an undo) is announced as edited just before
     // it is announced as changed.
     QObject::connect(Edit, &QLineEdit::textEdited, Edit, [Edit] { Edit->setProperty(EditedProperty, true); });
-    QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit, Low, High, Changed](const QString& Text) {
-        const bool typed = Edit->property(EditedProperty).toBool() || Edit->property(TypingProperty).toBool();
-        Edit->setProperty(EditedProperty, false);
-        int v = 0;
-        if (!WholeNumber(Text, Low, High, v))
-            return;
-        // A text the form sets is the number the edit holds from now on. A number typed only runs
-        // Changed, and so does a text the form puts in while it follows the typing (the number
-        // typed written as the form writes it, "08" as 8): an edit left empty or with another text
-        // gets back the number it held before the typing, never one passed on the way.
-        if (!typed)
-            Edit->setProperty(SettledProperty, Text);
-        // A text put back is the number taken already.
-        if (Text == LastValidText(Edit))
-            return;
-        Edit->setProperty(LastValidProperty, Text);
-        if (!Changed)
-            return;
-        struct Following {
-            QLineEdit* E;
-            QVariant Before;
-            ~Following() { E->setProperty(TypingProperty, Before); }
-        } following{Edit, Edit->property(TypingProperty)};
-        Edit->setProperty(TypingProperty, typed);
-        Changed(v);
-    });
+    QObject::connect(Edit, &QLineEdit::textChanged, Edit,
+                     Guarded([Edit, Low, High, Changed](const QString& Text) {
+                         const bool typed = Edit->property(EditedProperty).toBool() ||
+                                            Edit->property(TypingProperty).toBool();
+                         Edit->setProperty(EditedProperty, false);
+                         int v = 0;
+                         if (!WholeNumber(Text, Low, High, v))
+                             return;
+                         // A text the form sets is the number the edit holds from now on. A number typed only
+                         // runs Changed, and so does a text the form puts in while it follows the typing (the
+                         // number typed written as the form writes it, "08" as 8): an edit left empty or with
+                         // another text gets back the number it held before the typing, never one passed on
+                         // the way.
+                         if (!typed)
+                             Edit->setProperty(SettledProperty, Text);
+                         // A text put back is the number taken already.
+                         if (Text == LastValidText(Edit))
+                             return;
+                         Edit->setProperty(LastValidProperty, Text);
+                         if (!Changed)
+                             return;
+                         struct Following {
+                             QLineEdit* E;
+                             QVariant Before;
+                             ~Following() { E->setProperty(TypingProperty, Before); }
+                         } following{Edit, Edit->property(TypingProperty)};
+                         Edit->setProperty(TypingProperty, typed);
+                         Changed(v);
+                     }));
 }
 
 bool HoldsWholeNumber(const QLineEdit* Edit) {
@@ -285,18 +289,18 @@ void TPictureDialog::DOAfterLanguageChange(int aNewLanguage) {
 
 MButton* TPictureDialog::OkButton(QRect Bounds, std::function<void()> Ok) {
     MButton* b = MakeButton(this, Bounds, "موافق", "OK");
-    connect(b, &QPushButton::clicked, this, [this, Ok] {
-        if (!NumberEditsValid(this))
-            return;
-        Ok ? Ok() : Accept();
-    });
+    connect(b, &QPushButton::clicked, this, Guarded([this, Ok] {
+                if (!NumberEditsValid(this))
+                    return;
+                Ok ? Ok() : Accept();
+            }));
     SetDefaultButton(b);
     return b;
 }
 
 MButton* TPictureDialog::CancelButton(QRect Bounds, std::function<void()> Cancel) {
     MButton* b = MakeButton(this, Bounds, "إلغاء", "Cancel");
-    connect(b, &QPushButton::clicked, this, [this, Cancel] { Cancel ? Cancel() : this->Cancel(); });
+    connect(b, &QPushButton::clicked, this, Guarded([this, Cancel] { Cancel ? Cancel() : this->Cancel(); }));
     return b;
 }
 
@@ -497,10 +501,10 @@ TFormRotFree::TFormRotFree(MPictureDialogHost* Host, QWidget* Parent)
         NumberEdit(QRect(110, 14, 80, 21), 4, -359, 359, QStringLiteral("0"), [this](int A) { SetAngle(A); });
     MakeEditLabel(this, this, 14, 90, MEditAngle, "التدوير بمقدار", "Rotate By");
     TrackBarAngle = TrackBar("TrackBarAngle", QRect(14, 48, 252, 26), -360, 360);
-    connect(TrackBarAngle, &QSlider::valueChanged, this, [this](int Position) {
-        if (Position != FAngle)
-            SetAngle(Position);
-    });
+    connect(TrackBarAngle, &QSlider::valueChanged, this, Guarded([this](int Position) {
+                if (Position != FAngle)
+                    SetAngle(Position);
+            }));
     MBtnOK = OkButton(QRect(52, 92, 75, 25));
     MBtnCancel = CancelButton(QRect(153, 92, 75, 25), [this] {
         if (MainLink)
@@ -553,24 +557,24 @@ TFormImageResize::TFormImageResize(bool ImageMode, MPictureDialogHost* Host, QWi
     TrackBarLength = TrackBar("TrackBarLength", QRect(178, 46, 110, 26), 1, 1000);
     // A track bar moves its side of the size the fields show (a number typed and waiting for OK
     // included), not of a size passed on the way.
-    connect(TrackBarWidth, &QSlider::valueChanged, this, [this](int P) {
-        if (!FUpdating && P != FWidth) {
-            FLastEdited = 1;
-            SetSize(P, ShownLength());
-        }
-    });
-    connect(TrackBarLength, &QSlider::valueChanged, this, [this](int P) {
-        if (!FUpdating && P != FLength) {
-            FLastEdited = 2;
-            SetSize(ShownWidth(), P);
-        }
-    });
+    connect(TrackBarWidth, &QSlider::valueChanged, this, Guarded([this](int P) {
+                if (!FUpdating && P != FWidth) {
+                    FLastEdited = 1;
+                    SetSize(P, ShownLength());
+                }
+            }));
+    connect(TrackBarLength, &QSlider::valueChanged, this, Guarded([this](int P) {
+                if (!FUpdating && P != FLength) {
+                    FLastEdited = 2;
+                    SetSize(ShownWidth(), P);
+                }
+            }));
     MCheckBoxAspect =
         MakeCheck(this, this, QRect(14, 84, 270, 20), "الحفاظ على النسبة", "Maintain AspectRatio");
-    connect(MCheckBoxAspect, &QCheckBox::toggled, this, [this](bool On) {
-        if (On)
-            SetSize(ShownWidth(), ShownLength());
-    });
+    connect(MCheckBoxAspect, &QCheckBox::toggled, this, Guarded([this](bool On) {
+                if (On)
+                    SetSize(ShownWidth(), ShownLength());
+            }));
     MCheckBoxStretch = MakeCheck(this, this, QRect(14, 110, 20, 20), "", "");
     MLabelStretch = MakeLabel(this, this, QRect(36, 112, 240, 16), "مط الصورة", "Image Stretch");
     MBtnOK = OkButton(QRect(60, 160, 75, 25), [this] { OkClick(); });
@@ -619,6 +623,17 @@ void TFormImageResize::SetLength(int L) {
     FUpdating = false;
     FLastEdited = 2;
     SetSize(MEditWidth->Value(), MEditLength->Value());
+}
+
+void TFormImageResize::SetPictureSize(int W, int L) {
+    FBaseWidth = W;
+    FBaseLength = L;
+    FUpdating = true;
+    MEditWidth->setText(QString::number(W));
+    MEditLength->setText(QString::number(L));
+    FUpdating = false;
+    FLastEdited = 1;
+    SetSize(W, L);
 }
 
 int TFormImageResize::ShownWidth() const {

@@ -224,6 +224,9 @@ public:
 
     void SetWidth(int W);
     void SetLength(int L);
+    // Starts the dialog from a picture's size, both sides at once: a size refused at the last
+    // opening, still in the fields, plays no part.
+    void SetPictureSize(int W, int L);
     int GetWidth() const;
     int GetLength() const;
     bool GetStretch() const;

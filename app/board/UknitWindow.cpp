@@ -5,6 +5,7 @@
 #include "app/frame/BusCodes.h"
 #include "app/frame/UMainTools.h"
 #include "platform/Errors.h"
+#include "ui/UApplication.h"
 #include "ui/UmessageCatalog.h"
 
 #include <QCloseEvent>
@@ -143,8 +144,7 @@ void TknitWindow::ResizePicture() {
     // New rows take the brush colour chosen last, also when the pointer has not crossed the drawing
     // since.
     SyncTools();
-    dialog->SetWidth(ImageWidth());
-    dialog->SetLength(ImageHeight());
+    dialog->SetPictureSize(ImageWidth(), ImageHeight());
     if (!dialog->Execute())
         return;
     if (dialog->GetStretch())
@@ -289,10 +289,10 @@ void TknitWindow::WatchFrame() {
                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     sub->setWindowTitle(windowTitle());
     if (QMdiArea* area = sub->mdiArea())
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* Active) {
-            if (Active && Active == FWatchedFrame)
-                FormActivate();
-        });
+        connect(area, &QMdiArea::subWindowActivated, this, Guarded([this](QMdiSubWindow* Active) {
+                    if (Active && Active == FWatchedFrame)
+                        FormActivate();
+                }));
 }
 
 void TknitWindow::KeepFrameInside() {
@@ -316,12 +316,12 @@ void TknitWindow::resizeEvent(QResizeEvent* Event) {
 
 void TknitWindow::mousePressEvent(QMouseEvent* Event) {
     TGraphicWindow::mousePressEvent(Event);
-    PutMarks();
+    GuardedAction([this] { PutMarks(); });
 }
 
 void TknitWindow::mouseReleaseEvent(QMouseEvent* Event) {
     TGraphicWindow::mouseReleaseEvent(Event);
-    PutMarks();
+    GuardedAction([this] { PutMarks(); });
 }
 
 void TknitWindow::closeEvent(QCloseEvent* Event) {
@@ -333,9 +333,13 @@ void TknitWindow::closeEvent(QCloseEvent* Event) {
     }
     // The main window asks about saving; a cancelled question keeps the window open.
     if (Main) {
-        try {
+        // A save on the way that fails keeps the window open too, its error shown.
+        bool asked = false;
+        GuardedAction([&] {
             Main->KnitWindowNotify(bus::NotifyGroup, bus::NotifyClosing, WindowNumber);
-        } catch (const EAbort&) {
+            asked = true;
+        });
+        if (!asked) {
             Event->ignore();
             return;
         }

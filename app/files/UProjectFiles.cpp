@@ -193,8 +193,29 @@ MProjectFiles::MProjectFiles() : Lists(std::make_unique<MProgramLists>()) {}
 
 // ---- Opening.
 
+void RepairProjectSet(const QString& Name) {
+    if (Name.isEmpty())
+        return;
+    try {
+        RepairSetOf(Name);
+    } catch (const EUnrepairedSet& e) {
+        QString reason = e.Set.Reason;
+        if (e.Set.Why == MUnrepairedSet::Mixed)
+            reason = ReasonLine(prjmsg::SetMixed, QString(), reason);
+        else if (e.Set.Why == MUnrepairedSet::Busy)
+            reason = ReasonLine(prjmsg::SetBusy, QString(), reason);
+        else if (e.Set.Why == MUnrepairedSet::Damaged)
+            reason = ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(e.Set.Record), reason);
+        throw EProjectFile(prjmsg::SetCut,
+                           e.Set.Files.isEmpty() ? e.Set.Record : e.Set.Files.join(QStringLiteral(", ")),
+                           reason);
+    }
+}
+
 std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
     auto files = std::make_unique<MProjectFiles>();
+    if (const MProjectNames cut = ProjectNamesOf(Name); !cut.ProgramName.isEmpty())
+        RepairProjectSet(cut.MachineFile);
     files->Names = ProjectNamesOf(Name);
     const MProjectNames& names = files->Names;
     MProgramLists& lists = *files->Lists;

@@ -4,6 +4,7 @@
 #include "app/frame/UMainTools.h"
 #include "editors/FormParts.h"
 #include "ui/Image_m.h"
+#include "ui/UApplication.h"
 #include "ui/button_m.h"
 #include "ui/label_m.h"
 
@@ -47,7 +48,7 @@ TFormAbout::TFormAbout(QWidget* Parent) : MModalForm(Parent) {
         l->M_SelfAlign = false; // centred under the name in every language
     }
     btnOK = MakeButton(this, QRect(158, 190, 75, 25), "موافق", "OK");
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { btnOKClick(); }));
     SetDefaultButton(btnOK);
     FormCreate();
     FinishLoading();

@@ -1,5 +1,6 @@
 #include "app/frame/UMain.h"
 
+#include "app/files/UProjectFiles.h"
 #include "app/frame/Intro.h"
 #include "app/frame/ProjOptions.h"
 #include "app/frame/UMainMenu.h"
@@ -230,7 +231,7 @@ void TFormMain::BuildFrame() {
 
     setAcceptDrops(true);
     FTimer.setInterval(TimerInterval);
-    connect(&FTimer, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(&FTimer, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     FinishLoading();
 }
 
@@ -346,12 +347,40 @@ void TFormMain::TakeModelSettings() {
 
 void TFormMain::PutSettings() {
     const QString file = SettingsFileOf(FServices);
-    if (!SettingsFileUsable(file))
-        return;
-    QSettings store(file, QSettings::IniFormat);
-    // Written again at the next change when this writing failed.
-    if (WriteMainSettings(store, FSettings))
+    bool written = false;
+    if (SettingsFileUsable(file)) {
+        QSettings store(file, QSettings::IniFormat);
+        written = WriteMainSettings(store, FSettings, FStoredSettings);
+    }
+    // Written again at the next change when this writing failed: the values changed since the last
+    // writing that went through are all written then.
+    if (written)
         FStoredSettings = FSettings;
+    // Named once, until a writing goes through.
+    const QString unwritable = written ? QString() : QDir::toNativeSeparators(file);
+    if (unwritable != FUnwritableSettings) {
+        FUnwritableSettings = unwritable;
+        ShowNotes();
+    }
+}
+
+QString TFormMain::SettingsNote() const {
+    if (FUnwritableSettings.isEmpty())
+        return QString();
+    return CatalogueLine(11, settingsmsg::Unwritable, CatalogueArg(FUnwritableSettings),
+                         "The settings cannot be written to their file (%1): until it can take them, your "
+                         "changes last only while the station runs.");
+}
+
+void TFormMain::ShowNotes() {
+    if (!FStatusBar)
+        return;
+    QStringList notes;
+    for (const QString& note : {FDeskTopNote, SettingsNote()})
+        if (!note.isEmpty())
+            notes << note;
+    // The panel after the needle and line read-out.
+    FStatusBar->SetPanelText(2, notes.join(QStringLiteral("  ")));
 }
 
 void TFormMain::WriteSettings() {
@@ -513,7 +542,7 @@ void TFormMain::dropEvent(QDropEvent* Event) {
         FServices.Beep();
     else
         QApplication::beep();
-    FOpener.OpenDroppedUrls(Event->mimeData()->urls());
+    GuardedAction([&] { FOpener.OpenDroppedUrls(Event->mimeData()->urls()); });
 }
 
 // ============================================================================ Registry
@@ -1286,14 +1315,15 @@ bool TFormMain::MayReopenAs(const QString& OwnName, QString& Holder) {
 }
 
 void TFormMain::ShowDeskTopNote(const QString& Text) {
-    // The panel after the needle and line read-out.
-    FStatusBar->SetPanelText(2, Text);
+    FDeskTopNote = Text;
+    ShowNotes();
 }
 
 void TFormMain::DOAfterLanguageChange(int aNewLanguage) {
     MForm::DOAfterLanguageChange(aNewLanguage);
-    if (FStatusBar && FDeskTop)
-        FStatusBar->SetPanelText(2, FDeskTop->NoteText());
+    if (FDeskTop)
+        FDeskTopNote = FDeskTop->NoteText();
+    ShowNotes();
     // The main window follows the station's language: the language switched is kept at once (the
     // pack gives its new number only once every window has taken it).
     if (FCreated) {

@@ -70,12 +70,15 @@ public:
     TMainSettings& Settings() override { return FSettings; }
     const TMainSettings& Settings() const { return FSettings; }
     void ReadSettings();
-    // Writes every setting, the language as the pack has it now (at exit).
+    // Writes the settings that changed, the language as the pack has it now (at exit).
     void WriteSettings();
     // Writes the settings when they differ from what the file was last given or read from: each
     // change is kept as it is made (Options accepted, the language switched, a folder or a machine
-    // chosen), so a crash loses none.
+    // chosen), so a crash loses none. Only the values changed here are written: another station's
+    // changes to the others stay in the file.
     void StoreSettings() override;
+    // What the status bar says of a settings file that cannot be written; empty when it could.
+    QString SettingsNote() const;
     int TickLimit() const { return FDeskTop->TickLimit(); }
     // Takes changed settings into effect: the tick limit from the minutes, the two list switches.
     void SettingsChanged();
@@ -243,13 +246,20 @@ private:
 
     // The program-wide settings of the model into FSettings.
     void TakeModelSettings();
-    // FSettings into the file; the file stays as it was when it cannot hold them.
+    // FSettings into the file; the file stays as it was when it cannot hold them, and the status bar
+    // names it until a writing goes through.
     void PutSettings();
+    // The desktop note and the settings note in the status bar's note panel.
+    void ShowNotes();
 
     TMainServices FServices;
     TMainSettings FSettings;
     // What the settings file was last given or read from.
     TMainSettings FStoredSettings;
+    // The settings file that could not be written at the last try; empty when it could.
+    QString FUnwritableSettings;
+    // What the desktop copies last said for the status bar.
+    QString FDeskTopNote;
     std::unique_ptr<TMessageBox> FMessageBox;
     MMessageService* FOldMessages = nullptr;
     bool FMessagesInstalled = false;

@@ -153,12 +153,12 @@ TMainMenu::TMainMenu(TFormMain& Main, MMainMenu& Bar) : QObject(nullptr), FMain(
     HelpContents = Add(HelpPopup, "HelpContents", "المحتويات", "Contents", {}, [] {});
     HelpAbout = Add(HelpPopup, "HelpAbout", "حول", "About", {}, [] { ShowAbout(); });
 
-    connect(FilePopup, &QMenu::aboutToShow, this, [this] { mnuFileClick(); });
-    connect(ImagePopup, &QMenu::aboutToShow, this, [this] { mnuImageClick(); });
-    connect(WindowsPopup, &QMenu::aboutToShow, this, [this] { mnuWindowsClick(); });
-    connect(ToolsPopup, &QMenu::aboutToShow, this, [this] { mnuToolsClick(); });
+    connect(FilePopup, &QMenu::aboutToShow, this, Guarded([this] { mnuFileClick(); }));
+    connect(ImagePopup, &QMenu::aboutToShow, this, Guarded([this] { mnuImageClick(); }));
+    connect(WindowsPopup, &QMenu::aboutToShow, this, Guarded([this] { mnuWindowsClick(); }));
+    connect(ToolsPopup, &QMenu::aboutToShow, this, Guarded([this] { mnuToolsClick(); }));
     for (MPopupMenu* popup : {FilePopup, ImagePopup, ToolsPopup})
-        connect(popup, &QMenu::aboutToHide, this, [this, popup] { ApplyRules(popup, false); });
+        connect(popup, &QMenu::aboutToHide, this, Guarded([this, popup] { ApplyRules(popup, false); }));
 }
 
 TMainMenu::~TMainMenu() = default;

@@ -8,8 +8,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <array>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -54,6 +56,24 @@ QString ReadText(const QSettings& Store, const char* Name) {
 
 QString Switch(bool Value) {
     return Value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The fourteen values as the file keeps them, by their keys, in their order.
+std::array<std::pair<const char*, QString>, 14> StoredTexts(const TMainSettings& s) {
+    return {{{"LangID", QString::number(s.LangID)},
+             {"BrowserPath", s.BrowserPath},
+             {"regJxw666Path", s.Jxw666Path},
+             {"regZodeZidadedPath", s.ZodeZidadedPath},
+             {"openImagePath", s.OpenImagePath},
+             {"openProjectPath", s.OpenProjectPath},
+             {"SaveLmagePath", s.SaveImagePath},
+             {"SaveProjectPath", s.SaveProjectPath},
+             {"ListsAutoValidate", Switch(s.ListsAutoValidate)},
+             {"ListBoxShowHint", Switch(s.ListBoxShowHint)},
+             {"DeskTopMinutes", QString::number(s.DeskTopMinutes)},
+             {"AutoHideToolBars", Switch(s.AutoHideToolBars)},
+             {"MachineIndex", QString::number(s.MachineIndex)},
+             {"GaugeIndex", QString::number(s.GaugeIndex)}}};
 }
 
 } // namespace
@@ -123,25 +143,17 @@ TMainSettings ReadMainSettings(QSettings& Store, int Languages) {
     return s;
 }
 
-bool WriteMainSettings(QSettings& Store, const TMainSettings& s) {
+bool WriteMainSettings(QSettings& Store, const TMainSettings& Settings, const TMainSettings& Before) {
     // Never written into in place: the default, asked for all the same since the settings are
     // written while the station runs and a crash may come at any moment.
     Store.setAtomicSyncRequired(true);
+    const auto now = StoredTexts(Settings), before = StoredTexts(Before);
     Store.beginGroup(Section);
-    Store.setValue(QStringLiteral("LangID"), QString::number(s.LangID));
-    Store.setValue(QStringLiteral("BrowserPath"), s.BrowserPath);
-    Store.setValue(QStringLiteral("regJxw666Path"), s.Jxw666Path);
-    Store.setValue(QStringLiteral("regZodeZidadedPath"), s.ZodeZidadedPath);
-    Store.setValue(QStringLiteral("openImagePath"), s.OpenImagePath);
-    Store.setValue(QStringLiteral("openProjectPath"), s.OpenProjectPath);
-    Store.setValue(QStringLiteral("SaveLmagePath"), s.SaveImagePath);
-    Store.setValue(QStringLiteral("SaveProjectPath"), s.SaveProjectPath);
-    Store.setValue(QStringLiteral("ListsAutoValidate"), Switch(s.ListsAutoValidate));
-    Store.setValue(QStringLiteral("ListBoxShowHint"), Switch(s.ListBoxShowHint));
-    Store.setValue(QStringLiteral("DeskTopMinutes"), QString::number(s.DeskTopMinutes));
-    Store.setValue(QStringLiteral("AutoHideToolBars"), Switch(s.AutoHideToolBars));
-    Store.setValue(QStringLiteral("MachineIndex"), QString::number(s.MachineIndex));
-    Store.setValue(QStringLiteral("GaugeIndex"), QString::number(s.GaugeIndex));
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const QString key = QLatin1String(now[i].first);
+        if (now[i].second != before[i].second || !Store.contains(key))
+            Store.setValue(key, now[i].second);
+    }
     Store.endGroup();
     Store.sync();
     return Store.status() == QSettings::NoError;

@@ -7,6 +7,10 @@
 
 class QSettings;
 
+namespace settingsmsg {
+constexpr int Unwritable = 6440; // (file): the settings cannot be written (status bar)
+}
+
 struct TMainSettings {
     int LangID = 1;
     QString BrowserPath;
@@ -49,7 +53,10 @@ bool SettingsFileUsable(const QString& File);
 
 // Reads the values from the section; Languages is the number of languages LangID may name.
 TMainSettings ReadMainSettings(QSettings& Store, int Languages);
-// Writes the fourteen values in their order. The file is replaced whole, written beside itself and
-// renamed over the old one, so a crash or a full disk leaves the old file or the new one, never half
-// of either. False when it could not be written (it then stays as it was).
-bool WriteMainSettings(QSettings& Store, const TMainSettings& Settings);
+// Writes the values that differ from Before (what the file held when this station last read or
+// wrote it) and those the file lacks; every other value stays as the file holds it, so two stations
+// that share the file each keep the other's changes. The store takes the file as it is at the writing
+// and merges these values into it. The file is replaced whole, written beside itself and renamed over
+// the old one, so a crash or a full disk leaves the old file or the new one, never half of either.
+// False when it could not be written (it then stays as it was).
+bool WriteMainSettings(QSettings& Store, const TMainSettings& Settings, const TMainSettings& Before);

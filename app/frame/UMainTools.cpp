@@ -13,6 +13,7 @@
 #include "ui/Image_m.h"
 #include "ui/MenuItem_m.h"
 #include "ui/PopupMenu_m.h"
+#include "ui/UApplication.h"
 #include "ui/label_m.h"
 #include "ui/shape_m.h"
 
@@ -341,7 +342,7 @@ TMainToolbars::TMainToolbars(MForm* Frame, MMainToolsHost& Host, TDockArea* Dock
             MDockToolBarButton* b = button(Bar, s.Glyph, s.Hint);
             b->SetGroupIndex(Group);
             this->*s.Field = b;
-            b->OnClick = [this, click = s.Click](QObject*) { (this->*click)(); };
+            b->OnClick = Guarded([this, click = s.Click](QObject*) { (this->*click)(); });
             if (s.SeparatorAfter)
                 new TDockToolbarSep(Bar);
         }
@@ -408,8 +409,8 @@ TMainToolbars::TMainToolbars(MForm* Frame, MMainToolsHost& Host, TDockArea* Dock
     // brush colour.
     MColorsPanel1 = new MColorsPanel(Frame, column);
     MColorsPanel1->move(1, 146);
-    MColorsPanel1->OnLeftColorChange = [this](TColor c) { MColorsPanel1LeftColorChange(c); };
-    MColorsPanel1->OnRightColorChange = [this](TColor c) { MColorsPanel1RightColorChange(c); };
+    MColorsPanel1->OnLeftColorChange = Guarded([this](TColor c) { MColorsPanel1LeftColorChange(c); });
+    MColorsPanel1->OnRightColorChange = Guarded([this](TColor c) { MColorsPanel1RightColorChange(c); });
     LoadColorsFromDef();
 
     MToolBarBrushes = toolbar({"Brushes Window", "نافذة الفرش"});
@@ -419,7 +420,7 @@ TMainToolbars::TMainToolbars(MForm* Frame, MMainToolsHost& Host, TDockArea* Dock
     InitiateBrushToolbar(0, 0, 0);
 
     QObject::connect(&TDropdownList::Instance(), &TDropdownList::Command, P.get(),
-                     [this](int Id, QMenu* Menu, QWidget* Button) {
+                     Guarded([this](int Id, QMenu* Menu, QWidget* Button) {
                          const int index = Id - bus::MenuCmdFirst;
                          if (Id < bus::MenuCmdFirst || Id > bus::MenuCmdLast)
                              return;
@@ -430,7 +431,7 @@ TMainToolbars::TMainToolbars(MForm* Frame, MMainToolsHost& Host, TDockArea* Dock
                              PenBtnChanged(index - PenGlyphFirst);
                          else if ((Menu == WidthMenu || Button == Thick) && Id >= bus::MenuCmdWidthFirst)
                              ThickBtnChanged(index - WidthGlyphFirst);
-                     });
+                     }));
 
     struct Place {
         MDockToolBar* Bar;

@@ -4,6 +4,7 @@
 #include "app/project/UPrjContainer.h"
 #include "editors/FormParts.h"
 #include "editors/NumEdit_m.h"
+#include "ui/UApplication.h"
 #include "ui/checkbox_m.h"
 #include "ui/combobox_m.h"
 #include "ui/edit_m.h"
@@ -47,7 +48,7 @@ TFormExport::TFormExport(TPrjContainer& Project, QWidget* Parent)
     MakeEditLabel(this, this, 186, 66, numColors, "اللون", "Color")->setObjectName("MLabel1");
     btnOK = OkButton(QRect(70, 176, 80, 25), [this] { btnOKClick(); });
     btnCancel = CancelButton(QRect(180, 176, 80, 25));
-    connect(chkFixedProgram, &QCheckBox::toggled, this, [this] { chkFixedProgramClick(); });
+    connect(chkFixedProgram, &QCheckBox::toggled, this, Guarded([this] { chkFixedProgramClick(); }));
     FinishLayout();
     chkFixedProgramClick();
 }

@@ -1,6 +1,7 @@
 #include "app/importexport/UFormImport.h"
 
 #include "app/board/LBoardWindow.h"
+#include "app/files/UProjectFiles.h"
 #include "app/importexport/UFormFixedProg.h"
 #include "app/importexport/UFormImportData.h"
 #include "app/importexport/UFormImportModulePrperty.h"
@@ -38,6 +39,18 @@ QString SecondPartName(QString Name) {
 // A fixed or rib program of Export/Fixed/ as a placement; false when its entry is not there: the
 // designer is told which program is missing and nothing is imported.
 bool FixedEntry(const QString& Base, int Kind, MImportPlacement& P) {
+    // An entry a crash cut while it was written is made whole before it is looked for; one that
+    // cannot be is named, and nothing is imported.
+    if (const QString mod =
+            Base.isEmpty() ? QString() : LibraryEntryFile(FixedFolder(), Base, QStringLiteral(".mod"));
+        !mod.isEmpty()) {
+        try {
+            RepairProjectSet(mod);
+        } catch (const std::exception& e) {
+            TApplication::ShowException(e);
+            return false;
+        }
+    }
     if (Base.isEmpty() || !QFileInfo::exists(LibraryEntryFile(FixedFolder(), Base, QStringLiteral(".mod")))) {
         if (MessageBox)
             MessageBox->ShowCodeMessage(importmsg::Code, importmsg::MissingProgram, Base, mbOK);
@@ -74,12 +87,12 @@ TFormImport::TFormImport(QWidget* Parent)
     btnRIB = button("btnRIB", 76, "حافة", "RIB");
     btnOK = button("btnOK", 230, "موافق", "OK");
     btnCancel = button("btnCancel", 262, "إلغاء", "Cancel");
-    connect(btnAddModule, &QPushButton::clicked, this, [this] { btnAddModuleClick(); });
-    connect(btnFixedProgram, &QPushButton::clicked, this, [this] { btnFixedProgramClick(); });
-    connect(btnRIB, &QPushButton::clicked, this, [this] { btnRIBClick(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnAddModule, &QPushButton::clicked, this, Guarded([this] { btnAddModuleClick(); }));
+    connect(btnFixedProgram, &QPushButton::clicked, this, Guarded([this] { btnFixedProgramClick(); }));
+    connect(btnRIB, &QPushButton::clicked, this, Guarded([this] { btnRIBClick(); }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { btnOKClick(); }));
     SetDefaultButton(btnOK);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, Guarded([this] { btnCancelClick(); }));
 
     pnlWait = new MPanel(this, this);
     pnlWait->setObjectName(QStringLiteral("pnlWait"));
@@ -101,14 +114,14 @@ TFormImport::TFormImport(QWidget* Parent)
     mnuRename = item("mnuRename", "إعادة تسمية", "Rename");
     mnuDevide = item("mnuDevide", "تقسيم", "Divide");
     mnuMerge = item("mnuMerge", "دمج", "Merge");
-    connect(mnuRename, &QAction::triggered, this, [this] { mnuRenameClick(); });
-    connect(mnuDevide, &QAction::triggered, this, [this] { mnuDevideClick(); });
-    connect(mnuMerge, &QAction::triggered, this, [this] { mnuMergeClick(); });
-    connect(LbxStripes, &QWidget::customContextMenuRequested, this, [this](QPoint At) {
-        MPopupMenu1Popup();
-        const QPoint global = LbxStripes->mapToGlobal(At);
-        MPopupMenu1->Popup(global.x(), global.y());
-    });
+    connect(mnuRename, &QAction::triggered, this, Guarded([this] { mnuRenameClick(); }));
+    connect(mnuDevide, &QAction::triggered, this, Guarded([this] { mnuDevideClick(); }));
+    connect(mnuMerge, &QAction::triggered, this, Guarded([this] { mnuMergeClick(); }));
+    connect(LbxStripes, &QWidget::customContextMenuRequested, this, Guarded([this](QPoint At) {
+                MPopupMenu1Popup();
+                const QPoint global = LbxStripes->mapToGlobal(At);
+                MPopupMenu1->Popup(global.x(), global.y());
+            }));
     FinishLayout();
 }
 

@@ -99,10 +99,10 @@ TFormImportData::TFormImportData(QWidget* Parent) : MModalForm(Parent), FFolder(
     btnDelete = MakeButton(this, QRect(444, 296, 75, 25), "حذف", "Delete");
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
 
-    connect(LbxStripes, &QListWidget::currentRowChanged, this, [this](int Row) {
-        if (Row >= 0)
-            ShowModule();
-    });
+    connect(LbxStripes, &QListWidget::currentRowChanged, this, Guarded([this](int Row) {
+                if (Row >= 0)
+                    ShowModule();
+            }));
     connect(chkAllOffset, &QCheckBox::toggled, this, [this](bool On) { MNumAllOffset->setEnabled(On); });
     // An offset row of the setup scheme, 1 to 8.
     HoldWholeNumber(MNumAllOffset, 1, MaxOffsetRow);
@@ -117,7 +117,7 @@ TFormImportData::TFormImportData(QWidget* Parent) : MModalForm(Parent), FFolder(
         FAccepted = false;
         SetModalResult(mrCancel);
     });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { DeleteSelected(); });
+    connect(btnDelete, &QPushButton::clicked, this, Guarded([this] { DeleteSelected(); }));
     FinishLoading();
     Refresh();
 }

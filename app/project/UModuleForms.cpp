@@ -1,6 +1,7 @@
 #include "app/project/UModuleForms.h"
 
 #include "app/project/USetupForm.h"
+#include "ui/UApplication.h"
 
 #include "editors/ModuleMenu.h"
 #include "editors/RFDPanel_m.h"
@@ -261,18 +262,20 @@ void MProjectChildForm::ShowCaption() {
 }
 
 bool MProjectChildForm::event(QEvent* Event) {
-    switch (Event->type()) {
-    case QEvent::ParentChange:
-    case QEvent::Show:
-        WatchFrame();
-        break;
-    case QEvent::WindowActivate:
-        if (!FFrame)
-            FormActivate();
-        break;
-    default:
-        break;
-    }
+    GuardedAction([&] {
+        switch (Event->type()) {
+        case QEvent::ParentChange:
+        case QEvent::Show:
+            WatchFrame();
+            break;
+        case QEvent::WindowActivate:
+            if (!FFrame)
+                FormActivate();
+            break;
+        default:
+            break;
+        }
+    });
     return MForm::event(Event);
 }
 
@@ -285,7 +288,7 @@ void MProjectChildForm::WatchFrame() {
                         Qt::WindowMinimizeButtonHint);
     sub->setWindowTitle(windowTitle());
     connect(sub, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates Old, Qt::WindowStates New) { FrameStateChanged(Old, New); });
+            Guarded([this](Qt::WindowStates Old, Qt::WindowStates New) { FrameStateChanged(Old, New); }));
     connect(this, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     FramePlaced(sub);
 }
@@ -368,7 +371,7 @@ void MModuleForm::BuildToolBar() {
     PlaceToolBar();
     if (SaveBTN) {
         SaveBTN->setEnabled(bool(Project().Services().ExportRunner));
-        connect(SaveBTN, &QToolButton::clicked, this, [this] { SaveBTNClick(); });
+        connect(SaveBTN, &QToolButton::clicked, this, Guarded([this] { SaveBTNClick(); }));
     }
 }
 
@@ -527,28 +530,30 @@ void MModuleForm::StoreOnTakeOver() {
         return;
     row->Locked = true;
     FHoldingRefused = true;
-    QTimer::singleShot(0, this, [this, row] {
-        QMdiSubWindow* frame = FrameWindow();
-        QMdiArea* area = frame ? frame->mdiArea() : nullptr;
-        if (area && area->activeSubWindow() == frame && FTakeOverTarget && FTakeOverTarget != frame)
-            area->setActiveSubWindow(FTakeOverTarget);
-        FHoldingRefused = false;
-        if (row) {
-            row->Locked = false;
-            row->SetEditing(true);
-        }
-    });
+    QTimer::singleShot(0, this, Guarded([this, row] {
+                           QMdiSubWindow* frame = FrameWindow();
+                           QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+                           if (area && area->activeSubWindow() == frame && FTakeOverTarget &&
+                               FTakeOverTarget != frame)
+                               area->setActiveSubWindow(FTakeOverTarget);
+                           FHoldingRefused = false;
+                           if (row) {
+                               row->Locked = false;
+                               row->SetEditing(true);
+                           }
+                       }));
 }
 
 void MModuleForm::closeEvent(QCloseEvent* Event) {
-    if (FContainer && !FContainer->StoreEditingRow()) {
-        // The refused row keeps its edits and the window stays open.
-        Event->ignore();
-        return;
-    }
-    Project().UnregisterChild(WindowIndex());
-    setAttribute(Qt::WA_DeleteOnClose);
-    Event->accept();
+    // The refused row keeps its edits and the window stays open; so does a failure on the way.
+    Event->ignore();
+    GuardedAction([&] {
+        if (FContainer && !FContainer->StoreEditingRow())
+            return;
+        Project().UnregisterChild(WindowIndex());
+        setAttribute(Qt::WA_DeleteOnClose);
+        Event->accept();
+    });
 }
 
 void MModuleForm::SaveBTNClick() {

@@ -5,6 +5,7 @@
 #include "model/UprojInfo.h"
 #include "platform/Errors.h"
 #include "ui/FileUtil.h"
+#include "ui/UApplication.h"
 #include "ui/UmessageCatalog.h"
 
 #include <QComboBox>
@@ -92,12 +93,12 @@ TFormOpenProj::TFormOpenProj(QWidget* Parent) : TPictureDialog(Parent) {
     btnCancel->setGeometry(378, 296, 80, 25);
     btnCancel->setAutoDefault(false);
 
-    connect(BtnOK, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(BtnOK, &QPushButton::clicked, this, Guarded([this] { OkClick(); }));
     SetDefaultButton(BtnOK);
     connect(btnCancel, &QPushButton::clicked, this, [this] { Cancel(); });
-    connect(FileListBox1, &QListWidget::itemDoubleClicked, this, [this] { OkClick(); });
+    connect(FileListBox1, &QListWidget::itemDoubleClicked, this, Guarded([this] { OkClick(); }));
     connect(DirectoryListBox1, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* Item) { FolderActivated(Item); });
+            Guarded([this](QListWidgetItem* Item) { FolderActivated(Item); }));
     // Return in the folder tree opens the folder; it does not press OK.
     DirectoryListBox1->installEventFilter(this);
     connect(DriveComboBox1, &QComboBox::activated, this, [this](int Index) {
@@ -107,7 +108,7 @@ TFormOpenProj::TFormOpenProj(QWidget* Parent) : TPictureDialog(Parent) {
         }
     });
     for (QComboBox* c : {cmpMachineNr, cmpGaugeNr})
-        connect(c, &QComboBox::currentIndexChanged, this, [this] { ReadFiles(); });
+        connect(c, &QComboBox::currentIndexChanged, this, Guarded([this] { ReadFiles(); }));
 
     SetFileMask(QStringLiteral("Machine files|*.LST"));
     FDirectory = QDir::currentPath();

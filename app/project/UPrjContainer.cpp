@@ -278,10 +278,10 @@ void TPrjContainer::BuildButtons() {
         const int index = spec.Index;
         if (index < 0) {
             btnImport = b;
-            connect(b, &QToolButton::clicked, this, [this] { OpenImportWindow(); });
+            connect(b, &QToolButton::clicked, this, Guarded([this] { OpenImportWindow(); }));
         } else {
             FButtons[std::size_t(index)] = b;
-            connect(b, &QToolButton::clicked, this, [this, index] { PressButton(index); });
+            connect(b, &QToolButton::clicked, this, Guarded([this, index] { PressButton(index); }));
         }
     }
     UpdateButtons();
@@ -361,21 +361,21 @@ void TPrjContainer::WatchFrame() {
     if (!sub || sub == FWatchedFrame)
         return;
     FWatchedFrame = sub;
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] { SyncChildStates(); });
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, Guarded([this] { SyncChildStates(); }));
     if (QMdiArea* area = sub->mdiArea())
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* Active) {
-            if (!Active || FBusy)
-                return;
-            if (Active == FWatchedFrame) {
-                FormActivate();
-                return;
-            }
-            for (const MFormInfo& r : FChildren)
-                if (r.Window && SubWindow(r.Window) == Active) {
-                    ChildActivated(r.Window);
-                    return;
-                }
-        });
+        connect(area, &QMdiArea::subWindowActivated, this, Guarded([this](QMdiSubWindow* Active) {
+                    if (!Active || FBusy)
+                        return;
+                    if (Active == FWatchedFrame) {
+                        FormActivate();
+                        return;
+                    }
+                    for (const MFormInfo& r : FChildren)
+                        if (r.Window && SubWindow(r.Window) == Active) {
+                            ChildActivated(r.Window);
+                            return;
+                        }
+                }));
 }
 
 void TPrjContainer::showEvent(QShowEvent* Event) {
@@ -399,7 +399,7 @@ void TPrjContainer::RegisterChild(int Index, QWidget* Window) {
     if (!Window || IsChildOpen(Index))
         return;
     FChildren.push_back({Index, Window, Qt::WindowNoState});
-    connect(Window, &QObject::destroyed, this, [this](QObject* W) { ForgetChild(W); });
+    connect(Window, &QObject::destroyed, this, Guarded([this](QObject* W) { ForgetChild(W); }));
     if (Index == prjwin::Drawing && FButtons[prjwin::Drawing])
         FButtons[prjwin::Drawing]->setEnabled(true);
 }
@@ -1151,18 +1151,24 @@ void TPrjContainer::closeEvent(QCloseEvent* Event) {
     }
     // Every row being edited is stored first, so that the question counts it; a row that cannot be
     // stored keeps the project open with its window in front.
-    if (!ApplyAllEdits() || !AskToSave()) {
-        Event->ignore();
-        return;
-    }
-    FClosing = true;
-    const bool closed = CloseWithMain();
-    FClosing = false;
-    if (!closed) {
-        Event->ignore();
-        return;
-    }
-    // The project is closed: another station may open it without a question.
-    FLock.reset();
-    Event->accept();
+    // A failure on the way (a save that cannot be written) keeps it open too, its error shown.
+    Event->ignore();
+    GuardedAction([&] {
+        if (!ApplyAllEdits() || !AskToSave())
+            return;
+        FClosing = true;
+        bool closed = false;
+        try {
+            closed = CloseWithMain();
+        } catch (...) {
+            FClosing = false;
+            throw;
+        }
+        FClosing = false;
+        if (!closed)
+            return;
+        // The project is closed: another station may open it without a question.
+        FLock.reset();
+        Event->accept();
+    });
 }

@@ -6,6 +6,7 @@
 #include "model/UunvC.h"
 #include "model/UunvList.h"
 #include "ui/ScrollSpdbtn_m.h"
+#include "ui/UApplication.h"
 #include "ui/label_m.h"
 #include "ui/panel_m.h"
 
@@ -86,31 +87,31 @@ MCStringGrid* TC_Form::MakeGrid(QWidget* Parent, QRect Bounds, int Cols, int Row
     int c = 0;
     for (int w : Widths)
         g->SetColWidths(c++, w);
-    g->OnExit = [this](QObject* Sender) { On_GridExit(Sender); };
+    g->OnExit = Guarded([this](QObject* Sender) { On_GridExit(Sender); });
     return g;
 }
 
 MNumEdit* TC_Form::MakeValueEdit(QWidget* Parent, QRect Bounds, int Digits, std::int32_t MUnvC::*Field) {
     MNumEdit* e = MakeEdit(this, Parent, Bounds, false);
     e->SetNumOfDigit(Digits);
-    e->OnChange = [this, e, Field](QObject*) {
+    e->OnChange = Guarded([this, e, Field](QObject*) {
         if (FFilling)
             return;
         UpdateDirty();
         Entry().*Field = e->Value();
-    };
+    });
     return e;
 }
 
 MNumEdit* TC_Form::MakeStitchEdit(QWidget* Parent, QRect Bounds, bool Right, int Index) {
     MNumEdit* e = MakeEdit(this, Parent, Bounds, false);
     e->SetNumOfDigit(2);
-    e->OnChange = [this, e, Right, Index](QObject*) {
+    e->OnChange = Guarded([this, e, Right, Index](QObject*) {
         if (FFilling)
             return;
         UpdateDirty();
         (Right ? Entry().StitchDiff2 : Entry().StitchDiff1)[std::size_t(Index)] = e->Value();
-    };
+    });
     return e;
 }
 
@@ -237,24 +238,21 @@ void TC_Form::BuildControls() {
             g->SetCells(c, 0, QLatin1String(rackHeaders[c - 1]));
     }
 
-    NeedleBtn->OnIndexChange = [this](QObject*) { NeedleBtnIndexChange(); };
-    OffsetBtn->OnIndexChange = [this](QObject*) { FillOffsetGrid(); };
-    RackBtn->OnIndexChange = [this](QObject*) { FillRackGrids(); };
-    Needle_Grid->OnSetEditText = [this](QObject*, int C, int Row, const QString& V) {
-        Needle_GridSetEditText(C, Row, V);
-    };
-    Offset_Grid->OnSetEditText = [this](QObject*, int C, int Row, const QString& V) {
-        Offset_GridSetEditText(C, Row, V);
-    };
-    YC_Grid->OnSetEditText = [this](QObject*, int C, int Row, const QString& V) {
-        YC_GridSetEditText(C, Row, V);
-    };
-    Rack1_Grid->OnSetEditText = [this](QObject*, int C, int Row, const QString& V) {
+    NeedleBtn->OnIndexChange = Guarded([this](QObject*) { NeedleBtnIndexChange(); });
+    OffsetBtn->OnIndexChange = Guarded([this](QObject*) { FillOffsetGrid(); });
+    RackBtn->OnIndexChange = Guarded([this](QObject*) { FillRackGrids(); });
+    Needle_Grid->OnSetEditText =
+        Guarded([this](QObject*, int C, int Row, const QString& V) { Needle_GridSetEditText(C, Row, V); });
+    Offset_Grid->OnSetEditText =
+        Guarded([this](QObject*, int C, int Row, const QString& V) { Offset_GridSetEditText(C, Row, V); });
+    YC_Grid->OnSetEditText =
+        Guarded([this](QObject*, int C, int Row, const QString& V) { YC_GridSetEditText(C, Row, V); });
+    Rack1_Grid->OnSetEditText = Guarded([this](QObject*, int C, int Row, const QString& V) {
         RackGridSetEditText(Rack1_Grid, 0, C, Row, V);
-    };
-    Rack2_Grid->OnSetEditText = [this](QObject*, int C, int Row, const QString& V) {
+    });
+    Rack2_Grid->OnSetEditText = Guarded([this](QObject*, int C, int Row, const QString& V) {
         RackGridSetEditText(Rack2_Grid, 8, C, Row, V);
-    };
+    });
 }
 
 // ============================================================================ Filling

@@ -10,6 +10,7 @@
 #include "ui/Image_m.h"
 #include "ui/ScrollBitBtn_m.h"
 #include "ui/ScrollHemiSphereBtn_m.h"
+#include "ui/UApplication.h"
 #include "ui/button_m.h"
 #include "ui/label_m.h"
 
@@ -253,21 +254,21 @@ TFormGTControl::TFormGTControl(TGTWindow& Window) : MForm(&Window), FWindow(Wind
     BtnNew = button(this, "BtnNew", QRect(89, 385, 76, 30), "جديد", "New", Green);
     BtnContinue = button(this, "BtnContinue", QRect(172, 385, 76, 30), "متابعة", "Continue", Blue);
 
-    connect(BtnYCcolors, &QPushButton::clicked, this, [this] { BtnYCcolorsClick(); });
-    connect(BtnNextSystem, &QPushButton::clicked, this, [this] { BtnNextSystemClick(); });
-    connect(BtnNextZ, &QPushButton::clicked, this, [this] { BtnNextZClick(); });
-    connect(btnContinueTo, &QPushButton::clicked, this, [this] { btnContinueToClick(); });
-    connect(BtnStop, &QPushButton::clicked, this, [this] { BtnStopClick(); });
-    connect(BtnNew, &QPushButton::clicked, this, [this] { BtnNewClick(); });
-    connect(BtnContinue, &QPushButton::clicked, this, [this] { BtnContinueClick(); });
-    scbtnStitchStyle->OnIndexChange = [this](QObject*) { scbtnStitchStyleIndexChange(); };
-    scbtnGTstyle->OnIndexChange = [this](QObject*) { scbtnGTstyleIndexChange(); };
-    scbtnRenderSide->OnIndexChange = [this](QObject*) { scbtnRenderSideIndexChange(); };
+    connect(BtnYCcolors, &QPushButton::clicked, this, Guarded([this] { BtnYCcolorsClick(); }));
+    connect(BtnNextSystem, &QPushButton::clicked, this, Guarded([this] { BtnNextSystemClick(); }));
+    connect(BtnNextZ, &QPushButton::clicked, this, Guarded([this] { BtnNextZClick(); }));
+    connect(btnContinueTo, &QPushButton::clicked, this, Guarded([this] { btnContinueToClick(); }));
+    connect(BtnStop, &QPushButton::clicked, this, Guarded([this] { BtnStopClick(); }));
+    connect(BtnNew, &QPushButton::clicked, this, Guarded([this] { BtnNewClick(); }));
+    connect(BtnContinue, &QPushButton::clicked, this, Guarded([this] { BtnContinueClick(); }));
+    scbtnStitchStyle->OnIndexChange = Guarded([this] { scbtnStitchStyleIndexChange(); });
+    scbtnGTstyle->OnIndexChange = Guarded([this] { scbtnGTstyleIndexChange(); });
+    scbtnRenderSide->OnIndexChange = Guarded([this] { scbtnRenderSideIndexChange(); });
 
     Timer1.setInterval(350);
-    connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     FMoveTimer.setInterval(50);
-    connect(&FMoveTimer, &QTimer::timeout, this, [this] { MoveTick(); });
+    connect(&FMoveTimer, &QTimer::timeout, this, Guarded([this] { MoveTick(); }));
 
     // FormCreate.
     FCacheFile = FWindow.Main ? QDir(FWindow.Main->CacheFolder()).filePath(QStringLiteral("YCcolors.che"))

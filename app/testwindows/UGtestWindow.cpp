@@ -4,6 +4,7 @@
 #include "app/testwindows/UGTCtrl.h"
 #include "ui/MenuItem_m.h"
 #include "ui/PopupMenu_m.h"
+#include "ui/UApplication.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -61,18 +62,18 @@ TGTWindow::TGTWindow(QWidget* Parent)
     };
     Grid = item(QStringLiteral("Grid"), QStringLiteral("إظهار الشبكة"), QStringLiteral("Show grid"));
     Grid->setCheckable(true);
-    connect(Grid, &QAction::triggered, this, [this] {
-        SetPGrid(Grid->isChecked());
-        RefreshView();
-    });
+    connect(Grid, &QAction::triggered, this, Guarded([this] {
+                SetPGrid(Grid->isChecked());
+                RefreshView();
+            }));
     for (int z = 1; z <= 10; ++z) {
         MMenuItem* i = item(QStringLiteral("zoom%1_1").arg(z), QStringLiteral("تكبير %1:1").arg(z),
                             QStringLiteral("Zoom %1:1").arg(z));
         ZoomItems[std::size_t(z - 1)] = i;
-        connect(i, &QAction::triggered, this, [this, z] {
-            SetPAmpFac(z);
-            RefreshView();
-        });
+        connect(i, &QAction::triggered, this, Guarded([this, z] {
+                    SetPAmpFac(z);
+                    RefreshView();
+                }));
     }
     LargeStitch =
         item(QStringLiteral("LargeStitch"), QStringLiteral("غرزة كبيرة"), QStringLiteral("Large Stitch"));
@@ -80,8 +81,8 @@ TGTWindow::TGTWindow(QWidget* Parent)
         item(QStringLiteral("SmallStitch"), QStringLiteral("غرزة صغيرة"), QStringLiteral("Small Stitch"));
     LargeStitch->setVisible(false);
     SmallStitch->setVisible(false);
-    connect(LargeStitch, &QAction::triggered, this, [this] { SetLargeStitch(true); });
-    connect(SmallStitch, &QAction::triggered, this, [this] { SetLargeStitch(false); });
+    connect(LargeStitch, &QAction::triggered, this, Guarded([this] { SetLargeStitch(true); }));
+    connect(SmallStitch, &QAction::triggered, this, Guarded([this] { SetLargeStitch(false); }));
 
     FPanel = new TFormGTControl(*this);
     NewPictureColor = 0xFFFFFF;
@@ -305,10 +306,11 @@ void TGTWindow::showEvent(QShowEvent* Event) {
             frame->installEventFilter(this);
         if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
             if (QMdiArea* area = sub->mdiArea())
-                connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* Active) {
-                    if (Active && Active == sub)
-                        Activated();
-                });
+                connect(area, &QMdiArea::subWindowActivated, this,
+                        Guarded([this, sub](QMdiSubWindow* Active) {
+                            if (Active && Active == sub)
+                                Activated();
+                        }));
     }
     if (!FPlaced) {
         FPlaced = true;
@@ -367,8 +369,10 @@ void TGTWindow::Activated() {
 }
 
 void TGTWindow::contextMenuEvent(QContextMenuEvent* Event) {
-    Grid->setChecked(PGrid());
-    OPopupMenu->Popup(Event->globalPos().x(), Event->globalPos().y());
+    GuardedAction([&] {
+        Grid->setChecked(PGrid());
+        OPopupMenu->Popup(Event->globalPos().x(), Event->globalPos().y());
+    });
 }
 
 // ============================================================================ The project's creator

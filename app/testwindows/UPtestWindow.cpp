@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "ui/Image_m.h"
 #include "ui/LanguagePack.h"
+#include "ui/UApplication.h"
 #include "ui/Umessage.h"
 #include "ui/UmessageCatalog.h"
 #include "ui/button_m.h"
@@ -109,10 +110,11 @@ TFormPTwindow::TFormPTwindow(MProject& Project, QWidget* Parent)
     }
     FinishLoading();
 
-    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-    connect(btnContinue, &QPushButton::clicked, this, [this] { btnContinueClick(); });
-    connect(btnEnd, &QPushButton::clicked, this, [this] { btnEndClick(); });
-    connect(OListBoxErrors, &QListWidget::itemDoubleClicked, this, [this] { OListBoxErrorsDblClick(); });
+    connect(btnStart, &QPushButton::clicked, this, Guarded([this] { btnStartClick(); }));
+    connect(btnContinue, &QPushButton::clicked, this, Guarded([this] { btnContinueClick(); }));
+    connect(btnEnd, &QPushButton::clicked, this, Guarded([this] { btnEndClick(); }));
+    connect(OListBoxErrors, &QListWidget::itemDoubleClicked, this,
+            Guarded([this] { OListBoxErrorsDblClick(); }));
 
     // The loop holds the state, not the window: once the window is gone it only stops.
     QPointer<TFormPTwindow> self(this);
@@ -225,10 +227,10 @@ void TFormPTwindow::showEvent(QShowEvent* Event) {
         if (sub->height() < MinHeight)
             sub->resize(FormWidth, MinHeight);
         if (QMdiArea* area = sub->mdiArea())
-            connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* Active) {
-                if (Active && Active == sub)
-                    FormActivate();
-            });
+            connect(area, &QMdiArea::subWindowActivated, this, Guarded([this, sub](QMdiSubWindow* Active) {
+                        if (Active && Active == sub)
+                            FormActivate();
+                    }));
     }
 }
 
@@ -344,7 +346,7 @@ void TFormPTwindow::btnEndClick() {
 
 void TFormPTwindow::closeEvent(QCloseEvent* Event) {
     if (FMode == ModeRunning) {
-        btnEndClick();
+        GuardedAction([this] { btnEndClick(); });
         SetRunning(false);
     }
     if (!MayClose || FLoopDepth > 0) {

@@ -3,6 +3,7 @@
 #include "app/frame/UMainTools.h"
 #include "editors/FormParts.h"
 #include "ui/ScrollHemiSphereBtn_m.h"
+#include "ui/UApplication.h"
 #include "ui/button_m.h"
 #include "ui/label_m.h"
 
@@ -88,7 +89,7 @@ MScrollHemiSphereBtn* TFormYCcolors::ColorButton(const char* Name, int Left, int
     b->SetBevelOuter(hbLowered);
     b->SetBevelWidth(2);
     b->SetAttenControl(1.0);
-    b->OnClick = [this, b](QObject*) { ButtonClick(b); };
+    b->OnClick = Guarded([this, b](QObject*) { ButtonClick(b); });
     return b;
 }
 

@@ -7,6 +7,7 @@
 #include "model/Ucommon.h"
 #include "platform/AppFolder.h"
 #include "platform/Errors.h"
+#include "ui/UApplication.h"
 #include "ui/button_m.h"
 #include "ui/combobox_m.h"
 #include "ui/label_m.h"
@@ -80,21 +81,21 @@ TFormTransfer::TFormTransfer(QWidget* Parent, const TLineSource& Source) : MModa
     PhoneLine1->WaitForCall = true;
     PhoneLine1->DeviceDirectAccess = false;
     PhoneLine1->Timeout = 20;
-    PhoneLine1->OnConnection = [this](TPhoneLine*) { PhoneLine1Connection(); };
-    PhoneLine1->OnDisconnect = [this](TPhoneLine* Line) {
+    PhoneLine1->OnConnection = Guarded([this](TPhoneLine*) { PhoneLine1Connection(); });
+    PhoneLine1->OnDisconnect = Guarded([this](TPhoneLine* Line) {
         try {
             Line->CloseLine();
         } catch (const std::exception&) {
         }
         EnableControls(true);
-    };
-    PhoneLine1->OnDropCall = PhoneLine1->OnUnexpectedClose =
-        PhoneLine1->OnClose = [this](TPhoneLine*) { EnableControls(true); };
+    });
+    PhoneLine1->OnDropCall = PhoneLine1->OnUnexpectedClose = PhoneLine1->OnClose =
+        Guarded([this](TPhoneLine*) { EnableControls(true); });
 
-    connect(BtnSendProject, &QPushButton::clicked, this, &TFormTransfer::BtnSendProjectClick);
-    connect(BtnReceiveCall, &QPushButton::clicked, this, &TFormTransfer::BtnReceiveCallClick);
-    connect(btnStop, &QPushButton::clicked, this, &TFormTransfer::btnStopClick);
-    connect(btnClose, &QPushButton::clicked, this, &TFormTransfer::btnCloseClick);
+    connect(BtnSendProject, &QPushButton::clicked, this, Guarded([this] { BtnSendProjectClick(); }));
+    connect(BtnReceiveCall, &QPushButton::clicked, this, Guarded([this] { BtnReceiveCallClick(); }));
+    connect(btnStop, &QPushButton::clicked, this, Guarded([this] { btnStopClick(); }));
+    connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
 
     // FormCreate: the lines, the first one selected.
     QStringList lines;

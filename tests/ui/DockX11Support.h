@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-// Skips the test (gtest) when no display of its own runs.
-#define SKIP_WITHOUT_X11()                                                                                   \
-    if (!dockx11::Running())                                                                                 \
-    GTEST_SKIP() << "no X display"
+// Fails the test (gtest) when no display of its own runs: a test under X11 is never passed over.
+#define REQUIRE_X11() ASSERT_TRUE(dockx11::Running()) << "no X display"
 
 namespace dockx11 {
 // Starts Xvfb and openbox and points DISPLAY at them; false (with the reason) when either cannot run.

@@ -1,5 +1,6 @@
 // Main of the tests under a real window system: Xvfb with openbox is started and Qt runs on xcb over
-// it; without them Qt runs offscreen and the tests skip themselves (dockx11::Running() is false).
+// it. Without them the program fails, naming what is missing: what these tests guard (the frames the
+// window manager gives, real clicks) is never passed over silently.
 
 #include "tests/support/TestSupport.h"
 #include "tests/ui/DockX11Support.h"
@@ -16,11 +17,11 @@ int main(int argc, char** argv) {
     kdstest::IsolateUserSettings();
     std::string why;
     if (!dockx11::Start(why)) {
-        std::fprintf(stderr, "tests under X11 skipped: %s\n", why.c_str());
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    } else {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        std::fprintf(stderr, "the tests under X11 cannot run: %s (scripts/deps.sh installs them)\n",
+                     why.c_str());
+        return 1;
     }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
     int rc = 0;
     {
         TApplication app(argc, argv);

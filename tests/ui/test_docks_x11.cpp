@@ -1,7 +1,7 @@
 // Floating tool windows under a real window system: Xvfb with the openbox window manager. What the
 // offscreen platform cannot show: the application losing the focus to another program, a minimised
 // form, a real click that must leave the form active, and a window kept above others.
-// Skips itself with a message when Xvfb or openbox cannot run.
+// Fails, naming what is missing, when Xvfb or openbox cannot run.
 
 #include "tests/ui/DockTestSupport.h"
 #include "tests/ui/DockX11Support.h"
@@ -32,7 +32,7 @@ struct Scene {
 };
 
 TEST(DocksX11, DeactivatingTheApplicationHidesAWindowThatHidesWhenInactive) {
-    SKIP_WITHOUT_X11();
+    REQUIRE_X11();
     Scene s;
     const unsigned long other = dockx11::ForeignWindowTakesFocus();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !AppHasActiveWindow(); }));
@@ -50,7 +50,7 @@ TEST(DocksX11, DeactivatingTheApplicationHidesAWindowThatHidesWhenInactive) {
 }
 
 TEST(DocksX11, MinimisingTheFormHidesItsFloatingWindow) {
-    SKIP_WITHOUT_X11();
+    REQUIRE_X11();
     Scene s;
     s.Form.Form->showMinimized();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !s.FloatingShown(); }));
@@ -60,7 +60,7 @@ TEST(DocksX11, MinimisingTheFormHidesItsFloatingWindow) {
 }
 
 TEST(DocksX11, ClickingTheFloatingWindowLeavesTheFormActive) {
-    SKIP_WITHOUT_X11();
+    REQUIRE_X11();
     Scene s;
     const QPoint at = s.Tool->mapToGlobal(QPoint(s.Tool->width() / 2, s.Tool->height() - 8));
     dockx11::Click(at.x(), at.y());
@@ -72,7 +72,7 @@ TEST(DocksX11, ClickingTheFloatingWindowLeavesTheFormActive) {
 }
 
 TEST(DocksX11, OnTopOfAllFormsStaysAboveAnotherWindow) {
-    SKIP_WITHOUT_X11();
+    REQUIRE_X11();
     Scene s;
     s.Tool->SetFloatingMode(TFloatingMode::fmOnTopOfAllForms);
     QWidget other;
@@ -92,7 +92,7 @@ TEST(DocksX11, OnTopOfAllFormsStaysAboveAnotherWindow) {
 }
 
 TEST(DocksX11, FloatingAgainAfterDockingStaysAboveItsFormWhenTheFormIsClicked) {
-    SKIP_WITHOUT_X11();
+    REQUIRE_X11();
     Scene s;
     s.Tool->SetDockedTo(s.Form.Right);
     QTest::qWait(100);

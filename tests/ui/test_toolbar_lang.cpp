@@ -4,8 +4,10 @@
 #include "tests/ui/DockTestSupport.h"
 #include "tests/ui/LangTestSupport.h"
 
+#include "tests/support/TestSupport.h"
 #include "ui/DockToolBar_m.h"
 #include "ui/FriendlyStatusBar.h"
+#include "ui/UmessageCatalog.h"
 
 #include "platform/ColorQt.h"
 #include "platform/SysColors.h"
@@ -196,6 +198,95 @@ TEST(FriendlyStatusBar, PanelTextsFollowTheJustificationOfTheWindowsLanguage) {
     bar->setParent(nullptr);
     EXPECT_EQ(bar->ShownAlignment(0), taLeftJustify);
     delete bar;
+}
+
+// The column of the glyph a panel draws for the character of its text at At: the panel drawn again
+// with another letter of the same kind there, the first column from the side the text is justified
+// to where the two pictures differ (the glyphs beyond it move, those before it stay). -1 when none.
+int GlyphColumn(TFriendlyStatusBar& Bar, int Index, qsizetype At) {
+    const QString text = Bar.Panel(Index).Text;
+    const QImage before = Bar.grab().toImage();
+    QString other = text;
+    const QChar c = text[At];
+    other[At] = c == QLatin1Char('/')           ? QChar(u'|')
+                : c.direction() == QChar::DirAL ? QChar(c == QChar(u'ب') ? u'ت' : u'ب')
+                : c.isLetter()                  ? QChar(c == QLatin1Char('k') ? u'x' : u'k')
+                                                : QChar(u'#');
+    Bar.SetPanelText(Index, other);
+    const QImage after = Bar.grab().toImage();
+    Bar.SetPanelText(Index, text);
+    const QRect r = Bar.PanelRect(Index);
+    const bool fromRight = Bar.ShownAlignment(Index) == taRightJustify;
+    for (int k = 0; k < r.width(); ++k) {
+        const int x = fromRight ? r.right() - k : r.left() + k;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                return x;
+    }
+    return -1;
+}
+
+// The main window's notes, a path in an Arabic or English text of the catalogue, read on the panel
+// as the message box reads them: the path from the left with its leading "/" first, and an Arabic
+// reason that the catalogue filled with a path (the autosave's note names one) reading right to left
+// as a whole, its path further left than its words.
+TEST(FriendlyStatusBar, NotesWithAPathReadInTheirLanguagesOrder) {
+    MMessageCatalog catalogue, reasons;
+    catalogue.LoadFromBytes(
+        kdstest::ReadFile(kdstest::SourcePath(QStringLiteral("resources/Dta/sysmsg.dta"))));
+    reasons.LoadFromText(QString::fromUtf8("0;99;1;;تعذّرت كتابة الملف (%).\n"
+                                           "1;99;1;;The file (%) cannot be written."));
+    // A line as the station's notes take it: its line breaks become blanks.
+    const auto line = [](const MMessageCatalog& From, int Language, int Code, int SubCode,
+                         const QString& Args) {
+        QString text, caption;
+        From.LookupMessage(Language, Code, SubCode, Args, text, caption, true);
+        return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    };
+    const QString file = QStringLiteral("/tmp/x/config/Korvane/JXW777.ini");
+    struct Case {
+        const char* Name;
+        int Language;
+        QString Note;
+        // Each pair: the first character of the first text lies left of the first character of the
+        // second.
+        std::vector<std::pair<QString, QString>> LeftOf;
+    };
+    const Case cases[] = {
+        {"settings file, Arabic",
+         0,
+         line(catalogue, 0, 11, 6440, file),
+         {{"/tmp", "tmp"}, {"JXW777", QString::fromUtf8("ملفها")}}},
+        {"settings file, English",
+         1,
+         line(catalogue, 1, 11, 6440, file),
+         {{"/tmp", "tmp"}, {"file", "/tmp"}, {"JXW777", "until"}}},
+        {"autosave with a reason, Arabic",
+         0,
+         line(catalogue, 0, 11, 4921, line(reasons, 0, 99, 1, file)),
+         {{"/tmp", "tmp"}, {"JXW777", QString::fromUtf8("الملف")}, {"JXW777", QString::fromUtf8("نسخ")}}},
+        {"autosave with a reason, English",
+         1,
+         line(catalogue, 1, 11, 4921, line(reasons, 1, 99, 1, file)),
+         {{"/tmp", "tmp"}, {"copies", "/tmp"}, {"/tmp", "cannot be written"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QWidget window;
+        window.setLayoutDirection(c.Language == 0 ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* bar = new TFriendlyStatusBar(&window);
+        bar->setGeometry(0, 0, 1400, 20);
+        bar->AddPanel({QString(), 50, pbLowered, taLeftJustify});
+        bar->AddPanel({c.Note, 50, pbLowered, taLeftJustify});
+        for (const auto& [left, right] : c.LeftOf) {
+            const qsizetype l = c.Note.indexOf(left), r = c.Note.indexOf(right);
+            ASSERT_TRUE(l >= 0 && r >= 0) << c.Note.toStdString();
+            const int lx = GlyphColumn(*bar, 1, l), rx = GlyphColumn(*bar, 1, r);
+            ASSERT_TRUE(lx >= 0 && rx >= 0);
+            EXPECT_LT(lx, rx) << left.toStdString() << " / " << right.toStdString() << " in "
+                              << c.Note.toStdString();
+        }
+    }
 }
 
 } // namespace

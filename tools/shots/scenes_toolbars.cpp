@@ -1,7 +1,7 @@
 // Scenes of the toolbars: the main window's five drawing toolbars in their docks with a down group
 // button, a hot button, a disabled button and the three combo buttons, one toolbar floating in two
 // rows, the status bar with its read-out; the toolbar buttons in each of their looks with a dropped
-// menu; the status bar alone.
+// menu; the status bar alone, and the main window's notes naming a file on it.
 
 #include "tools/shots/DockForm.h"
 #include "tools/shots/Shots.h"
@@ -13,6 +13,7 @@
 #include "ui/FriendlyStatusBar.h"
 #include "ui/GfxUtils.h"
 #include "ui/PopupMenu_m.h"
+#include "ui/Umessage.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -544,5 +545,35 @@ KDS_SHOT_SCENE("status-bar", "The status bar with its two 50-pixel panels, the r
     tip->PlaceControl(new QLabel(QStringLiteral("X:124")), QRect(4, 4, 44, 14));
     tip->showMessage(
         Text(ctx.Language, "Pen thickness: the width of the lines drawn", "سمك القلم: عرض الخطوط المرسومة"));
+    return form;
+}
+
+KDS_SHOT_SCENE("status-bar-notes",
+               "The main window's status bar naming a settings file it cannot write, and "
+               "an autosave that cannot write its copies with the reason naming the file") {
+    auto form = std::make_unique<QWidget>();
+    form->setLayoutDirection(ctx.Language == 0 ? Qt::RightToLeft : Qt::LeftToRight);
+    ctx.Size = QSize(1200, 46);
+    const QString reason = CatalogueLine(
+        11, 3603,
+        QStringLiteral("/home/designer/.local/share/JXW777/DeskTop/DT1.LST;No space left on device"),
+        "The project file cannot be written: %1");
+    const QString notes[] = {
+        CatalogueLine(11, 6440, QStringLiteral("/home/designer/.config/Korvane/JXW777.ini"),
+                      "The settings cannot be written to their file (%1): until it can take them, your "
+                      "changes last only while the station runs."),
+        CatalogueLine(
+            11, 4921, reason,
+            "The autosave cannot write the desktop copies (%1): the copies written before are kept."),
+    };
+    for (int i = 0; i < 2; ++i) {
+        auto* bar = new TFriendlyStatusBar(form.get());
+        bar->setGeometry(0, 2 + 22 * i, 1200, 20);
+        bar->AddPanel({QString(), 50, pbLowered, taLeftJustify});
+        bar->AddPanel({QString(), 50, pbLowered, taLeftJustify});
+        bar->AddPanel({notes[i], 50, pbLowered, taLeftJustify});
+        bar->PlaceControl(new QLabel(QStringLiteral("124")), QRect(4, 4, 44, 14));
+        bar->PlaceControl(new QLabel(QStringLiteral("37")), QRect(56, 4, 44, 14));
+    }
     return form;
 }

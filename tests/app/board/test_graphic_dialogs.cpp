@@ -175,3 +175,44 @@ TEST(GraphicDialogs, PictureCommandsTakeTheToolStateChosenLast) {
                 EXPECT_EQ(f.W->GetCell(x + 4 * copy + dx, y + dy), f.W->GetCell(x + dx, y + dy))
                     << copy << ": " << dx << "," << dy;
 }
+
+// Image > Resize, 100000 x 9999 typed, OK: refused, the fields keep the size as typed while the
+// dialog is up; Cancel. A picture of 30000 x 10 then opens the dialog at its own size, without a
+// word: the length refused before plays no part (30000 x 9999 would be refused in its turn).
+TEST(GraphicDialogs, ARefusedSizeStaysInItsDialogAndTheNextOpeningStartsFromThePicture) {
+    DrawingFixture f;
+    TFormImageResize& r = *f.Main().FormImageResize;
+    r.MCheckBoxAspect->setChecked(false);
+    {
+        Answer a([&](MModalForm&) {
+            r.MEditLength->setText(QStringLiteral("9999"));
+            r.MEditWidth->setText(QStringLiteral("100000"));
+            r.MBtnOK->click();
+            EXPECT_EQ(f.Messages.Coded.size(), 1u);
+            EXPECT_TRUE(r.isVisible());
+            EXPECT_EQ(r.MEditWidth->text(), QStringLiteral("100000"));
+            EXPECT_EQ(r.MEditLength->text(), QStringLiteral("9999"));
+            r.MBtnCancel->click();
+        });
+        f.Main().SendCommand(bus::GroupFile, bus::CmdResize);
+    }
+    EXPECT_EQ(f.W->ImageWidth(), 20);
+    EXPECT_EQ(f.W->ImageHeight(), 16);
+
+    f.W->NewImage(30000, 10);
+    f.Messages.Coded.clear();
+    bool shown = false;
+    {
+        Answer a([&](MModalForm&) {
+            shown = true;
+            EXPECT_TRUE(f.Messages.Coded.empty());
+            EXPECT_EQ(r.MEditWidth->text(), QStringLiteral("30000"));
+            EXPECT_EQ(r.MEditLength->text(), QStringLiteral("10"));
+            r.MBtnCancel->click();
+        });
+        f.Main().SendCommand(bus::GroupFile, bus::CmdResize);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(f.Messages.Coded.empty());
+    EXPECT_EQ(f.W->ImageWidth(), 30000);
+}

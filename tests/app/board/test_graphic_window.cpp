@@ -339,6 +339,84 @@ TEST(GraphicWindow, EveryOutlinedShapeIsClosedAtEverySize) {
             }
 }
 
+// A shape whose box (grown by its pen) reaches past the picture on every side is drawn as the same
+// shape on a picture large enough to hold it all, cut: its outline, dashes and hatch do not move where
+// the picture's edges cut them, and no cell outside the picture is touched.
+TEST(GraphicWindow, AShapePastThePictureOnEverySideIsTheWholeShapeCut) {
+    // The larger picture holds the smaller one at (DX, DY), a whole number of hatch periods away.
+    // Boxes past every side, and boxes whose middle lies off the picture on each side (a middle
+    // rounded the wrong way moves a rhombus by a cell).
+    constexpr int W = 20, H = 16, DX = 48, DY = 40;
+    const std::pair<TBoardPoint, TBoardPoint> boxes[] = {{{-6, -5}, {W + 5, H + 4}},
+                                                         {{-30, -21}, {5, 4}},
+                                                         {{-9, 3}, {6, 12}},
+                                                         {{14, 10}, {W + 30, H + 21}},
+                                                         {{-31, -22}, {W + 2, 3}}};
+    for (const auto& [from, to] : boxes)
+        for (int kind = 1; kind <= 12; ++kind)
+            for (int pen : {1, 2, 3})
+                for (int penStyle : {0, 1, 2})
+                    for (int brushStyle : {0, 1, 4, 7}) {
+                        if (pen > 1 && penStyle > 0)
+                            continue;
+                        auto draw = [&](int Cols, int Rows, int X, int Y) {
+                            Board b(
+                                Cols, Rows, [X, Y](int x, int y) { return Tag(x - X, y - Y); }, 1);
+                            b.W->PenColor = Red;
+                            b.W->BrushColor = Green;
+                            b.W->PenWidth = pen;
+                            b.W->PenStyle = penStyle;
+                            b.W->BrushStyle = brushStyle;
+                            b.W->DrawShape({from.X + X, from.Y + Y}, {to.X + X, to.Y + Y}, kind);
+                            return b.W->Raster();
+                        };
+                        const TBitmap cut = draw(W, H, 0, 0);
+                        const TBitmap whole = draw(W + 2 * DX, H + 2 * DY, DX, DY);
+                        int differ = 0;
+                        for (int y = 0; y < H; ++y)
+                            for (int x = 0; x < W; ++x)
+                                differ += CellOf(cut, x, y) != CellOf(whole, x + DX, y + DY);
+                        EXPECT_EQ(differ, 0) << "kind " << kind << " pen " << pen << " style " << penStyle
+                                             << " brush " << brushStyle << " from " << from.X << "," << from.Y
+                                             << " to " << to.X << "," << to.Y;
+                    }
+}
+
+// A plain rectangle goes into the picture without a canvas: its cells are those RenderShape draws on a
+// canvas over the whole picture, for every pen width and brush, inside and past the picture's edges.
+TEST(GraphicWindow, APlainRectangleIsTheRenderedOne) {
+    constexpr int W = 24, H = 18;
+    const std::pair<TBoardPoint, TBoardPoint> boxes[] = {{{3, 4}, {15, 12}},
+                                                         {{15, 12}, {3, 4}},
+                                                         {{5, 5}, {6, 5}},
+                                                         {{-4, 2}, {9, 25}},
+                                                         {{-7, -6}, {W + 6, H + 5}}};
+    for (int kind : {4, 5})
+        for (int pen = 1; pen <= 6; ++pen)
+            for (int brush = 0; brush <= 7; ++brush)
+                for (const auto& [from, to] : boxes) {
+                    Board b(W, H, Tag, 1);
+                    b.W->PenColor = Red;
+                    b.W->BrushColor = Green;
+                    b.W->PenWidth = pen;
+                    b.W->BrushStyle = brush;
+                    b.W->DrawShape(from, to, kind);
+                    QImage canvas(W, H, QImage::Format_RGB32);
+                    canvas.fill(toQRgb(Blue));
+                    const int left = std::min(from.X, to.X), top = std::min(from.Y, to.Y);
+                    const int right = std::max(from.X, to.X), bottom = std::max(from.Y, to.Y);
+                    RenderShape(canvas, left, top, right + 1, bottom + 1, kind, pen, 0, brush, Red, Green);
+                    int differ = 0;
+                    for (int y = 0; y < H; ++y)
+                        for (int x = 0; x < W; ++x) {
+                            const TColor drawn = fromQRgb(canvas.pixel(x, y));
+                            differ += b.Cell(x, y) != (drawn == Blue ? Tag(x, y) : drawn);
+                        }
+                    EXPECT_EQ(differ, 0) << "kind " << kind << " pen " << pen << " brush " << brush
+                                         << " from " << from.X << "," << from.Y;
+                }
+}
+
 // A drawn ellipse leaks no fill: the fill tool inside the outline of (12, 22)-(23, 27) paints the
 // inside only.
 TEST(GraphicWindow, AFillInsideADrawnEllipseStaysInside) {
@@ -764,18 +842,40 @@ TEST(GraphicWindow, Rotate90LiftsTheSelectionAndFloatsItTurned) {
 
 TEST(GraphicWindow, ATurnWithoutASelectionSelectsTheLiftedPicture) {
     // The whole picture is lifted and erased: it floats selected, so dropping it writes it back.
-    Board b(10, 8, Tag);
-    b.W->BrushColor = Green;
-    const TBitmap before = b.W->Raster();
-    b.W->SelectionCommand(bus::CmdRot90);
-    ASSERT_TRUE(b.W->PasteBuffer.Floating);
-    EXPECT_EQ(b.W->GetSelection(), (TBoardRect{0, 0, 7, 7})); // within the picture
-    b.W->DropSelection();
-    EXPECT_FALSE(b.W->PasteBuffer.Floating);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(b.Cell(7 - y, x), CellOf(before, x, y)) << x << "," << y;
-    EXPECT_EQ(b.Cell(9, 0), Green);
+    struct Case {
+        int Command;
+        TBoardPoint (*To)(int X, int Y); // where the cell (X, Y) of the 10 x 8 picture goes
+    };
+    for (const Case& c : {Case{bus::CmdRot90,
+                               [](int x, int y) {
+                                   return TBoardPoint{7 - y, x};
+                               }},
+                          Case{bus::CmdRot270, [](int x, int y) {
+                                   return TBoardPoint{y, 9 - x};
+                               }}}) {
+        Board b(10, 8, Tag);
+        b.W->BrushColor = Green;
+        const TBitmap before = b.W->Raster();
+        b.W->SelectionCommand(c.Command);
+        ASSERT_TRUE(b.W->PasteBuffer.Floating);
+        EXPECT_EQ(b.W->PasteBuffer.Width, 8);
+        EXPECT_EQ(b.W->PasteBuffer.Height, 10);
+        EXPECT_EQ(b.W->GetSelection(), (TBoardRect{0, 0, 7, 7})) << c.Command; // within the picture
+        // The picture under it is erased to the brush colour, the undo copy holds it as it was.
+        EXPECT_EQ(b.Colours({0, 0, 9, 7}), std::set<TColor>{Green});
+        b.W->DropSelection();
+        EXPECT_FALSE(b.W->PasteBuffer.Floating);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const TBoardPoint p = c.To(x, y);
+                if (p.Y < 8) {
+                    EXPECT_EQ(b.Cell(p.X, p.Y), CellOf(before, x, y)) << c.Command << " " << x << "," << y;
+                }
+            }
+        EXPECT_EQ(b.Cell(9, 0), Green);
+        b.W->Undo();
+        EXPECT_TRUE(SameRaster(before, b.W->Raster())) << c.Command;
+    }
 }
 
 TEST(GraphicWindow, FlipThenUndoIsExactAndASecondUndoDoesNothing) {
@@ -1019,6 +1119,21 @@ TEST(GraphicBuffers, FlipsAndQuarterTurnsMoveEveryCell) {
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(b.GetPixel(2 - 1 - y, x), Tag(x, y));
+    // Sizes across the turn's tiles of 64: every cell lands once, and a turn each way is no turn.
+    for (auto [w, h] :
+         {std::pair{1, 1}, std::pair{1, 70}, std::pair{130, 1}, std::pair{65, 129}, std::pair{200, 64}}) {
+        MmapRect t = Buffer(w, h, Tag);
+        Rotate270(t);
+        ASSERT_EQ(t.Width, h);
+        ASSERT_EQ(t.Height, w);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                wrong += t.GetPixel(y, w - 1 - x) != Tag(x, y);
+        EXPECT_EQ(wrong, 0) << w << "x" << h;
+        Rotate90(t);
+        EXPECT_EQ(t.Pixels, Buffer(w, h, Tag).Pixels) << w << "x" << h;
+    }
     MmapRect f = Buffer(3, 2, Tag);
     FlipHorizontal(f);
     FlipVertical(f);

@@ -9,6 +9,7 @@
 #include "model/UcstmExp.h"
 #include "model/UunvKinds.h"
 #include "platform/Bytes.h"
+#include "platform/FileSet.h"
 #include "platform/PlainFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/LangTestSupport.h"
@@ -174,6 +175,21 @@ TEST(FileReasons, EveryReasonReadsInTheLanguageShown) {
              auto files = NewProjectFiles(740, 7, 8, 6);
              SaveProjectFiles(dir.filePath(QStringLiteral("no/such/x_740e7")), *files);
          }},
+        {"a save cut by a crash whose temporaries were changed by hand", prjmsg::SetMixed,
+         [&] {
+             kdstest::WriteFile(lst, goodLst);
+             auto files = NewProjectFiles(740, 7, 9, 6);
+             SetFileSetHook([](const MFileSetStep& Step) {
+                 if (Step.What == QLatin1String("put"))
+                     throw EFileSetCrash{Step};
+             });
+             EXPECT_THROW(SaveProjectFiles(lst, *files), EFileSetCrash);
+             SetFileSetHook({});
+             for (const QString& f :
+                  QDir(dir.path()).entryList({QStringLiteral(".r_740e7.*.tmp")}, QDir::Hidden | QDir::Files))
+                 kdstest::WriteFile(dir.filePath(f), "changed by hand");
+         },
+         nullptr},
     };
 
     MMessageCatalog shipped;

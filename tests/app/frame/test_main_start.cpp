@@ -34,9 +34,13 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -293,6 +297,99 @@ TEST(MainSettings, TheFileIsReplacedWholeAndOnlyWhenSomethingChanged) {
     QSettings store(fx.SettingsFile, QSettings::IniFormat);
     EXPECT_EQ(store.value("JXW777/openImagePath").toString(), fx.Dir.path());
     EXPECT_EQ(store.value("JXW777/DeskTopMinutes").toString(), "5");
+}
+
+// Two stations over one settings file, each with a settings object read at its start: each writes
+// only what it changed, so neither puts back from its memory a value the other changed meanwhile, and
+// a value the file lacks is written all the same.
+TEST(MainSettings, TwoStationsOverOneFileKeepEachOthersChanges) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("JXW777.ini"));
+    kdstest::WriteFile(file, Ini("LangID=1\nDeskTopMinutes=3\nopenImagePath=/pictures\nGaugeIndex=2\n"));
+    QSettings first(file, QSettings::IniFormat), second(file, QSettings::IniFormat);
+    const TMainSettings readFirst = ReadMainSettings(first, 2), readSecond = ReadMainSettings(second, 2);
+
+    TMainSettings a = readFirst;
+    a.DeskTopMinutes = 10;
+    ASSERT_TRUE(WriteMainSettings(first, a, readFirst));
+    TMainSettings b = readSecond;
+    b.OpenImagePath = QStringLiteral("/scans");
+    b.LangID = 0;
+    ASSERT_TRUE(WriteMainSettings(second, b, readSecond));
+    // The first station again, after the second: its next change keeps the second's.
+    TMainSettings a2 = a;
+    a2.GaugeIndex = 4;
+    ASSERT_TRUE(WriteMainSettings(first, a2, a));
+
+    QSettings check(file, QSettings::IniFormat);
+    const TMainSettings now = ReadMainSettings(check, 2);
+    EXPECT_EQ(now.DeskTopMinutes, 10);
+    EXPECT_EQ(now.OpenImagePath, QStringLiteral("/scans"));
+    EXPECT_EQ(now.LangID, 0);
+    EXPECT_EQ(now.GaugeIndex, 4);
+    // The values none of them changed, missing from the file at the start, are in it now.
+    EXPECT_EQ(check.value("JXW777/ListBoxShowHint").toString(), QStringLiteral("1"));
+    EXPECT_EQ(check.value("JXW777/MachineIndex").toString(), QStringLiteral("-1"));
+}
+
+// A settings file that cannot be written is named in the status bar, once, and no box comes for each
+// change; the changes made meanwhile are all written as soon as the file can take them, and the
+// status bar says nothing more of it.
+TEST(MainSettings, ASettingsFileThatCannotBeWrittenIsNamedInTheStatusBarUntilItCanBe) {
+    struct Case {
+        const char* Name;
+        std::function<void(const QString&File)> Break, Mend;
+    };
+    // A file too large for the process: the disk has no room for it, also for the superuser.
+    struct NoRoom {
+        rlimit Old{};
+        NoRoom() {
+            std::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &Old);
+            rlimit none = Old;
+            none.rlim_cur = 0;
+            ::setrlimit(RLIMIT_FSIZE, &none);
+        }
+        ~NoRoom() { ::setrlimit(RLIMIT_FSIZE, &Old); }
+    };
+    std::unique_ptr<NoRoom> noRoom;
+    const Case cases[] = {
+        {"a folder in its place",
+         [](const QString& File) {
+             QFile::remove(File);
+             ASSERT_TRUE(QDir().mkpath(File));
+         },
+         [](const QString& File) { ASSERT_TRUE(QDir(File).removeRecursively()); }},
+        {"no room on the disk", [&](const QString&) { noRoom = std::make_unique<NoRoom>(); },
+         [&](const QString&) { noRoom.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StationFixture fx(Ini("DeskTopMinutes=5\nLangID=1\n"));
+        ASSERT_TRUE(fx.Station);
+        fx.Main().show();
+        const auto panel = [&] { return fx.Main().FriendlyStatusBar1()->Panel(2).Text; };
+        EXPECT_TRUE(fx.Main().SettingsNote().isEmpty());
+        c.Break(fx.SettingsFile);
+        fx.Main().Settings().OpenImagePath = fx.Dir.path();
+        fx.Main().StoreSettings();
+        fx.Main().Settings().DeskTopMinutes = 7;
+        fx.Main().StoreSettings();
+        c.Mend(fx.SettingsFile);
+        const QString note = fx.Main().SettingsNote();
+        EXPECT_TRUE(note.contains(QDir::toNativeSeparators(fx.SettingsFile))) << note.toStdString();
+        EXPECT_TRUE(panel().contains(note));
+        EXPECT_EQ(fx.Shown(), 0u);
+
+        fx.Main().Settings().SaveImagePath = fx.Dir.path();
+        fx.Main().StoreSettings();
+        EXPECT_TRUE(fx.Main().SettingsNote().isEmpty());
+        EXPECT_TRUE(panel().isEmpty());
+        QSettings store(fx.SettingsFile, QSettings::IniFormat);
+        EXPECT_EQ(store.value("JXW777/openImagePath").toString(), fx.Dir.path());
+        EXPECT_EQ(store.value("JXW777/DeskTopMinutes").toString(), "7");
+        EXPECT_EQ(store.value("JXW777/SaveLmagePath").toString(), fx.Dir.path());
+    }
 }
 
 namespace {

@@ -25,8 +25,7 @@
 namespace {
 
 TEST(MainToolbarsX11, ThePressThatClosesTheWidthMenuOnItsButtonChoosesNoWidth) {
-    if (!dockx11::Running())
-        GTEST_SKIP() << "no X display";
+    REQUIRE_X11();
     for (const int language : {0, 1}) {
         SCOPED_TRACE(language == 0 ? "Arabic" : "English");
         apptest::StationFixture station("[JXW777]\nLangID=" + QByteArray::number(language) + "\n");
@@ -68,8 +67,7 @@ bool Allows(const std::vector<std::string>& Actions, const char* Action) {
 }
 
 TEST(MainWindowsX11, TheWindowsCarryTheStationsIconAndAMessageHasTheFrameOfADialog) {
-    if (!dockx11::Running())
-        GTEST_SKIP() << "no X display";
+    REQUIRE_X11();
     apptest::StationFixture station("[JXW777]\nLangID=1\n");
     TFormMain& frame = station.Main();
     frame.showMaximized();

@@ -1,6 +1,6 @@
 // The import window and its forms under a real window manager (Xvfb with openbox), which frames a
 // window only once it is shown: with the project's bar at the bottom of the work area, each form shows
-// its whole frame, title bar included, on the area. Skips itself without Xvfb and openbox.
+// its whole frame, title bar included, on the area. Fails without Xvfb and openbox.
 
 #include "app/files/UProjectFiles.h"
 #include "app/frame/UMain.h"
@@ -34,7 +34,7 @@ namespace {
 // On the screen's own work area and on a small one, whether the station guesses the frame a dialog
 // gets (none framed yet) or takes it too thin (no frame at all), each form's frame ends on the area.
 TEST(ImportWindowX11, TheWindowAndItsFormsShowTheirWholeFramesAtTheBottomOfTheWorkArea) {
-    SKIP_WITHOUT_X11();
+    REQUIRE_X11();
     struct Restore {
         ~Restore() {
             TApplication::Services().WorkAreas = nullptr;
