@@ -2,6 +2,7 @@
 // that fails at any step leaving the folder byte for byte as it was.
 #include "platform/FileSet.h"
 #include "platform/PlainFile.h"
+#include "tests/support/FileSetCut.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -475,9 +476,7 @@ void CutAt(int At, bool Repair) {
     });
 }
 
-struct THookOff {
-    ~THookOff() { SetFileSetHook({}); }
-};
+using THookOff = kdstest::TFileSetHookOff;
 } // namespace
 
 // A set cut at any step of its writing, as a crash cuts it (nothing taken back, no temporary

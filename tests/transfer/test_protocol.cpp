@@ -1,5 +1,6 @@
 #include "model/ULstFile.h"
 #include "model/UunvList.h"
+#include "tests/support/FileSetCut.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestSupport.h"
 #include "tests/transfer/TransferFiles.h"
@@ -179,9 +180,7 @@ TEST(Transfer, AProjectTravelsWholeAndArrivesUnderCanonicalNames) {
 // (none of its files before the set's record, all of them as sent from it on) and none of the cut
 // set's hidden files or folders; the folder's other files stay.
 TEST(Transfer, AReceivedProjectCutAtAnyStepIsFoundWholeOrNotAtAll) {
-    struct THookOff {
-        ~THookOff() { SetFileSetHook({}); }
-    } off;
+    const kdstest::TFileSetHookOff off;
     SendingSide s;
     const QByteArray stream = s.Stream();
     for (int k = 1;; ++k) {

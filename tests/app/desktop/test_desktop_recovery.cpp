@@ -4,6 +4,7 @@
 // away a designer's files.
 
 #include "tests/app/desktop/DeskTopSupport.h"
+#include "tests/support/FileSetCut.h"
 
 #include "app/board/UknitWindow.h"
 #include "app/frame/UStation.h"
@@ -531,9 +532,7 @@ TEST(DeskTopRecovery, SaveImageOnTheProjectsDrawingKeepsTheCopyCurrent) {
 // came at or after the save's record, else the copy's 5, changed; never the own files mixed, and no
 // hidden file of the cut save stays beside them.
 TEST(DeskTopRecovery, ASaveCutAtAnyStepBringsBackTheCopyOrTheSaveWhole) {
-    struct THookOff {
-        ~THookOff() { SetFileSetHook({}); }
-    } off;
+    const kdstest::TFileSetHookOff off;
     for (int k = 1;; ++k) {
         SCOPED_TRACE("cut at " + std::to_string(k));
         ProjectFixture fx;
@@ -543,18 +542,7 @@ TEST(DeskTopRecovery, ASaveCutAtAnyStepBringsBackTheCopyOrTheSaveWhole) {
         fx.Main().SaveDeskTop();
         QThread::msleep(20);
         Edit(*p, 7);
-        bool isNew = false, cut = false;
-        SetFileSetHook([&](const MFileSetStep& Step) {
-            isNew = isNew || Step.What == QLatin1String("record");
-            if (Step.Number == k)
-                throw EFileSetCrash{Step};
-        });
-        try {
-            p->SaveProject(p->GetProjectName());
-        } catch (const EFileSetCrash&) {
-            cut = true;
-        }
-        SetFileSetHook({});
+        const auto [cut, isNew] = kdstest::CutAtStep(k, [&] { p->SaveProject(p->GetProjectName()); });
         if (!cut)
             break;
         Crash(fx);
@@ -576,9 +564,7 @@ TEST(DeskTopRecovery, ASaveCutAtAnyStepBringsBackTheCopyOrTheSaveWhole) {
 // (no keep moves a file away from its record), no later copy takes its base, and the exit removes
 // none of it.
 TEST(DeskTopRecovery, ACopyACrashCutThatCannotBeMadeWholeStaysNamedAndUntaken) {
-    struct THookOff {
-        ~THookOff() { SetFileSetHook({}); }
-    } off;
+    const kdstest::TFileSetHookOff off;
     ProjectFixture fx;
     const QDir folder(fx.Main().DeskTopFolder());
     const QString name = fx.MakeProject(QStringLiteral("cut_740e7"));
@@ -635,9 +621,7 @@ TEST(DeskTopRecovery, ACopyACrashCutThatCannotBeMadeWholeStaysNamedAndUntaken) {
 // makes the copy whole before it removes it, so no record or hidden file of the cut pass stays to
 // name files gone, and the next start finds nothing to name.
 TEST(DeskTopRecovery, AnExitAfterAPassCutAtAnyStepLeavesNothingOfIt) {
-    struct THookOff {
-        ~THookOff() { SetFileSetHook({}); }
-    } off;
+    const kdstest::TFileSetHookOff off;
     for (int k = 1;; ++k) {
         SCOPED_TRACE("cut at " + std::to_string(k));
         ProjectFixture fx;

@@ -9,6 +9,7 @@
 #include "model/UrunFiles.h"
 #include "model/UunvZ.h"
 #include "platform/Bytes.h"
+#include "tests/support/FileSetCut.h"
 #include "tests/support/TestSupport.h"
 #include "ui/UmessageCatalog.h"
 
@@ -947,9 +948,7 @@ TEST(ProjectFiles, ASaveKilledAtEachStepOpensOldOrNewWhole) {
 // next open finds the project old or new whole as the step says (new from the set's record on), the
 // stamp with its copy, and no hidden file of the cut save.
 TEST(ProjectFiles, ASaveCutAtAnyStepOpensOldOrNewWhole) {
-    struct THookOff {
-        ~THookOff() { SetFileSetHook({}); }
-    } off;
+    const kdstest::TFileSetHookOff off;
     enum { Over, SaveAs, Copy };
     for (const int kind : {Over, SaveAs, Copy}) {
         for (int k = 1;; ++k) {
@@ -965,22 +964,13 @@ TEST(ProjectFiles, ASaveCutAtAnyStepOpensOldOrNewWhole) {
             }
             const QString target = kind == SaveAs ? Path(dir, QStringLiteral("q.LST")) : old;
             auto files = NewProjectFiles(740, 7, 5, 4);
-            bool isNew = false, cut = false;
-            SetFileSetHook([&](const MFileSetStep& Step) {
-                isNew = isNew || Step.What == QLatin1String("record");
-                if (Step.Number == k)
-                    throw EFileSetCrash{Step};
-            });
-            try {
+            const auto [cut, isNew] = kdstest::CutAtStep(k, [&] {
                 if (kind == Copy)
                     SaveProjectCopy(target, *files->Lists, files->Palette, files->Header, files->Picture,
                                     nullptr, {{stamp, "new stamp"}});
                 else
                     SaveProjectFiles(target, *files);
-            } catch (const EFileSetCrash&) {
-                cut = true;
-            }
-            SetFileSetHook({});
+            });
             if (!isNew && kind == SaveAs) {
                 EXPECT_THROW(OpenProjectFiles(target), EProjectFile);
                 for (const char* e : {"q.LST", "q.BMP", "q.JXW"})
@@ -992,9 +982,7 @@ TEST(ProjectFiles, ASaveCutAtAnyStepOpensOldOrNewWhole) {
             if (kind == Copy) {
                 EXPECT_EQ(kdstest::ReadFile(stamp), isNew ? "new stamp" : "old stamp");
             }
-            const QStringList hidden = QDir(dir.path())
-                                           .entryList(QDir::Files | QDir::Hidden | QDir::System)
-                                           .filter(QRegularExpression(QStringLiteral("^\\.")));
+            const QStringList hidden = kdstest::HiddenFiles(dir.path());
             EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
             if (!cut)
                 break;

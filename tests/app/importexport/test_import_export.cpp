@@ -18,6 +18,7 @@
 #include "model/UunvDta.h"
 #include "tests/app/LibrarySupport.h"
 #include "tests/app/ProjectSupport.h"
+#include "tests/support/FileSetCut.h"
 #include "ui/MenuItem_m.h"
 #include "ui/PopupMenu_m.h"
 #include "ui/RadioButton_m.h"
@@ -419,9 +420,7 @@ TEST(Export, ACycleTakesItsLinesOutsideTheRangeAlongAndAFailedWriteKeepsTheOldEn
 // library's list and the reading of the entry find it old or new whole, as the step says (new from the
 // set's record on), and none of the cut write's hidden files beside it.
 TEST(Export, AnEntryCutAtAnyStepIsListedAndReadOldOrNewWhole) {
-    struct THookOff {
-        ~THookOff() { SetFileSetHook({}); }
-    } off;
+    const kdstest::TFileSetHookOff off;
     auto project =
         BuildProject(QLatin1String(Head) + JacquardRows(1, 4, 1) +
                      QStringLiteral("S1 Z=1+1 D1\nS2 cycle=5+1 D2\nS3 Z=1+1 D1\nS5 Z=3+1 D1\nS6 Z=1+1 D1\n"));
@@ -452,24 +451,14 @@ TEST(Export, AnEntryCutAtAnyStepIsListedAndReadOldOrNewWhole) {
                              false);
         const QList<QByteArray> oldBytes = bytes(folder);
         r.FromS = r.ToS = 1;
-        bool isNew = false, cut = false;
-        SetFileSetHook([&](const MFileSetStep& Step) {
-            isNew = isNew || Step.What == QLatin1String("record");
-            if (Step.Number == k)
-                throw EFileSetCrash{Step};
-        });
-        try {
+        const auto [cut, isNew] = kdstest::CutAtStep(k, [&] {
             ExportLibraryEntryTo(project->Lists, project->Colors, drawing, r, folder, QStringLiteral("cyc"),
                                  true);
-        } catch (const EFileSetCrash&) {
-            cut = true;
-        }
-        SetFileSetHook({});
+        });
         EXPECT_EQ(ListLibraryEntries(folder), QStringList{QStringLiteral("cyc")});
         EXPECT_NO_THROW(ReadLibraryEntry(folder, QStringLiteral("cyc")));
         EXPECT_TRUE(bytes(folder) == (isNew ? newBytes : oldBytes)) << "new: " << isNew;
-        EXPECT_TRUE(
-            QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")).isEmpty());
+        EXPECT_TRUE(kdstest::HiddenFiles(folder).isEmpty());
         if (!cut)
             break;
     }

@@ -9,6 +9,7 @@
 #include "model/UunvDta.h"
 #include "platform/FileSet.h"
 #include "tests/app/LibrarySupport.h"
+#include "tests/support/FileSetCut.h"
 #include "tests/support/MemoryCap.h"
 
 #include <QFile>
@@ -192,9 +193,7 @@ TEST(ModuleLibrary, EntriesAreListedByBaseNameCheckedAndDeletedOneAtATime) {
 // changed by hand) is left out of the list, so nothing reads its mixed files; opening it by its name
 // names it. A whole entry beside it is listed.
 TEST(ModuleLibrary, AnEntryACrashCutThatCannotBeMadeWholeIsLeftOut) {
-    struct THookOff {
-        ~THookOff() { SetFileSetHook({}); }
-    } off;
+    const kdstest::TFileSetHookOff off;
     QTemporaryDir dir;
     const QString lib = dir.path() + QStringLiteral("/Export/");
     WriteEntry(lib, QStringLiteral("cut"), EntryHeader(), QLatin1String(EntryProgram));

@@ -1,0 +1,51 @@
+#pragma once
+// The writing of sets cut at one step as a crash cuts it: nothing taken back, no temporary removed.
+
+#include "platform/FileSet.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace kdstest {
+
+// Takes the file-set hook off when the test ends, however it ends.
+struct TFileSetHookOff {
+    TFileSetHookOff() = default;
+    TFileSetHookOff(const TFileSetHookOff&) = delete;
+    TFileSetHookOff& operator=(const TFileSetHookOff&) = delete;
+    ~TFileSetHookOff() { SetFileSetHook({}); }
+};
+
+// What a write cut at a step came to.
+struct TFileSetCut {
+    bool Cut = false;   // the write was cut; else the step lay past its last one and it ended whole
+    bool IsNew = false; // a record was written before the cut: the set is the new one from now on
+};
+
+// Runs Write with the file sets cut at their step K (counted over every set Write writes).
+template <typename F>
+TFileSetCut CutAtStep(int K, F Write) {
+    TFileSetCut r;
+    SetFileSetHook([&r, K](const MFileSetStep& Step) {
+        r.IsNew = r.IsNew || Step.What == QLatin1String("record");
+        if (Step.Number == K)
+            throw EFileSetCrash{Step};
+    });
+    try {
+        Write();
+    } catch (const EFileSetCrash&) {
+        r.Cut = true;
+    }
+    SetFileSetHook({});
+    return r;
+}
+
+// The hidden files of a folder (a cut set's temporaries and record).
+inline QStringList HiddenFiles(const QString& Folder) {
+    return QDir(Folder)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System)
+        .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+} // namespace kdstest
