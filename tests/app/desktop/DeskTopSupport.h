@@ -90,14 +90,13 @@ inline QStringList FilesUnder(const QString& Folder, const QStringList& Skip) {
     return files;
 }
 
-// Drops the station as a crash does and starts the next one on the same folders. A killed process
-// runs no exit and no destructor: every file it had written stays as it was at that moment, its
-// lock files included, naming a process that still runs (this one, as when a crashed station's
-// number comes back to another program). The station's destructors still run here, so what they
-// change on the disk is taken back: every file of the test's folder is kept under a second name
-// (the same file, with its times) before the station goes, and put back after it; what the
-// destructors made is removed.
-inline void Crash(ProjectFixture& Fx) {
+// Drops the station as a crash does. A killed process runs no exit and no destructor: every file it
+// had written stays as it was at that moment, its lock files included, naming a process that still
+// runs (this one, as when a crashed station's number comes back to another program). The station's
+// destructors still run here, so what they change on the disk is taken back: every file of the
+// test's folder is kept under a second name (the same file, with its times) before the station
+// goes, and put back after it; what the destructors made is removed.
+inline void Stop(ProjectFixture& Fx) {
     Fx.Messages.Coded.clear();
     const QString aside = Fx.Dir.filePath(QStringLiteral("aside"));
     QDir(aside).removeRecursively();
@@ -115,6 +114,11 @@ inline void Crash(ProjectFixture& Fx) {
             QFile::remove(f);
     for (const auto& [file, second] : kept)
         ::rename(QFile::encodeName(second).constData(), QFile::encodeName(file).constData());
+}
+
+// Drops the station as a crash does and starts the next one on the same folders.
+inline void Crash(ProjectFixture& Fx) {
+    Stop(Fx);
     Fx.Station = RestartStation(Fx);
     Fx.Main().show();
 }

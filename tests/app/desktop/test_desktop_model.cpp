@@ -1,13 +1,16 @@
 // A designer's day drawn at random, checked against a plain model of what the designer did: after
 // every crash the next station brings back each project the list on the disk names, as of the later
 // of its last copied pass and its last save; at every step the list names a copy exactly where the
-// model says; a normal exit leaves none of the station's copies and nothing to restore.
+// model says; a normal exit leaves none of the station's copies and nothing to restore but the work
+// another station left.
 //
 // The day: open, New Project (never named), edits of the modules or of the drawing alone, edits back
 // to a state an earlier copy holds, passes, a pass whose copy of one project fails, a save while the
 // desktop folder takes no file, saves and Save As (some failing or cancelled), Close
 // answered Yes, No or Cancel, a crash that leaves its lock files behind as a real one does, a normal
-// exit (cancelled or not), and a second station beside the first.
+// exit (cancelled or not), a second station beside the first, and a second station that takes the
+// folder while the first is down and dies there, leaving its list and a lock that names a process
+// that has gone: the first, started again beside it, takes the folder over at its next pass.
 //
 // ./test runs a few fixed seeds, one test case each. KDS_DESKTOP_SEEDS=FIRST-LAST (or one seed) adds a
 // test case Soak/DeskTopSoak.* for each seed of the range (run them with --gtest_filter='Soak/*');
@@ -19,7 +22,9 @@
 #include "app/project/UNewProj.h"
 #include "ui/button_m.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +61,12 @@ struct Listed {
     int Generation = 0;
 };
 
+// A line of the list: the project (its slot) and what the list says of it.
+struct Entry {
+    std::size_t Slot = 0;
+    Listed Where;
+};
+
 struct Slot {
     QString Name;                   // the project's own name (its project data file), NoName when never named
     bool Open = false;              // open in the station
@@ -68,7 +79,7 @@ struct Slot {
 };
 
 struct Totals {
-    int Steps = 0, Crashes = 0, Exits = 0, Stale = 0, ReadOnly = 0, Seconds = 0;
+    int Steps = 0, Crashes = 0, Exits = 0, Stale = 0, ReadOnly = 0, TakenOver = 0;
 };
 
 class DesignersDay {
@@ -88,18 +99,19 @@ private:
         Slots.back().Name = Name;
         return Slots.back();
     }
-    // The list as the station means it now: a copy for each project changed since its last save
-    // that a pass copied since, its own files for every other open project but one never named.
-    std::map<QString, Listed> Intended() const {
-        std::map<QString, Listed> list;
-        for (const Slot& s : Slots) {
-            if (!s.Open)
-                continue;
+    // The list as the station means it now, in the order its projects were opened: a copy for each
+    // project changed since its last save that a pass copied since, its own files for every other
+    // open project but one never named; then the lines another station left that this one carries.
+    std::vector<Entry> Intended() const {
+        std::vector<Entry> list;
+        for (std::size_t i : FOrder) {
+            const Slot& s = Slots[i];
             if (s.Changed && s.Copied)
-                list[s.Name] = {s.Copied, s.Generation};
+                list.push_back({i, {s.Copied, s.Generation}});
             else if (s.Name != NoName)
-                list[s.Name] = {std::nullopt, s.Generation};
+                list.push_back({i, {std::nullopt, s.Generation}});
         }
+        list.insert(list.end(), Carried.begin(), Carried.end());
         return list;
     }
     void Saved(Slot& S) {
@@ -110,6 +122,12 @@ private:
     }
     void Pass(int Failing) {
         Fx.Main().SaveDeskTop();
+        // The station whose autosave was off takes the folder over at its pass, the other station
+        // gone: it carries the list that station left to its next start.
+        if (Off) {
+            Off = false;
+            Carried = OnDisk;
+        }
         for (int i = 0; i < int(Slots.size()); ++i) {
             Slot& s = Slots[std::size_t(i)];
             if (s.Open && i != Failing && s.Changed) {
@@ -117,6 +135,21 @@ private:
                 s.CopiedBefore.push_back(s.Value);
             }
         }
+    }
+    // The project of slot Index takes a new name: its files under the old name stay as they were
+    // saved, a project of their own wherever a list another station left names them.
+    void LeftUnder(std::size_t Index) {
+        const auto named = [Index](const Entry& E) { return E.Slot == Index; };
+        if (std::none_of(OnDisk.begin(), OnDisk.end(), named) &&
+            std::none_of(Carried.begin(), Carried.end(), named))
+            return;
+        Slot& old = NewSlot(Slots[Index].Name);
+        old.Saved = old.Value = Slots[Index].Saved;
+        old.Generation = Slots[Index].Generation;
+        for (auto* list : {&OnDisk, &Carried})
+            for (Entry& e : *list)
+                if (e.Slot == Index)
+                    e.Slot = std::size_t(&old - Slots.data());
     }
     void Closed(std::size_t Index) {
         Slots[Index].Open = false;
@@ -131,13 +164,10 @@ private:
             model.push_back(Slots[i].Name);
         EXPECT_EQ(station, model);
     }
-    // The list is written: it names the listed projects in the order they are open.
+    // The list is written, unless another station held the folder when this one started.
     void ListWritten() {
-        OnDisk = Intended();
-        FDiskOrder.clear();
-        for (std::size_t i : FOrder)
-            if (OnDisk.contains(Slots[i].Name))
-                FDiskOrder.push_back(i);
+        if (!Off)
+            OnDisk = Intended();
     }
     void Opened(Slot& S, TPrjContainer& P) {
         FOrder.push_back(std::size_t(&S - Slots.data()));
@@ -146,17 +176,23 @@ private:
         S.Changed = false;
         S.Copied.reset();
     }
+    std::vector<QString> BringBack(const std::vector<Entry>& List);
     void Restarted(Totals& Sum);
     void Exit(Totals& Sum);
     void SecondStation();
-    void CheckList();
+    void TakeOver(Totals& Sum);
+    void CheckList(const QString& ListFile);
 
     std::mt19937 FRandom;
     ProjectFixture Fx;
     std::vector<Slot> Slots;
-    // What the list on the disk names, by own name, and in which order.
-    std::map<QString, Listed> OnDisk;
-    std::vector<std::size_t> FDiskOrder;
+    // What the list on the disk names, in its order.
+    std::vector<Entry> OnDisk;
+    // The lines of a list another station left, carried by this one to its next start.
+    std::vector<Entry> Carried;
+    // The station started while another held the folder: its autosave is off until a pass takes
+    // the folder over.
+    bool Off = false;
     // The open projects in the order the station opened them.
     std::vector<std::size_t> FOrder;
     int FValue = 100, FRenamed = 0;
@@ -164,43 +200,61 @@ private:
     QString FOther;
 };
 
+// Brings back the projects of List in its order, as a station does that holds the folder: each one
+// not open yet opens as of its latest work, its copy where the list names one its own files were not
+// saved after, else its own files; a copy that is not opened (saved after, or of a project open
+// already) is kept and named. Answers the projects named.
+std::vector<QString> DesignersDay::BringBack(const std::vector<Entry>& List) {
+    std::vector<QString> named;
+    for (const Entry& e : List) {
+        Slot& s = Slots[e.Slot];
+        const Listed& l = e.Where;
+        const bool fromCopy = l.Copy && l.Generation == s.Generation;
+        if (l.Copy && (!fromCopy || s.Open))
+            named.push_back(s.Name);
+        if (s.Open)
+            continue;
+        s.Open = true;
+        s.Value = fromCopy ? *l.Copy : s.Saved;
+        s.Changed = fromCopy;
+        s.Copied = fromCopy ? l.Copy : std::nullopt;
+        FOrder.push_back(e.Slot);
+    }
+    return named;
+}
+
 // What the next station finds: each project the list on the disk names, as of its latest work; a
 // copy older than its project's last save is kept and named, its own files open.
 void DesignersDay::Restarted(Totals& Sum) {
     SCOPED_TRACE("restart");
-    std::vector<QString> stale;
     for (Slot& s : Slots) {
-        const auto listed = OnDisk.find(s.Name);
-        s.Open = listed != OnDisk.end();
-        if (!s.Open) {
-            s.Changed = false;
-            s.Copied.reset();
+        s.Open = false;
+        s.Changed = false;
+        s.Copied.reset();
+    }
+    FOrder.clear();
+    Carried.clear();
+    Off = false;
+    const std::vector<QString> named = BringBack(OnDisk);
+    for (Slot& s : Slots) {
+        if (!s.Open)
             continue;
-        }
-        const Listed& l = listed->second;
-        if (l.Copy && l.Generation != s.Generation)
-            stale.push_back(s.Name);
-        const bool fromCopy = l.Copy && l.Generation == s.Generation;
-        s.Value = fromCopy ? *l.Copy : s.Saved;
-        s.Changed = fromCopy;
-        s.Copied = fromCopy ? l.Copy : std::nullopt;
         TPrjContainer* p = Container(s);
         ASSERT_NE(p, nullptr) << s.Name.toStdString() << " is missing";
         EXPECT_EQ(WorkOf(*p), s.Value) << s.Name.toStdString();
         // Only work that came from a copy is unsaved: a project reopened from its own files is as
         // saved.
-        EXPECT_EQ(p->IsModified(), fromCopy) << s.Name.toStdString();
+        EXPECT_EQ(p->IsModified(), s.Changed) << s.Name.toStdString();
     }
     // The next station opens them in the order of the list.
-    FOrder = FDiskOrder;
     CheckOrder();
-    Sum.Stale += int(stale.size());
-    if (stale.empty()) {
+    Sum.Stale += int(named.size());
+    if (named.empty()) {
         EXPECT_TRUE(Fx.Messages.Coded.empty());
     } else {
         const auto* m = Shown(Fx, deskmsg::NotReopened);
         ASSERT_NE(m, nullptr);
-        for (const QString& name : stale)
+        for (const QString& name : named)
             EXPECT_TRUE(m->Args.contains(name)) << m->Args.toStdString();
     }
     Fx.Messages.Coded.clear();
@@ -257,13 +311,16 @@ void DesignersDay::Exit(Totals& Sum) {
         Closed(order[k]);
     }
     if (closed) {
-        const QStringList left = QDir(Fx.Main().DeskTopFolder()).entryList(QDir::Files);
-        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
-        OnDisk.clear();
-        FDiskOrder.clear();
-        FOrder.clear();
+        // The exit leaves the lines it carries for the next start, and a station that never held
+        // the folder leaves the list as the other station left it; else nothing of its own.
+        if (!Off)
+            OnDisk = Carried;
+        if (OnDisk.empty()) {
+            const QStringList left = QDir(Fx.Main().DeskTopFolder()).entryList(QDir::Files);
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        }
         Crash(Fx);
-        EXPECT_TRUE(Fx.Main().Projects().empty());
+        Restarted(Sum);
     } else {
         for (Slot& o : Slots)
             if (o.Open && Container(o)->IsModified() != o.Changed)
@@ -279,6 +336,9 @@ void DesignersDay::Exit(Totals& Sum) {
 // takes nothing over and removes nothing while the first holds the folder. Now and then it is a
 // station in a process of its own that copies a project of its own and exits or is killed.
 void DesignersDay::SecondStation() {
+    // (While this station's autosave is off, the folder is no one's: a second station takes it.)
+    if (Off)
+        return;
     const QString folder = Fx.Main().DeskTopFolder();
     const auto before = FolderFiles(folder);
     if (Draw(3) == 0) {
@@ -307,22 +367,82 @@ void DesignersDay::SecondStation() {
     EXPECT_EQ(FolderFiles(folder), before);
 }
 
-// The list on the disk names what the model says.
-void DesignersDay::CheckList() {
-    const QString listFile = Fx.Main().DeskTopListFile();
-    const QByteArray bytes = QFile::exists(listFile) ? kdstest::ReadFile(listFile) : QByteArray();
-    const auto pairs = ParseDeskTopList(bytes);
-    for (const auto& [name, listed] : OnDisk) {
-        const auto pair = std::find_if(pairs.begin(), pairs.end(),
-                                       [&name](const TDeskTopPair& P) { return P.OwnName == name; });
-        if (pair == pairs.end()) {
-            ADD_FAILURE() << name.toStdString() << " is not listed: " << bytes.toStdString();
-            continue;
-        }
-        EXPECT_EQ(pair->ReopenName != pair->OwnName, listed.Copy.has_value())
-            << name.toStdString() << ": " << bytes.toStdString();
+// A second station takes the folder and goes: this station crashes; a station in a process of its
+// own starts on the folder, brings back what the crash left and copies a project of its own; this
+// station starts again beside it, its autosave off; the other is killed and leaves its lock, naming a
+// process that has gone, and its list. This station's next pass takes the folder over.
+void DesignersDay::TakeOver(Totals& Sum) {
+    if (Off)
+        return;
+    // (A project never named that a crash brings back is one of each station's: the model keeps
+    // one such project, so the new project is closed first.)
+    Slot& unnamed = Slots[std::size_t(
+        std::find_if(Slots.begin(), Slots.end(), [](const Slot& S) { return S.Name == NoName; }) -
+        Slots.begin())];
+    if (unnamed.Open) {
+        CloseProject(Fx, Container(unnamed), No);
+        Closed(std::size_t(&unnamed - Slots.data()));
+        ListWritten();
     }
-    EXPECT_EQ(pairs.size(), OnDisk.size()) << bytes.toStdString();
+    if (std::any_of(OnDisk.begin(), OnDisk.end(),
+                    [this](const Entry& E) { return Slots[E.Slot].Name == NoName; }))
+        return;
+    ++Sum.TakenOver;
+    const QString listFile = Fx.Main().DeskTopListFile();
+    Slot& other = NewSlot(Fx.MakeProject(QStringLiteral("p%1_740e7").arg(Sum.TakenOver)));
+    other.Saved = other.Value = {SavedValue(other.Name), SavedDrawing(other.Name)};
+    Stop(Fx);
+    {
+        DeskTopPeer peer(Fx.AppPath(), Fx.Dir.filePath(QStringLiteral("peer.ini")));
+        // (Not an assertion: this station starts again whatever the other did.)
+        EXPECT_TRUE(peer.Ready());
+        EXPECT_EQ(peer.Command(QStringLiteral("off")), QStringLiteral("on"));
+        EXPECT_EQ(peer.Command(QStringLiteral("show")), QStringLiteral("ok"));
+        // What the other station holds now: the crashed station's projects as it brought them back,
+        // then its own project, copied.
+        // A project the list names twice (a line carried beside its own) opens once.
+        std::vector<Entry> held;
+        for (const Entry& e : OnDisk) {
+            if (std::any_of(held.begin(), held.end(), [&e](const Entry& H) { return H.Slot == e.Slot; }))
+                continue;
+            const bool fromCopy = e.Where.Copy && e.Where.Generation == Slots[e.Slot].Generation;
+            held.push_back({e.Slot, {fromCopy ? e.Where.Copy : std::nullopt, e.Where.Generation}});
+        }
+        EXPECT_EQ(peer.Command(QStringLiteral("open ") + other.Name), QStringLiteral("ok"));
+        EXPECT_EQ(peer.Command(QStringLiteral("edit %1 %2").arg(other.Name).arg(++FValue)),
+                  QStringLiteral("ok"));
+        EXPECT_EQ(peer.Command(QStringLiteral("pass")), QStringLiteral("ok"));
+        held.push_back(
+            {std::size_t(&other - Slots.data()), {Work{FValue, other.Saved.Drawing}, other.Generation}});
+        OnDisk = held;
+        CheckList(listFile);
+        Fx.Station = RestartStation(Fx);
+        Fx.Main().show();
+        EXPECT_TRUE(Fx.Main().DeskTop().Off());
+        peer.Kill();
+    }
+    for (Slot& s : Slots) {
+        s.Open = false;
+        s.Changed = false;
+        s.Copied.reset();
+    }
+    FOrder.clear();
+    Carried.clear();
+    Off = true;
+    CheckOrder();
+    EXPECT_TRUE(Fx.Messages.Coded.empty());
+    Fx.Messages.Coded.clear();
+}
+
+// The list on the disk names what the model says, in its order.
+void DesignersDay::CheckList(const QString& ListFile) {
+    const QByteArray bytes = QFile::exists(ListFile) ? kdstest::ReadFile(ListFile) : QByteArray();
+    std::vector<std::pair<std::string, bool>> disk, model;
+    for (const TDeskTopPair& p : ParseDeskTopList(bytes))
+        disk.emplace_back(p.OwnName.toStdString(), p.ReopenName != p.OwnName);
+    for (const Entry& e : OnDisk)
+        model.emplace_back(Slots[e.Slot].Name.toStdString(), e.Where.Copy.has_value());
+    EXPECT_EQ(disk, model) << bytes.toStdString();
 }
 
 void DesignersDay::Run(int Steps, Totals& Sum) {
@@ -438,6 +558,8 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
                 ASSERT_TRUE(p->SaveProjectAs());
                 if (s.Name == NoName)
                     NewSlot(NoName);
+                else
+                    LeftUnder(std::size_t(slotIndex));
                 Slot& renamed = Slots[std::size_t(slotIndex)];
                 renamed.Name = p->GetProjectName();
                 renamed.Generation = 0;
@@ -475,12 +597,15 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
         } else if (action < 92) {
             SecondStation();
             listWritten = false;
+        } else if (action < 93) {
+            TakeOver(Sum);
+            listWritten = false;
         } else {
             Pass(-1);
         }
         if (listWritten)
             ListWritten();
-        CheckList();
+        CheckList(Fx.Main().DeskTopListFile());
     }
     Fx.Messages.Answers.assign(16, No);
     Fx.Main().FormClose();
@@ -511,8 +636,9 @@ void RunSeed(unsigned Seed) {
     Totals sum;
     DesignersDay day(Seed);
     day.Run(StepsOfASeed(), sum);
-    std::printf("desktop model: seed %u, %d steps, %d crashes, %d exits, %d stale copies, %d read-only\n",
-                Seed, sum.Steps, sum.Crashes, sum.Exits, sum.Stale, sum.ReadOnly);
+    std::printf("desktop model: seed %u, %d steps, %d crashes, %d exits, %d copies kept, %d read-only, %d "
+                "taken over\n",
+                Seed, sum.Steps, sum.Crashes, sum.Exits, sum.Stale, sum.ReadOnly, sum.TakenOver);
 }
 
 class DeskTopModel : public testing::TestWithParam<unsigned> {};
