@@ -109,6 +109,10 @@ inline void Stop(ProjectFixture& Fx) {
             kept[f] = second;
     }
     Fx.Station.reset();
+    // The events the station posted and no loop delivered (the tests run none) end with its
+    // process: the queue is emptied, as a new process starts with none. Left there, the queue
+    // grows with every station of a long test and each step that looks through it slows.
+    QCoreApplication::sendPostedEvents();
     for (const QString& f : FilesUnder(Fx.Dir.path(), skip))
         if (!kept.contains(f))
             QFile::remove(f);
