@@ -9,13 +9,13 @@
 #include "imaging/PCXFilter.h"
 #include "imaging/PNGFilt.h"
 #include "imaging/TIFFilt.h"
+#include "platform/FileSet.h"
 #include "platform/PlainFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <cmath>
@@ -511,19 +511,19 @@ void TImageIO::SaveWith(const QString& fileName, Writer writer, bool keepsFourBi
     ByteWriter out;
     TProgressRec progress = Progress();
     writer(out, *FBitmap, FParams, progress);
-    // The old file stays as it was unless the new one is complete. A name that is there but no
+    // The old file stays as it was unless the new one is complete, and a crash while it is put in
+    // place leaves it old or new at the next open (a set of one file). A name that is there but no
     // plain file (a device, a pipe) is refused: putting the picture in place would replace that
     // node with a file.
     if (const QFileInfo existing(fileName); existing.exists() && !existing.isFile())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". It is not a plain file").arg(fileName));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     const auto& bytes = out.Buffer();
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
-            qint64(bytes.size()) ||
-        !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    try {
+        WriteFileSet({{fileName, QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                         qsizetype(bytes.size()))}});
+    } catch (const EFileSetError& e) {
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, e.Reason));
+    }
 }
 
 void TImageIO::SaveBMP(const QString& fileName) {

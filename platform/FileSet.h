@@ -9,12 +9,33 @@
 // neither exchanged nor kept, the set is refused before that file is touched. A file put where none
 // stood never replaces one made under its name while the set was written: the set is refused (Taken)
 // and that file stays as it is.
+//
+// A set that a crash cuts (kill -9, a power loss) between its steps is made whole by the next open.
+// Before the first file is put in place, a small hidden record is written and flushed beside the
+// set (".<its first file's name>.<8 hex digits>.set" in the folder of that name), naming each file
+// (the name the set uses and the file it replaces), its temporary, the name its old file would be
+// kept under, whether an old file stood, and the identity (device, inode, size, modification time)
+// of the new bytes and of the old file. Every new file is whole and flushed before the record is
+// written: from the record on, the set is new. Once every file is in place the old bytes are
+// removed, then the record. A repair (RepairSetOf, RepairFileSets) that finds a record finishes the
+// set: each file not yet in place is put there, the old bytes and the record go. Where it cannot
+// finish (a temporary gone or changed by hand, a file made meanwhile under a name the set puts where
+// none stood), it takes the set back to its old files; where it can do neither, it touches nothing
+// and names the set. Each step of a repair is itself safe to cut: the next repair goes on from what
+// it finds. A set spanning folders (a file that is a link into another folder) is repaired through
+// the record in the folder of its first name, which names the files elsewhere by their full paths.
+// While a set is written, its record and its temporaries are held under an advisory lock (flock,
+// released by the system when the process ends however it ends): a repair waits for a locked
+// record, and a temporary of the station's form that no record names is removed only when no
+// process holds it, so nothing a running station is writing is taken.
 
 #include "platform/Errors.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -124,3 +145,66 @@ QString NameWithin(const QString& Name, qsizetype Bytes);
 // Where a file of a set really goes: the target, or the file a link to a file leads to. Raises
 // EFileSetError when the target cannot be replaced by a file.
 QString FileSetTarget(const QString& Target);
+
+// ---- Sets cut by a crash.
+
+// A set cut by a crash that could not be made whole: its record, the files it names (the names the
+// set uses) and the reason. Its files, its temporaries and its record are left as they are.
+struct MUnrepairedSet {
+    QString Record;
+    QStringList Files;
+    QString Reason;
+};
+
+// Raised by RepairSetOf: File is the set's first file.
+class EUnrepairedSet : public EReadError {
+public:
+    explicit EUnrepairedSet(const MUnrepairedSet& Set);
+    MUnrepairedSet Set;
+};
+
+// Makes whole every set of Folder that a crash cut (each record there), then removes the
+// temporaries of the station's own form (".<name>.<8 hex digits>.tmp" or ".old") that no record
+// names and no running process holds: bytes of saves cut before records were kept, which no set
+// needs. The folder is flushed after what it removed. Gives the sets that could not be made whole.
+// Steps: the steps the repair renames and removes through (the plain steps when null).
+std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps = nullptr);
+
+// The same for the sets of one file before it is opened: the records and the temporaries in
+// Path's folder that name a file of Path's base (its name up to the last dot; letter case aside).
+// Raises EUnrepairedSet for the first such set that could not be made whole: nothing may be opened
+// from it then.
+void RepairSetOf(const QString& Path, MFileSetSteps* Steps = nullptr);
+
+// ---- A seam for tests and test tools: crashes at chosen steps.
+// Every step of writing or repairing a set that changes the disk calls the hook installed here
+// once it is done. A test cuts the set at step k by acting then: throwing EFileSetCrash abandons
+// the set as a crash would (no file is taken back, no temporary removed, the record stays; the
+// locks go, as at a process's end) and leaves WriteFileSet or the repair with that exception; a
+// test of a whole station, whose callers catch everything and go on, should rather copy the
+// folders' state in the hook (hard links are enough: no step writes into an existing file) and
+// take that copy as the disk after the crash. The steps of a write of n files, each file where an
+// old one stood and the folder can exchange: n times "made" (an empty temporary), n times
+// "written" (flushed), "record" (InSet == Record), n times "put", a "removed" for each old file (its bytes),
+// "done" (the record removed); where the folder cannot exchange, a "kept" (the old file's second name) comes
+// before each "put" of a file that replaces one. A cut before the record leaves the old set, at it or after
+// the new.
+struct MFileSetStep {
+    int Number = 0; // counted from 1 over every step since the hook was installed
+    int InSet = 0;  // counted from 1 within the set written or the record repaired
+    int Record = 0; // the InSet of the step that wrote the set's record (0 while repairing)
+    bool Repair = false;
+    QString What; // "made", "written", "record", "kept", "put", "removed", "done"; "repair ..."
+    QString File; // the file the step is about
+};
+using TFileSetHook = std::function<void(const MFileSetStep&)>;
+// Installs Hook (none: an empty one) and starts the count again.
+void SetFileSetHook(TFileSetHook Hook);
+// Thrown by a hook: the set is abandoned where it stands.
+struct EFileSetCrash {
+    MFileSetStep Step;
+};
+// For test tools: when the environment variable KDS_FILESET_CRASH_AT holds a number k, the process
+// kills itself (SIGKILL, nothing cleaned up) at step k; KDS_FILESET_STEPS set to a file name makes
+// every step append a line "Number InSet Record What File" there first.
+void ArmFileSetCrashFromEnvironment();

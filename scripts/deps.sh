@@ -10,6 +10,7 @@ KDS_PACKAGES=(
   imagemagick netpbm
   xvfb xauth openbox libxtst-dev xdotool
   libtiff-tools
+  ccache
 )
 
 kds_install_missing() {

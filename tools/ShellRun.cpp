@@ -1,5 +1,6 @@
 #include "ShellRun.h"
 
+#include "app/files/UProjectFiles.h"
 #include "imaging/ImageIO.h"
 #include "platform/Errors.h"
 
@@ -131,6 +132,9 @@ ShellRun LoadShellRun(const QStringList& Args) {
 
     run.Project = std::make_unique<MMemoryProject>();
     try {
+        RepairProjectSet(files.File);
+        if (!files.Picture.isEmpty())
+            RepairProjectSet(files.Picture);
         run.Notes = LoadRunFiles(files, *run.Project, ReadPicture);
     } catch (const ERunFiles& e) {
         CannotRun(e.Part == ERunFiles::rfBlank ? QStringLiteral("--blank %1: %2").arg(blank, e.Reason)

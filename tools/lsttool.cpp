@@ -36,6 +36,8 @@
 // lsttool --help (or -h) prints the usage on stdout.
 // A file that cannot be read (a folder, pipe or device among them) is reported on stderr; nothing is written
 // and the exit code is 1. An unknown operation or a malformed number exits with 2 before anything runs.
+// A set a crash cut while it was saved is made whole before its files are read (or named, and the
+// exit code is 1, when it cannot be). KDS_FILESET_CRASH_AT and KDS_FILESET_STEPS as for prjtool.
 
 #include "ShellRun.h"
 #include "ToolCatalog.h"
@@ -57,6 +59,7 @@
 #include "model/UunvDta.h"
 #include "platform/AppFolder.h"
 #include "platform/Errors.h"
+#include "platform/FileSet.h"
 #include "ui/UmessageCatalog.h"
 
 #include <QCoreApplication>
@@ -71,6 +74,12 @@
 #include <vector>
 
 namespace {
+// A machine program file, read as the station reads one: a set a crash cut is made whole first.
+void LoadProgram(const QString& File, MProgramLists& Program) {
+    RepairProjectSet(File);
+    LoadMachineFile(File, Program.Machine, Program.Lists());
+}
+
 void Print(FILE* Stream, const QString& Line) {
     const QByteArray bytes = (Line + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), Stream);
@@ -260,7 +269,7 @@ public:
 private:
     MProgramLists& Load(const QString& File) {
         auto p = std::make_unique<MProgramLists>();
-        LoadMachineFile(File, p->Machine, p->Lists());
+        LoadProgram(File, *p);
         Others.push_back(std::move(p));
         return *Others.back();
     }
@@ -461,7 +470,7 @@ int Apply(const QStringList& Args) {
     if (Args.size() < 3)
         return Usage();
     Applier applier;
-    LoadMachineFile(Args[1], applier.Program.Machine, applier.Program.Lists());
+    LoadProgram(Args[1], applier.Program);
     try {
         for (qsizetype i = 3; i < Args.size(); ++i)
             applier.Parse(Args[i]);
@@ -875,7 +884,7 @@ int Run(const QStringList& Args) {
     if (Args.size() != (copy ? 3 : 2))
         return Usage();
     MProgramLists program;
-    LoadMachineFile(Args[1], program.Machine, program.Lists());
+    LoadProgram(Args[1], program);
     if (copy)
         SaveMachineFile(Args[2], program.Machine, program.Lists());
     else if (command == QLatin1String("list"))
@@ -888,6 +897,7 @@ int Run(const QStringList& Args) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    ArmFileSetCrashFromEnvironment();
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     // --help or -h, alone or after the verb.

@@ -14,11 +14,15 @@
 //       when given, is loaded in place of the new green picture
 //   prjtool copy IN OUT
 //       opens IN as the station opens a project and saves it as OUT
-// On an error the message goes to stderr, nothing is written, and the exit code is 1.
+// On an error the message goes to stderr, nothing is written, and the exit code is 1. A project a
+// crash cut while it was saved is made whole before it is read (or named, when it cannot be).
+// For tests: KDS_FILESET_CRASH_AT=k kills the tool (SIGKILL) at the k-th step of writing or
+// repairing a set; KDS_FILESET_STEPS=FILE lists the steps taken in FILE.
 
 #include "ToolCatalog.h"
 #include "app/files/UProjectFiles.h"
 #include "model/UprojInfo.h"
+#include "platform/FileSet.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -135,6 +139,8 @@ void Run(const QStringList& Args) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // KDS_FILESET_CRASH_AT=k kills the tool at the k-th step of writing or repairing a set.
+    ArmFileSetCrashFromEnvironment();
     try {
         Run(app.arguments().mid(1));
     } catch (const TFailure& f) {

@@ -78,6 +78,37 @@ bool IsCopyBase(const QString& Base) {
     return copy.match(Base).hasMatch();
 }
 
+// The extensions of the files a copy is made of, in their exact letters: its three project files
+// and its stamp.
+const QStringList& CopyExtensions() {
+    static const QStringList extensions = {QStringLiteral(".LST"), QStringLiteral(".BMP"),
+                                           QStringLiteral(".JXW"), StampExtension};
+    return extensions;
+}
+
+// The files of the copy Base that stand in Folder, by their exact names: nothing else of that base
+// is the copy's.
+QStringList CopyFilesOf(const QDir& Folder, const QString& Base) {
+    QStringList files;
+    for (const QString& extension : CopyExtensions()) {
+        const QFileInfo f(Folder.filePath(Base + extension));
+        if (f.isFile() || f.isSymLink())
+            files << Base + extension;
+    }
+    return files;
+}
+
+// The part of a file name before its first dot, the base it stands under among the copies: "DT3"
+// for "DT3.BMP" and for "DT3.old.txt"; empty for a hidden name.
+QString StemOf(const QString& FileName) {
+    return FileName.section(QLatin1Char('.'), 0, 0);
+}
+
+// What a pass stamps a copy with when its project's own files could not be read whole.
+QByteArray UnreadStamp() {
+    return QByteArrayLiteral("unread");
+}
+
 // The newest modification time of the project files Name stands for (its three files); invalid when
 // none is there.
 QDateTime NewestFileTime(const QString& Name) {
@@ -97,7 +128,8 @@ QDateTime NewestFileTime(const QString& Name) {
 // bytes the files held before (its new files take a new time). The inode is left out: files put
 // back with their bytes and times (a backup, a sync, a share whose numbers are made anew at each
 // mount) are the same files. The picture is left out too: Save Image writes it alone, and the main
-// window has the project copied again at once when it does. Empty when Name names no files.
+// window has the project copied again at once when it does. Empty when Name names no files, and
+// UnreadStamp when a file that stands cannot be read whole: such a stamp tells no save from none.
 QByteArray OwnFilesStamp(const QString& Name) {
     if (Name.isEmpty() || Name == NoName)
         return QByteArray();
@@ -117,10 +149,16 @@ QByteArray OwnFilesStamp(const QString& Name) {
                           .arg(qint64(st.st_mtim.tv_nsec))
                           .toLatin1());
         QFile file(f);
-        if (file.open(QIODevice::ReadOnly))
-            stamp.addData(&file);
+        if (!file.open(QIODevice::ReadOnly) || !stamp.addData(&file))
+            return UnreadStamp();
     }
     return stamp.result().toHex();
+}
+
+// Whether Stamp is one OwnFilesStamp gives for files it read whole.
+bool WholeStamp(const QByteArray& Stamp) {
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{64}$"));
+    return digest.match(QString::fromLatin1(Stamp)).hasMatch();
 }
 
 // The file beside a copy that holds the stamp of its project's own files when the copy was taken.
@@ -129,23 +167,40 @@ QString StampFileOf(const QString& Copy) {
     return copy.dir().filePath(BaseKey(Copy) + StampExtension);
 }
 
-// Whether the project's own files were written after its copy: the copy is older than its last
-// save. The pass that took the copy wrote the stamp of the own files beside it: the copy is older
-// exactly when the own files are there and no longer the files it stamped. A copy of a station
-// that wrote no stamp is judged by the times of the files.
-bool SavedAfter(const TDeskTopPair& Pair) {
+// How a copy stands to its project's own files.
+enum class ECopyAge {
+    Newer,     // nothing was saved after it: it holds the project's latest work
+    Older,     // the own files were saved after it
+    Unstamped, // its stamp cannot be read: whether they were is not known
+    LeftOut,   // its stamp, or the own files now, left out a file that could not be read
+};
+
+// Where the project's own files stand to its copy. The pass that took the copy wrote the stamp of
+// the own files beside it: the copy is older exactly when the own files are there and no longer
+// the files it stamped. A copy of a station that wrote no stamp is judged by the times of the
+// files; a stamp that stands but cannot be read, or one that could not read the own files whole,
+// tells nothing, and nothing is guessed from the times for it.
+ECopyAge CopyAge(const TDeskTopPair& Pair) {
     const QByteArray own = OwnFilesStamp(Pair.OwnName);
     if (own.isEmpty() || !NewestFileTime(Pair.OwnName).isValid())
-        return false;
-    try {
-        const QByteArray stamped = ReadPlainFile(StampFileOf(Pair.ReopenName), 1024).trimmed();
-        if (!stamped.isEmpty())
-            return stamped != own;
-    } catch (const std::exception&) {
-        // No stamp beside the copy: the times decide.
+        return ECopyAge::Newer;
+    const QString stampFile = StampFileOf(Pair.ReopenName);
+    const QFileInfo info(stampFile);
+    if (!info.exists() && !info.isSymLink()) {
+        const QDateTime copy = NewestFileTime(Pair.ReopenName);
+        return copy.isValid() && NewestFileTime(Pair.OwnName) > copy ? ECopyAge::Older : ECopyAge::Newer;
     }
-    const QDateTime copy = NewestFileTime(Pair.ReopenName);
-    return copy.isValid() && NewestFileTime(Pair.OwnName) > copy;
+    QByteArray stamped;
+    try {
+        stamped = ReadPlainFile(stampFile, 1024).trimmed();
+    } catch (const std::exception&) {
+        return ECopyAge::Unstamped;
+    }
+    if (stamped == UnreadStamp() || own == UnreadStamp())
+        return ECopyAge::LeftOut;
+    if (!WholeStamp(stamped))
+        return ECopyAge::Unstamped;
+    return stamped != own ? ECopyAge::Older : ECopyAge::Newer;
 }
 
 // The text of an error for a message shown now, in the language shown.
@@ -177,7 +232,10 @@ bool TDeskTopSaver::Lock() {
     FLock->setStaleLockTime(0);
     // A lock naming this process on this host, while no saver of this process holds the folder, was
     // left by a crashed station whose process number came back to this one.
-    const bool locked = TakeStationLock(*FLock, !HeldHere().contains(LockKey(FFolder)));
+    FHolderProcess = 0;
+    FHolderHost.clear();
+    const bool locked =
+        TakeStationLock(*FLock, !HeldHere().contains(LockKey(FFolder)), &FHolderProcess, &FHolderHost);
     FOff = !locked && FLock->error() == QLockFile::LockFailedError;
     if (locked)
         HeldHere().insert(LockKey(FFolder));
@@ -193,30 +251,11 @@ bool TDeskTopSaver::TakeOver() {
         return true;
     if (!Lock())
         return false;
-    // The station that held the folder has gone. What it left is its own work, never this
-    // station's: nothing of it is reopened, nothing of it is written over, and a list it left is
-    // carried for the next start, which reopens its projects as after its crash.
-    for (const QFileInfo& f : QDir(FFolder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden))
-        FBasesAtStart.push_back(BaseKey(f.fileName()));
-    const QFileInfo info(ListFile());
-    if (info.exists() || info.isSymLink()) {
-        std::vector<TDeskTopPair> pairs;
-        bool read = false;
-        try {
-            const QByteArray bytes = ReadPlainFile(ListFile(), MaxDeskTopListBytes);
-            pairs = ParseDeskTopList(bytes);
-            read = !pairs.empty() || bytes.trimmed().isEmpty();
-        } catch (const std::exception&) {
-        }
-        if (read) {
-            FListedPairs = pairs;
-            FUnkept = pairs;
-        } else {
-            // A list this station cannot read stands until it is taken away, as at a start.
-            FListUnread = true;
-        }
-    }
+    // The station that held the folder has gone: a list it left names work that is nowhere else
+    // (its crash, or copies its exit kept for the next start), brought back here as after a crash
+    // of this station.
     SetNote(0, {});
+    BringBack();
     return true;
 }
 
@@ -244,10 +283,21 @@ QString TDeskTopSaver::CopyBase(int Number) {
     const auto take = [&taken](const QString& Name) { taken.insert(BaseKey(Name).toLower()); };
     for (const QString& b : FBasesAtStart)
         take(b);
-    // Every file of another name than the station gives its copies.
-    for (const QString& f : QDir(FFolder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (!IsCopyBase(BaseKey(f)))
-            take(f);
+    // Every file standing under a base but the files of a copy whose stamp stands beside them (one
+    // an earlier run of the station left): a designer's "DT3.BMP" or "DT1.txt" is no copy of the
+    // station's, whatever its name.
+    const QDir folder(FFolder);
+    const QStringList files =
+        folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& f : files) {
+        const QString stem = StemOf(f);
+        if (stem.isEmpty())
+            continue;
+        const bool copyFile = IsCopyBase(stem) && CopyExtensions().contains(f.mid(stem.size())) &&
+                              files.contains(stem + StampExtension) && QFileInfo(folder.filePath(f)).isFile();
+        if (!copyFile)
+            taken.insert(stem.toLower());
+    }
     for (const auto& [n, base] : FBase)
         take(base);
     for (const auto& [n, copy] : FCopy)
@@ -343,10 +393,6 @@ void TDeskTopSaver::Report(const std::optional<MReason>& Failure, bool Pass) {
 }
 
 void TDeskTopSaver::Save() {
-    // A station whose autosave is off tries the folder again at each pass: once the station that
-    // held it has gone, this one keeps its copies there.
-    if (FOff && !TakeOver())
-        return;
     // The first error of the pass, said in the status bar.
     std::optional<MReason> failure;
     const auto fail = [&failure](const std::exception* E) {
@@ -354,6 +400,10 @@ void TDeskTopSaver::Save() {
             failure = ErrorReason(E);
     };
     try {
+        // A station whose autosave is off tries the folder again at each pass: once the station
+        // that held it has gone, this one brings back what it left and keeps its copies there.
+        if (FOff && !TakeOver())
+            return;
         for (MBusProject* p : FHost.DeskTopProjects()) {
             try {
                 if (!p->NeedsAutosave())
@@ -439,7 +489,8 @@ QString TDeskTopSaver::Keep(const QString& Copy, const QString& OwnName) {
     // Only a copy of this folder is moved: the list names nothing else the station may take away.
     if (base.isEmpty() || base.startsWith(QLatin1Char('.')) || !InFolder(Copy, FFolder))
         return QString();
-    const QStringList files = folder.entryList({base + QStringLiteral(".*")}, QDir::Files);
+    // Only the copy's own files: a designer's file of its base, in any letters, stays where it is.
+    const QStringList files = CopyFilesOf(folder, base);
     if (files.isEmpty() || !folder.mkpath(KeptName))
         return QString();
     // The copy's files take the project's own name, made free with _2, _3 ...
@@ -466,41 +517,76 @@ QString TDeskTopSaver::Keep(const QString& Copy, const QString& OwnName) {
     return QDir(FFolder).relativeFilePath(target(free, base + QStringLiteral(".LST")));
 }
 
+std::optional<TDeskTopSaver::MListRead> TDeskTopSaver::ReadList() const {
+    const QFileInfo info(ListFile());
+    if (!info.exists() && !info.isSymLink())
+        return std::nullopt;
+    MListRead read;
+    QByteArray bytes;
+    try {
+        bytes = ReadPlainFile(ListFile(), MaxDeskTopListBytes);
+    } catch (const std::exception& e) {
+        read.Unread = ReasonText(e);
+        return read;
+    }
+    read.Pairs = ParseDeskTopList(bytes);
+    // Bytes without a single pair are no list the station wrote: its copies stay named.
+    if (read.Pairs.empty() && !bytes.trimmed().isEmpty())
+        read.Unread = CatalogueArg(
+            CatalogueLine(11, deskmsg::ListDamaged, QString(), "it is damaged: it names no project"));
+    return read;
+}
+
 void TDeskTopSaver::Restore() {
     if (FOff)
+        TellHolder();
+    else
+        BringBack();
+}
+
+void TDeskTopSaver::TellHolder() {
+    // What the list names is in the care of the station that holds the folder: each project open
+    // there, or its copy left in the folder for that station's next start.
+    const std::optional<MListRead> read = ReadList();
+    if (!read || !read->Unread.isEmpty() || read->Pairs.empty() || !MessageBox)
         return;
-    const QString listFile = ListFile();
-    const QFileInfo info(listFile);
-    if (!info.exists() && !info.isSymLink())
+    QStringList projects;
+    for (const TDeskTopPair& p : read->Pairs)
+        projects << (p.ReopenName == p.OwnName
+                         ? CatalogueArg(p.OwnName)
+                         : QStringLiteral("%1 (%2)").arg(CatalogueArg(p.OwnName),
+                                                         CatalogueArg(QFileInfo(p.ReopenName).fileName())));
+    const QString host = FHolderHost.isEmpty() ? QStringLiteral("?") : FHolderHost;
+    const QString process = FHolderProcess > 0 ? QString::number(FHolderProcess) : QStringLiteral("?");
+    MessageBox->ShowCodeMessage(11, deskmsg::HeldBeside,
+                                CatalogueArg(FFolder) + QLatin1Char(';') + CatalogueArg(host) +
+                                    QLatin1Char(';') + process + QLatin1Char(';') +
+                                    projects.join(QStringLiteral("\r\n")),
+                                mbOK);
+}
+
+void TDeskTopSaver::BringBack() {
+    // The list and the copies a crash cut while they were written are made whole first; a copy that
+    // cannot be is named when it is reopened.
+    (void)RepairFileSets(FFolder, FSteps);
+    const std::optional<MListRead> read = ReadList();
+    if (!read)
         return;
-    // The copies of the folder are named by nothing this station can read: none of them is taken
-    // away or written over.
-    const auto unread = [&](const QString& Reason) {
+    if (!read->Unread.isEmpty()) {
+        // The copies of the folder are named by nothing this station can read: none of them is
+        // taken away or written over.
         FListUnread = true;
         for (const QFileInfo& f : QDir(FFolder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden))
             FBasesAtStart.push_back(BaseKey(f.fileName()));
         if (MessageBox)
             MessageBox->ShowCodeMessage(11, deskmsg::ListUnread,
-                                        CatalogueArg(listFile) + QLatin1Char(';') + Reason +
+                                        CatalogueArg(ListFile()) + QLatin1Char(';') + read->Unread +
                                             QLatin1Char(';') + CatalogueArg(FFolder),
                                         mbOK);
-    };
-    QByteArray bytes;
-    try {
-        bytes = ReadPlainFile(listFile, MaxDeskTopListBytes);
-    } catch (const std::exception& e) {
-        unread(ReasonText(e));
         return;
     }
-    const std::vector<TDeskTopPair> pairs = ParseDeskTopList(bytes);
-    // Bytes without a single pair are no list the station wrote: its copies stay named.
-    if (pairs.empty() && !bytes.trimmed().isEmpty()) {
-        unread(CatalogueArg(
-            CatalogueLine(11, deskmsg::ListDamaged, QString(), "it is damaged: it names no project")));
-        return;
-    }
-    FListedPairs = pairs;
-    FReadPairs = pairs;
+    FListedPairs = read->Pairs;
+    FReadPairs.insert(FReadPairs.end(), read->Pairs.begin(), read->Pairs.end());
     QStringList lost;
     {
         FRestoring = true;
@@ -508,95 +594,7 @@ void TDeskTopSaver::Restore() {
             bool& Flag;
             ~Done() { Flag = false; }
         } done{FRestoring};
-        // A copy that is not reopened is the only place of its work, or a place of work newer than
-        // its project's files: it is kept out of the way of the passes and of the exit, and named.
-        const auto keep = [&](const TDeskTopPair& Pair, const QString& Reason) {
-            QString kept = Keep(Pair.ReopenName, Pair.OwnName);
-            const QFileInfo copy(Pair.ReopenName);
-            if (kept.isEmpty() && copy.absolutePath() == QFileInfo(FFolder).absoluteFilePath() &&
-                !QDir(FFolder)
-                     .entryList({copy.completeBaseName() + QStringLiteral(".*")}, QDir::Files)
-                     .isEmpty()) {
-                // Not moved: the exit leaves it where it is, listed for the next start.
-                FUnkept.push_back(Pair);
-                kept = copy.fileName();
-            }
-            const QString where = kept.isEmpty() ? CatalogueArg(Pair.OwnName)
-                                                 : QStringLiteral("%1 (%2)").arg(CatalogueArg(Pair.OwnName),
-                                                                                 CatalogueArg(kept));
-            lost << QStringLiteral("%1: %2").arg(where, Reason);
-        };
-        for (const TDeskTopPair& pair : pairs) {
-            const bool fromCopy = pair.ReopenName != pair.OwnName;
-            QString reason;
-            try {
-                // The station writes its copies into this folder only: a copy named elsewhere would
-                // open other files under the project's name.
-                if (fromCopy && !InFolder(pair.ReopenName, FFolder)) {
-                    keep(pair,
-                         CatalogueArg(CatalogueLine(11, deskmsg::CopyElsewhere, pair.ReopenName,
-                                                    "the list names a copy outside the desktop folder (%1): "
-                                                    "nothing was opened")));
-                    continue;
-                }
-                if (fromCopy && SavedAfter(pair)) {
-                    // Saved after its copy was made: its own files hold its latest work.
-                    FHost.OpenDeskTopProject(pair.OwnName);
-                    keep(pair,
-                         CatalogueArg(CatalogueLine(11, deskmsg::SavedAfterCopy, QString(),
-                                                    "its own files were saved after this copy: they are "
-                                                    "open, and the copy is kept")));
-                    continue;
-                }
-                // A project open here already (a copy another station left, carried when this one
-                // took the folder over, of a project this station has open too) opens once: its copy
-                // is kept.
-                if (OpenHere(pair.OwnName)) {
-                    if (fromCopy)
-                        keep(pair, CatalogueArg(CatalogueLine(11, deskmsg::OpenAlready, QString(),
-                                                              "the project is open already: the copy is kept "
-                                                              "and not opened")));
-                    continue;
-                }
-                QString holder;
-                if (fromCopy && !FHost.MayReopenAs(pair.OwnName, holder)) {
-                    keep(pair, CatalogueArg(
-                                   CatalogueLine(11, deskmsg::HeldElsewhere, holder,
-                                                 "it is open in another station (%1): the copy is kept and "
-                                                 "not opened")));
-                    continue;
-                }
-                // A copy is named by its base: its machine file stands for it.
-                QString name = pair.ReopenName;
-                if (!IsPlainFile(name))
-                    name = ResolvePath(QFileInfo(name).path(), BaseNameOf(name) + QStringLiteral(".LST"));
-                MBusProject* p = FHost.OpenDeskTopProject(name);
-                p->SetProjectName(pair.OwnName);
-                // A project listed by its own files had no change since its last save: it opens as
-                // saved. Otherwise its work is not saved anywhere but in the copy: the next pass
-                // copies it again, and until one does the list names the copy it came from.
-                p->SetModified(fromCopy);
-                p->SetNeedsAutosave(fromCopy);
-                if (fromCopy) {
-                    FCopy[p->WindowNumber] = pair.ReopenName;
-                    FBase[p->WindowNumber] = pair.ReopenName;
-                }
-                continue;
-            } catch (const EAbort&) {
-                // The designer chose not to open it: another station has it open.
-                reason =
-                    CatalogueArg(CatalogueLine(11, deskmsg::NotOpened, QString(),
-                                               "you chose not to open it while another station has it open"));
-            } catch (const std::exception& e) {
-                reason = ReasonText(e);
-            } catch (...) {
-                reason = QStringLiteral("unknown error");
-            }
-            if (fromCopy)
-                keep(pair, reason);
-            else if (pair.OwnName != NoName)
-                lost << QStringLiteral("%1: %2").arg(CatalogueArg(pair.OwnName), reason);
-        }
+        lost = ReopenPairs(read->Pairs);
     }
     // The list now names the projects as this station holds them.
     ProjectsChanged();
@@ -606,14 +604,130 @@ void TDeskTopSaver::Restore() {
             lost.join(QStringLiteral("\r\n")) + QLatin1Char(';') + CatalogueArg(KeptFolder()), mbOK);
 }
 
+void TDeskTopSaver::KeepPair(const TDeskTopPair& Pair, const QString& Reason, QStringList& Lost) {
+    // A copy that is not reopened is the only place of its work, or a place of work newer than its
+    // project's files: it is kept out of the way of the passes and of the exit, and named.
+    QString kept = Keep(Pair.ReopenName, Pair.OwnName);
+    const QFileInfo copy(Pair.ReopenName);
+    if (kept.isEmpty() && copy.absolutePath() == QFileInfo(FFolder).absoluteFilePath() &&
+        !CopyFilesOf(QDir(FFolder), copy.completeBaseName()).isEmpty()) {
+        // Not moved: the exit leaves it where it is, listed for the next start.
+        FUnkept.push_back(Pair);
+        kept = copy.fileName();
+    }
+    const QString where = kept.isEmpty()
+                              ? CatalogueArg(Pair.OwnName)
+                              : QStringLiteral("%1 (%2)").arg(CatalogueArg(Pair.OwnName), CatalogueArg(kept));
+    Lost << QStringLiteral("%1: %2").arg(where, Reason);
+}
+
+QStringList TDeskTopSaver::ReopenPairs(const std::vector<TDeskTopPair>& Pairs) {
+    QStringList lost;
+    for (const TDeskTopPair& pair : Pairs) {
+        const bool fromCopy = pair.ReopenName != pair.OwnName;
+        QString reason;
+        try {
+            // The station writes its copies into this folder only: a copy named elsewhere would
+            // open other files under the project's name.
+            if (fromCopy && !InFolder(pair.ReopenName, FFolder)) {
+                KeepPair(pair,
+                         CatalogueArg(CatalogueLine(11, deskmsg::CopyElsewhere, pair.ReopenName,
+                                                    "the list names a copy outside the desktop folder (%1): "
+                                                    "nothing was opened")),
+                         lost);
+                continue;
+            }
+            // Own files a crash cut in a save are made whole before their stamp is taken.
+            if (fromCopy && pair.OwnName != NoName)
+                RepairProjectSet(pair.OwnName);
+            // Saved after its copy was made, or a stamp that cannot tell: the own files are opened
+            // as saved, and the copy is kept beside them, named.
+            if (const ECopyAge age = fromCopy ? CopyAge(pair) : ECopyAge::Newer; age != ECopyAge::Newer) {
+                FHost.OpenDeskTopProject(pair.OwnName);
+                QString why;
+                if (age == ECopyAge::Older)
+                    why = CatalogueLine(11, deskmsg::SavedAfterCopy, QString(),
+                                        "its own files were saved after this copy: they are open, and the "
+                                        "copy is kept");
+                else if (age == ECopyAge::Unstamped)
+                    why = CatalogueLine(11, deskmsg::StampUnread,
+                                        CatalogueArg(QFileInfo(StampFileOf(pair.ReopenName)).fileName()),
+                                        "the stamp of this copy (%1) cannot be read, so whether its own "
+                                        "files were saved after it is not known: they are open, and the "
+                                        "copy is kept");
+                else
+                    why = CatalogueLine(11, deskmsg::StampLeftOut, QString(),
+                                        "an own file of the project could not be read for the stamp of "
+                                        "this copy, so whether its own files were saved after it is not "
+                                        "known: they are open, and the copy is kept");
+                KeepPair(pair, CatalogueArg(why), lost);
+                continue;
+            }
+            // A project open here already (a copy another station left, brought back when this
+            // one took the folder over, of a project this station has open too) opens once: its
+            // copy is kept.
+            if (OpenHere(pair.OwnName)) {
+                if (fromCopy)
+                    KeepPair(pair,
+                             CatalogueArg(CatalogueLine(11, deskmsg::OpenAlready, QString(),
+                                                        "the project is open already: the copy is kept "
+                                                        "and not opened")),
+                             lost);
+                continue;
+            }
+            QString holder;
+            if (fromCopy && !FHost.MayReopenAs(pair.OwnName, holder)) {
+                KeepPair(pair,
+                         CatalogueArg(CatalogueLine(11, deskmsg::HeldElsewhere, holder,
+                                                    "it is open in another station (%1): the copy is kept "
+                                                    "and not opened")),
+                         lost);
+                continue;
+            }
+            // A copy is named by its base: its machine file stands for it.
+            QString name = pair.ReopenName;
+            if (!IsPlainFile(name))
+                name = ResolvePath(QFileInfo(name).path(), BaseNameOf(name) + QStringLiteral(".LST"));
+            MBusProject* p = FHost.OpenDeskTopProject(name);
+            if (!p)
+                throw EReadError(QStringLiteral("Cannot open %1").arg(name));
+            p->SetProjectName(pair.OwnName);
+            // A project listed by its own files had no change since its last save: it opens as
+            // saved. Otherwise its work is not saved anywhere but in the copy: the next pass
+            // copies it again, and until one does the list names the copy it came from.
+            p->SetModified(fromCopy);
+            p->SetNeedsAutosave(fromCopy);
+            if (fromCopy) {
+                FCopy[p->WindowNumber] = pair.ReopenName;
+                FBase[p->WindowNumber] = pair.ReopenName;
+            }
+            continue;
+        } catch (const EAbort&) {
+            // The designer chose not to open it: another station has it open.
+            reason =
+                CatalogueArg(CatalogueLine(11, deskmsg::NotOpened, QString(),
+                                           "you chose not to open it while another station has it open"));
+        } catch (const std::exception& e) {
+            reason = ReasonText(e);
+        } catch (...) {
+            reason = QStringLiteral("unknown error");
+        }
+        if (fromCopy)
+            KeepPair(pair, reason, lost);
+        else if (pair.OwnName != NoName)
+            lost << QStringLiteral("%1: %2").arg(CatalogueArg(pair.OwnName), reason);
+    }
+    return lost;
+}
+
 void TDeskTopSaver::Clear() {
     // A list that could not be read names copies no one has seen: the folder stays as it is.
     if (FOff || FListUnread)
         return;
     const QDir folder(FFolder);
-    // The list of what stays comes first: the copies that could be neither reopened nor kept, and
-    // those another station left when this one took the folder over. An exit stopped half way leaves
-    // no list naming copies already gone; a list that cannot be replaced keeps every copy it names.
+    // The list of what stays comes first: the copies that could be neither reopened nor kept. An
+    // exit stopped half way leaves no list naming copies already gone; a list that cannot be
+    // replaced keeps every copy it names.
     MFileSetSteps plain;
     MFileSetSteps& steps = FSteps ? *FSteps : plain;
     const auto remove = [&steps](const QString& File) {
@@ -658,8 +772,6 @@ void TDeskTopSaver::Clear() {
         for (const QString& f : files)
             if (f.endsWith(StampExtension))
                 take(f);
-        static const QStringList copyFiles = {QStringLiteral(".LST"), QStringLiteral(".BMP"),
-                                              QStringLiteral(".JXW"), StampExtension};
         for (const QString& f : files) {
             // A copy's files, and the temporaries a pass stopped half way left beside them
             // (".DT7.BMP.<hex>.tmp").
@@ -669,7 +781,7 @@ void TDeskTopSaver::Clear() {
             if (dot <= 0 || !own.contains(name.left(dot)))
                 continue;
             const QString extension = name.mid(dot, 4);
-            if (!copyFiles.contains(extension) || (!temporary && name.size() != dot + 4))
+            if (!CopyExtensions().contains(extension) || (!temporary && name.size() != dot + 4))
                 continue;
             if (!remove(folder.filePath(f)))
                 left << folder.filePath(f);

@@ -10,7 +10,7 @@
 // saved after it. A normal exit removes the station's own copies and nothing else. A copy that
 // cannot be reopened is kept in the folder's "Kept" folder, which no exit empties. The station holds a lock
 // on the folder: a second station started beside it leaves the folder to the first and saves no copies until
-// the first has gone.
+// the first has gone, then takes the folder over and brings back what the first left there.
 
 #include "app/desktop/UDeskTopList.h"
 
@@ -50,6 +50,14 @@ constexpr int NotRemoved = 6003;
 // designer chose not to open a project another station has open.
 constexpr int OpenAlready = 6004;
 constexpr int NotOpened = 6005;
+// The reasons a copy is kept while its project's own files are opened: (stamp) the stamp beside it
+// cannot be read; the stamp, or the own files now, left out a file that could not be read. Either
+// way whether the own files were saved after the copy is not known.
+constexpr int StampUnread = 6420;
+constexpr int StampLeftOut = 6421;
+// (folder; host; process; projects, one a line, each with its copy): a station started beside the
+// one that holds the folder names what that station's list keeps there.
+constexpr int HeldBeside = 6422;
 } // namespace deskmsg
 
 // What the autosave needs of the main window.
@@ -100,8 +108,8 @@ public:
     // number came back to this one).
     bool Lock();
     // While the autosave is off, takes the folder once the station that held it has gone (each pass
-    // tries); true when this station holds the folder. Nothing the other station left is reopened or
-    // written over, and its list is carried to the next start.
+    // tries); true when this station holds the folder. A list the other station left (its crash, or
+    // the copies its exit kept) is brought back then as Restore brings one back at start.
     bool TakeOver();
     bool Off() const { return FOff; }
     // The status bar's note of the autosave in the current language; empty when there is none.
@@ -126,9 +134,11 @@ public:
     // the one it came from. The copies that cannot be reopened are moved into the kept folder and
     // named in one message with the reason; a list that cannot be read is named with its reason,
     // and the exit then leaves the folder as it is. A copy older than its project's own files (a
-    // save whose list could not be written, a crash between the two) is kept and named, and the
-    // own files are opened, unchanged; so is a copy whose project another running station holds,
-    // unless the designer agrees to open it anyway.
+    // save whose list could not be written, a crash between the two), or one whose stamp cannot
+    // tell, is kept and named, and the own files are opened, unchanged; so is a copy whose project
+    // another running station holds, unless the designer agrees to open it anyway. While another
+    // station holds the folder nothing is reopened: the projects its list names are named, with the
+    // station that has them.
     void Restore();
     // Removes the station's copies from the folder (a normal exit): those this station wrote or its
     // list named, and those an earlier run left with their stamp. The copies the list keeps for the
@@ -138,6 +148,21 @@ public:
     void Clear();
 
 private:
+    // The list file as read: its pairs, or the reason it cannot be read (Unread not empty).
+    struct MListRead {
+        std::vector<TDeskTopPair> Pairs;
+        QString Unread;
+    };
+    // The list file read; none when there is no list file.
+    std::optional<MListRead> ReadList() const;
+    // Reopens what the list names (the station holds the folder).
+    void BringBack();
+    // Reopens the pairs; the projects not reopened, one a line with where they are kept and why.
+    QStringList ReopenPairs(const std::vector<TDeskTopPair>& Pairs);
+    // Keeps the copy of a pair that is not reopened, its line with Reason added to Lost.
+    void KeepPair(const TDeskTopPair& Pair, const QString& Reason, QStringList& Lost);
+    // Names the projects of the list of the station that holds the folder (the autosave is off).
+    void TellHolder();
     // The list as it stands for the open projects now: what the next write puts in the file. A
     // project with no change since its last save forgets its copy.
     std::vector<TDeskTopPair> CurrentList();
@@ -147,12 +172,15 @@ private:
     // Says a failure once, until a pass goes through.
     void Report(const std::optional<MReason>& Failure, bool Pass);
     // The base the copies of window Number are written under: the one it has, else DT<Number> made
-    // free of every copy the list names or may name for another project (_2, _3 ...).
+    // free (_2, _3 ...) of every copy the list names or may name for another project and of every
+    // file standing under that base in any letters, but the files of a copy an earlier run left
+    // with its stamp: a name is the station's own only when its stamp or its list says so.
     QString CopyBase(int Number);
     // Whether a project of the own name OwnName is open in this station.
     bool OpenHere(const QString& OwnName) const;
-    // Moves the files of the copy into the kept folder under the project's own base name; their
-    // machine file's name relative to the desktop folder, empty when nothing was moved.
+    // Moves the copy's own files (its .LST, .BMP, .JXW and .OWN, by their exact names) into the kept
+    // folder under the project's own base name; their machine file's name relative to the desktop
+    // folder, empty when nothing was moved.
     QString Keep(const QString& Copy, const QString& OwnName);
     // Puts the note SubCode (0: none) with its argument in the status bar. A reason that is a
     // numbered message (Reason's code not 0) is looked up each time the note is shown, so it reads
@@ -162,11 +190,14 @@ private:
     MDeskTopHost& FHost;
     std::unique_ptr<QLockFile> FLock;
     bool FOff = false;
+    // The station that holds the folder while the autosave is off, as its lock names it.
+    QString FHolderHost;
+    qint64 FHolderProcess = 0;
     // A pass failed and said so; cleared by the next pass that goes through.
     bool FFailing = false;
     // The pairs of the list file as last written or read.
     std::vector<TDeskTopPair> FListedPairs;
-    // The pairs of the list read at start: the exit removes their copies.
+    // The pairs of the list read at start or at the takeover: the exit removes their copies.
     std::vector<TDeskTopPair> FReadPairs;
     // While the projects of the list are reopened, their opening writes no list.
     bool FRestoring = false;

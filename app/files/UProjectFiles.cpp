@@ -193,8 +193,20 @@ MProjectFiles::MProjectFiles() : Lists(std::make_unique<MProgramLists>()) {}
 
 // ---- Opening.
 
+void RepairProjectSet(const QString& Name) {
+    try {
+        RepairSetOf(Name);
+    } catch (const EUnrepairedSet& e) {
+        throw EProjectFile(prjmsg::SetCut,
+                           e.Set.Files.isEmpty() ? e.Set.Record : e.Set.Files.join(QStringLiteral(", ")),
+                           e.Set.Reason);
+    }
+}
+
 std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
     auto files = std::make_unique<MProjectFiles>();
+    if (const MProjectNames cut = ProjectNamesOf(Name); !cut.ProgramName.isEmpty())
+        RepairProjectSet(cut.MachineFile);
     files->Names = ProjectNamesOf(Name);
     const MProjectNames& names = files->Names;
     MProgramLists& lists = *files->Lists;

@@ -32,6 +32,9 @@ constexpr int NewFailed = 3604;  // (reason): no new project could be made
 // (file;reason): the folder can neither exchange two files nor keep a copy of the old one, so no
 // save there is safe; the old files stay
 constexpr int SaveUnsafe = 4901;
+// (files;reason): the files of a set (a project, a library entry, a desktop copy) were cut by a crash
+// while they were being saved and cannot be made whole; nothing is opened from them
+constexpr int SetCut = 6401;
 } // namespace prjmsg
 
 // One argument of a catalogue text: its ";" become ",", since the catalogue splits its arguments
@@ -100,7 +103,13 @@ public:
 // the project data file (a missing one gives the default palette). Raises EProjectFile (OpenFailed)
 // naming the file and the reader's reason when the machine file cannot be read or a picture or
 // project data file exists but cannot be read; nothing is returned then.
+// A set of files the crash of a save cut is first made whole (RepairProjectSet).
 std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name);
+
+// Makes whole the sets of files of Name's base in its folder that a crash cut while they were
+// written (RepairSetOf): every road that opens a project, a library entry or a desktop copy calls it
+// first. Raises EProjectFile (SetCut) naming the set's files when one cannot be made whole.
+void RepairProjectSet(const QString& Name);
 
 // A picture file of any format the station reads, in the drawing's form (24 bits, the reserved
 // colour replaced by its substitute); raises the reader's error.

@@ -30,6 +30,8 @@ void CheckOpenable(const QString& Name) {
 TFileOpener::TFileOpener(MFileOpenerHost& Host, QWidget* Owner) : FHost(Host), FOwner(Owner) {}
 
 void TFileOpener::OpenAnyFile(const QString& FileName) {
+    // A set a crash cut is made whole before its files are looked at.
+    RepairProjectSet(FileName);
     const int type = FileTypeOfName(FileName);
     if (IsPictureFileType(type)) {
         // A picture with a machine file of its base name beside it is a project.
@@ -68,6 +70,7 @@ MBusProject* TFileOpener::FindOpenProject(const QString& FileName) const {
 }
 
 MBusProject* TFileOpener::OpenProjectFile(const QString& FileName) {
+    RepairProjectSet(FileName);
     CheckOpenable(FileName);
     if (MBusProject* open = FindOpenProject(FileName)) {
         FHost.BringProjectForward(*open);
@@ -86,6 +89,7 @@ MBusProject* TFileOpener::OpenProjectFile(const QString& FileName) {
 }
 
 MBusDrawing* TFileOpener::OpenImageFile(const QString& FileName, int FileType) {
+    RepairProjectSet(FileName);
     CheckOpenable(FileName);
     return FHost.NewFilledDrawing([&](MBusDrawing& d) {
         d.LoadPicture(FileName, FileType);

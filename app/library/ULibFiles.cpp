@@ -1,5 +1,7 @@
 #include "app/library/ULibFiles.h"
 
+#include "app/files/UProjectFiles.h"
+
 #include "imaging/BMPFilt.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImgUtils.h"
@@ -153,6 +155,9 @@ QString DefaultFolder() {
 }
 
 QStringList ListLibraryEntries(const QString& Folder) {
+    // The entries a crash cut are made whole first; one that cannot be stays listed, and opening it
+    // names it.
+    (void)RepairFileSets(Folder);
     QStringList entries;
     for (const QString& name : PlainFiles(Folder)) {
         if (name.size() > 4 && name.endsWith(QLatin1String(".mod"), Qt::CaseInsensitive))
@@ -176,6 +181,8 @@ QString LibraryEntryFile(const QString& Folder, const QString& Base, const QStri
 }
 
 ModuleHeader ReadEntryHeader(const QString& Folder, const QString& Base) {
+    if (SafeBase(Base))
+        RepairProjectSet(WithSlash(Folder) + Base + QStringLiteral(".mod"));
     const QString path = LibraryEntryFile(Folder, Base, QStringLiteral(".mod"));
     if (path.isEmpty())
         throw EModuleFile(modmsg::Unreadable, Base, QStringLiteral("no such file"));
@@ -226,6 +233,8 @@ TBitmap ReadEntryBitmap(const QString& Folder, const QString& Base, const Module
 }
 
 MLibraryEntry ReadLibraryEntry(const QString& Folder, const QString& Base) {
+    if (SafeBase(Base))
+        RepairProjectSet(WithSlash(Folder) + Base + QStringLiteral(".mod"));
     const auto path = [&](const char* Ext) {
         const QString p = LibraryEntryFile(Folder, Base, QString::fromLatin1(Ext));
         if (p.isEmpty())

@@ -23,7 +23,7 @@ QString DefaultFolder();
 
 // The base names of the entries of Folder, sorted: the file-name part of every plain file whose
 // name ends in ".mod" in any case, without that extension (a.b.mod is "a.b"). Empty for a missing
-// folder.
+// folder. The entries a crash cut while they were written are made whole first (RepairFileSets).
 QStringList ListLibraryEntries(const QString& Folder);
 
 // The path of the file Base + Ext in Folder: the file whose name equals it exactly, else one that
@@ -32,7 +32,8 @@ QStringList ListLibraryEntries(const QString& Folder);
 // that is not a plain file (no name leaves the folder).
 QString LibraryEntryFile(const QString& Folder, const QString& Base, const QString& Ext);
 
-// The header of entry Base in Folder; raises EModuleFile (Unreadable or BadField).
+// The header of entry Base in Folder; raises EModuleFile (Unreadable or BadField), or EProjectFile
+// (SetCut) for an entry a crash cut that cannot be made whole (RepairProjectSet).
 ModuleHeader ReadEntryHeader(const QString& Folder, const QString& Base);
 
 // A picture of an entry from its bytes, in 24 bits. The sides at offsets 18 and 22 are compared
@@ -60,7 +61,7 @@ struct MLibraryEntry {
 MLibraryEntry ReadLibraryEntryBytes(const QByteArray& Mod, const QByteArray& Bmp, const QByteArray& Pt2,
                                     const QString& Base);
 // Reads and checks entry Base of Folder: header, ".bmp" and, when it uses lines below 11, ".pt2".
-// Raises EModuleFile.
+// Raises EModuleFile, or EProjectFile (SetCut) as ReadEntryHeader.
 MLibraryEntry ReadLibraryEntry(const QString& Folder, const QString& Base);
 
 // The entries of Entries (base names in Folder) that fit the machine (ModuleFitsMachine) and whose

@@ -1,6 +1,7 @@
 // A set of files written all or nothing: bytes and ready files put in place together, and a set
 // that fails at any step leaving the folder byte for byte as it was.
 #include "platform/FileSet.h"
+#include "platform/PlainFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace {
 // Every entry of a folder with its bytes.
@@ -452,5 +456,179 @@ TEST(FileSet, FilesWithTheLongestNamesAreWrittenThroughNamesWithinTheLimit) {
         for (const QString& name : names)
             expected[name] = name.toUtf8() + r.What;
         EXPECT_EQ(Snapshot(dir.path()), expected);
+    }
+}
+
+namespace {
+// The names of a folder's hidden entries.
+QStringList Hidden(const QString& Folder) {
+    return QDir(Folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+// A hook that cuts the set (a write, or a repair when Repair) at its step At.
+void CutAt(int At, bool Repair) {
+    SetFileSetHook([At, Repair](const MFileSetStep& Step) {
+        if (Step.Repair == Repair && Step.InSet == At)
+            throw EFileSetCrash{Step};
+    });
+}
+
+struct THookOff {
+    ~THookOff() { SetFileSetHook({}); }
+};
+} // namespace
+
+// A set cut at any step of its writing, as a crash cuts it (nothing taken back, no temporary
+// removed), is found whole by the next open: the old set when the cut came before its record, the
+// new one from the record on, and no hidden file of the set stays. The repair is itself cut at each
+// of its steps and then run again: it ends the same way. Old files exchanged, or kept under a
+// second name or as a copy where the folder cannot exchange; new files placed where none stood.
+TEST(FileSetCrash, ASetCutAtAnyStepIsFoundOldOrNewWhole) {
+    const THookOff off;
+    const struct {
+        const char* What;
+        bool NoExchange, NoLink;
+    } cases[] = {
+        {"exchanged", false, false}, {"kept as a second name", true, false}, {"kept as a copy", true, true}};
+    const std::map<QString, QByteArray> newSet{{QStringLiteral("a.LST"), "new a"},
+                                               {QStringLiteral("b.BMP"), "new b"},
+                                               {QStringLiteral("c.JXW"), "new c"},
+                                               {QStringLiteral("in"), QByteArray()}};
+    for (const auto& c : cases) {
+        for (int k = 1;; ++k) {
+            bool written = false;
+            for (int j = 1;; ++j) {
+                SCOPED_TRACE(std::string(c.What) + ", cut at " + std::to_string(k) + ", repair cut at " +
+                             std::to_string(j));
+                TFolder f;
+                std::vector<MFileWrite> set = f.NewSet();
+                const std::map<QString, QByteArray> before = Snapshot(f.Dir.path());
+                TSteps steps;
+                steps.NoExchange = c.NoExchange;
+                steps.NoLink = c.NoLink;
+                int record = 0;
+                SetFileSetHook([&](const MFileSetStep& Step) {
+                    if (Step.What == QLatin1String("record"))
+                        record = Step.InSet;
+                    if (Step.InSet == k)
+                        throw EFileSetCrash{Step};
+                });
+                try {
+                    WriteFileSet(set, &steps);
+                    written = true;
+                } catch (const EFileSetCrash&) {
+                }
+                if (written) {
+                    EXPECT_EQ(Snapshot(f.Dir.path()), newSet);
+                    break;
+                }
+                const bool isNew = record > 0;
+                // The repair cut at its step j, then run whole.
+                CutAt(j, true);
+                bool repairCut = false;
+                try {
+                    RepairSetOf(f.Path(QStringLiteral("a.LST")), &steps);
+                } catch (const EFileSetCrash&) {
+                    repairCut = true;
+                }
+                SetFileSetHook({});
+                EXPECT_NO_THROW(RepairSetOf(f.Path(QStringLiteral("c.JXW")), &steps));
+                std::map<QString, QByteArray> now = Snapshot(f.Dir.path());
+                EXPECT_TRUE(now == (isNew ? newSet : before)) << "new: " << isNew;
+                EXPECT_TRUE(Hidden(f.Dir.path()).isEmpty()) << Hidden(f.Dir.path()).join(' ').toStdString();
+                if (isNew) {
+                    EXPECT_TRUE(QDir(f.Path(QStringLiteral("in"))).isEmpty());
+                }
+                if (!repairCut)
+                    break;
+            }
+            if (written)
+                break;
+        }
+    }
+}
+
+// Temporaries of the station's form that no record names are bytes of saves cut before records
+// were kept: the open of their set removes them, unless a process holds one (a station writing it
+// now). A hidden file of another form, and the temporaries of another set, stay.
+TEST(FileSetCrash, TemporariesNoRecordNamesGoUnlessAProcessHoldsThem) {
+    TFolder f;
+    const QStringList gone{QStringLiteral(".a.LST.0123abcd.tmp"), QStringLiteral(".A.bmp.89abcdef.old")};
+    const QStringList stay{QStringLiteral(".a.LST.tmp"), QStringLiteral(".a.LST.0123abcd.tmp~"),
+                           QStringLiteral(".notes.0123abcd.tmp"), QStringLiteral(".a.LST.fedcba98.tmp")};
+    for (const QString& name : gone + stay)
+        kdstest::WriteFile(f.Path(name), "bytes");
+    // Held by a process writing it.
+    const TFd held(
+        ::open(QFile::encodeName(f.Path(QStringLiteral(".a.LST.fedcba98.tmp"))).constData(), O_RDONLY));
+    ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
+    RepairSetOf(f.Path(QStringLiteral("a.JXW")));
+    QStringList expected = stay;
+    expected.sort();
+    QStringList hidden = Hidden(f.Dir.path());
+    hidden.sort();
+    EXPECT_EQ(hidden, expected);
+    // The whole folder's repair takes the temporaries of every set.
+    kdstest::WriteFile(f.Path(QStringLiteral(".b.LST.00000000.tmp")), "bytes");
+    EXPECT_TRUE(RepairFileSets(f.Dir.path()).empty());
+    EXPECT_FALSE(QFileInfo::exists(f.Path(QStringLiteral(".notes.0123abcd.tmp"))));
+    EXPECT_FALSE(QFileInfo::exists(f.Path(QStringLiteral(".b.LST.00000000.tmp"))));
+    EXPECT_TRUE(QFileInfo::exists(f.Path(QStringLiteral(".a.LST.fedcba98.tmp"))));
+}
+
+// A cut set that can be neither finished nor taken back (a temporary changed by hand, an old file
+// gone), or whose folder takes no rename, is named with its files and touched no further: the
+// repair of the same set later goes on once the folder takes it.
+TEST(FileSetCrash, ASetThatCannotBeMadeWholeIsNamedAndLeftAsItIs) {
+    const THookOff off;
+    const auto cutAfterFirstPut = [](TFolder& f) {
+        std::vector<MFileWrite> set = f.NewSet();
+        SetFileSetHook([](const MFileSetStep& Step) {
+            if (Step.What == QLatin1String("put"))
+                throw EFileSetCrash{Step};
+        });
+        EXPECT_THROW(WriteFileSet(set), EFileSetCrash);
+        SetFileSetHook({});
+    };
+    {
+        SCOPED_TRACE("damaged by hand");
+        TFolder f;
+        cutAfterFirstPut(f);
+        // a.LST is in place, its old bytes under its temporary; b's new bytes not yet.
+        for (const QString& name : Hidden(f.Dir.path()))
+            if (name.endsWith(QLatin1String(".tmp")))
+                kdstest::WriteFile(f.Path(name), "changed by hand");
+        kdstest::WriteFile(f.Path(QStringLiteral("in/b")), "changed by hand");
+        const std::map<QString, QByteArray> before = Snapshot(f.Dir.path());
+        try {
+            RepairSetOf(f.Path(QStringLiteral("b.BMP")));
+            ADD_FAILURE() << "repaired";
+        } catch (const EUnrepairedSet& e) {
+            EXPECT_EQ(e.Set.Files,
+                      QStringList({f.Path(QStringLiteral("a.LST")), f.Path(QStringLiteral("b.BMP")),
+                                   f.Path(QStringLiteral("c.JXW"))}));
+            EXPECT_FALSE(e.Set.Reason.isEmpty());
+        }
+        EXPECT_EQ(Snapshot(f.Dir.path()), before);
+        EXPECT_EQ(RepairFileSets(f.Dir.path()).size(), 1u);
+    }
+    {
+        SCOPED_TRACE("a folder that takes no rename");
+        TFolder f;
+        cutAfterFirstPut(f);
+        const std::map<QString, QByteArray> before = Snapshot(f.Dir.path());
+        TSteps readOnly;
+        readOnly.FailPutAt = 1;
+        readOnly.FailOnward = true;
+        EXPECT_THROW(RepairSetOf(f.Path(QStringLiteral("a.LST")), &readOnly), EUnrepairedSet);
+        EXPECT_EQ(Snapshot(f.Dir.path()), before);
+        RepairSetOf(f.Path(QStringLiteral("a.LST")));
+        const std::map<QString, QByteArray> after{{QStringLiteral("a.LST"), "new a"},
+                                                  {QStringLiteral("b.BMP"), "new b"},
+                                                  {QStringLiteral("c.JXW"), "new c"},
+                                                  {QStringLiteral("in"), QByteArray()}};
+        EXPECT_EQ(Snapshot(f.Dir.path()), after);
     }
 }

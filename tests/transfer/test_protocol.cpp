@@ -170,6 +170,49 @@ TEST(Transfer, AProjectTravelsWholeAndArrivesUnderCanonicalNames) {
     EXPECT_EQ(got.KeptName, QStringLiteral("abc_740e7"));
 }
 
+// A received project cut at every step of putting its files in place, as a crash cuts it: the next
+// repair of the folder leaves it whole (none of its files, or all of them as sent) and none of the
+// cut set's hidden files; the folder's other files stay.
+TEST(Transfer, AReceivedProjectCutAtAnyStepIsFoundWholeOrNotAtAll) {
+    struct THookOff {
+        ~THookOff() { SetFileSetHook({}); }
+    } off;
+    SendingSide s;
+    const QByteArray stream = s.Stream();
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("cut at " + std::to_string(k));
+        QTemporaryDir folder;
+        WriteFile(folder.filePath(QStringLiteral("other.LST")), "other");
+        MemoryChannel ch;
+        ch.In = stream;
+        bool cut = false;
+        SetFileSetHook([k](const MFileSetStep& Step) {
+            if (Step.Number == k)
+                throw EFileSetCrash{Step};
+        });
+        try {
+            ReceiveProject(ch, folder.path(), {});
+        } catch (const EFileSetCrash&) {
+            cut = true;
+        }
+        SetFileSetHook({});
+        EXPECT_TRUE(RepairFileSets(folder.path()).empty());
+        const QStringList names =
+            QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+        if (names.size() == 1) {
+            EXPECT_EQ(names, QStringList{QStringLiteral("other.LST")});
+        } else {
+            EXPECT_EQ(names, (QStringList{QStringLiteral("abc_740e7.BMP"), QStringLiteral("abc_740e7.JXW"),
+                                          QStringLiteral("abc_740e7.LST"), QStringLiteral("other.LST")}));
+            EXPECT_EQ(ReadFile(folder.filePath(QStringLiteral("abc_740e7.JXW"))), s.Jxw);
+            EXPECT_EQ(ReadFile(folder.filePath(QStringLiteral("abc_740e7.LST"))), s.Lst);
+            EXPECT_EQ(ReadFile(folder.filePath(QStringLiteral("abc_740e7.BMP"))), s.Bmp);
+        }
+        if (!cut)
+            break;
+    }
+}
+
 TEST(Transfer, AReceivedProjectWhoseNameIsTakenIsKeptUnderAFreeNameAndNothingLocalChanges) {
     SendingSide s;
     // The same project sent without its project data file.

@@ -346,6 +346,14 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 6003}] = 1;
     expected[{11, 6004}] = 0;
     expected[{11, 6005}] = 0;
+    // A set of files a crash cut that cannot be made whole: its files and the reason.
+    expected[{11, 6401}] = 2;
+    // A copy kept because its stamp cannot tell: the stamp that cannot be read, or none for a stamp
+    // that left out an own file; a station started beside the holder of the folder names the folder,
+    // the holder's computer and process, and the projects of its list.
+    expected[{11, 6420}] = 1;
+    expected[{11, 6421}] = 0;
+    expected[{11, 6422}] = 4;
     // A module the machine file cannot hold names the module first and, but for its number twice,
     // the range last; a field with letters of its own names them, one kept per system or bed its
     // system.

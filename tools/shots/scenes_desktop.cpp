@@ -1,5 +1,6 @@
 // Scenes of the desktop recovery at start: the projects whose copies could not be reopened, and a
-// list of the copies that could not be read.
+// list of the copies that could not be read; a copy whose stamp cannot tell, and what a station started
+// beside the holder of the folder finds there.
 
 #include "tools/shots/Shots.h"
 
@@ -53,5 +54,36 @@ KDS_SHOT_SCENE("desktop-open-already",
                                           "the project is open already: the copy is kept and not opened") +
                             QStringLiteral(";/opt/jxw777/DeskTop/Kept"),
                         1);
+    return box;
+}
+
+KDS_SHOT_SCENE(
+    "desktop-stamp-unread",
+    "Desktop recovery keeping a copy whose stamp cannot tell whether its project was saved after it") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(
+        11, 5301,
+        QStringLiteral("/home/designer/knit/one_740e7.JXW (Kept/one_740e7.LST): ") +
+            CatalogueLine(11, 6420, QStringLiteral("DT2.OWN"),
+                          "the stamp of this copy (%1) cannot be read, so whether its own files were saved "
+                          "after it is not known: they are open, and the copy is kept") +
+            QStringLiteral("\r\n/home/designer/knit/two_740e7.JXW (Kept/two_740e7.LST): ") +
+            CatalogueLine(11, 6421, QString(),
+                          "an own file of the project could not be read for the stamp of this copy, so "
+                          "whether its own files were saved after it is not known: they are open, and the "
+                          "copy is kept") +
+            QStringLiteral(";/opt/jxw777/DeskTop/Kept"),
+        1);
+    return box;
+}
+
+KDS_SHOT_SCENE("desktop-held-beside", "A station started beside the one that holds the desktop folder naming "
+                                      "the projects that station's list keeps there") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(
+        11, 6422,
+        QStringLiteral("/opt/jxw777/DeskTop;designer-pc;4711;/home/designer/knit/one_740e7.JXW "
+                       "(DT1)\r\n/home/designer/knit/two_740e7.JXW"),
+        1);
     return box;
 }

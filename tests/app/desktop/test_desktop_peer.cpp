@@ -103,9 +103,9 @@ TEST(DeskTopPeer, AKilledStationsWorkComesBack) {
 }
 
 // The other process holds the folder and copies its work on a project; this station, started beside
-// it, opens the same project anyway. The other is killed; this one takes the folder over (carrying
-// the other's list), copies its own work on the project and crashes. The next start opens the
-// project once, from this station's copy, asks nothing, and keeps the other's copy, named.
+// it, opens the same project anyway. The other is killed; this one takes the folder over at its next
+// pass, bringing back the other's list: the project opens once, asks nothing, and the other's copy is
+// kept, named. A crash of this station then brings back its own work.
 TEST(DeskTopPeer, ACarriedCopyOfAProjectOpenHereIsKeptNotOpenedTwice) {
     ProjectFixture fx;
     const QString name = fx.MakeProject(QStringLiteral("both_740e7"));
@@ -122,9 +122,14 @@ TEST(DeskTopPeer, ACarriedCopyOfAProjectOpenHereIsKeptNotOpenedTwice) {
     ASSERT_NE(p, nullptr);
     peer->Kill();
     Edit(*p, 7);
+    fx.Messages.Coded.clear();
     fx.Main().SaveDeskTop();
     ASSERT_FALSE(fx.Main().DeskTop().Off());
-    fx.Messages.Coded.clear();
+    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, deskmsg::NotReopened);
+    EXPECT_TRUE(fx.Messages.Coded[0].Args.contains(QStringLiteral("Kept/both_740e7")))
+        << fx.Messages.Coded[0].Args.toStdString();
+    EXPECT_EQ(fx.Main().Projects().size(), 1u);
     Crash(fx);
     int named = 0;
     for (MBusProject* q : fx.Main().Projects())
@@ -132,10 +137,44 @@ TEST(DeskTopPeer, ACarriedCopyOfAProjectOpenHereIsKeptNotOpenedTwice) {
     EXPECT_EQ(named, 1);
     ASSERT_NE(ProjectNamed(fx.Main(), name), nullptr);
     EXPECT_EQ(ProjectNamed(fx.Main(), name)->Program().Machine.HeaderWord, 7);
-    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
-    EXPECT_EQ(fx.Messages.Coded[0].SubCode, deskmsg::NotReopened);
-    EXPECT_TRUE(fx.Messages.Coded[0].Args.contains(QStringLiteral("Kept/both_740e7")))
-        << fx.Messages.Coded[0].Args.toStdString();
+    EXPECT_TRUE(fx.Messages.Coded.empty());
+    fx.Messages.Answers.assign(4, No);
+    fx.Main().FormClose();
+}
+
+// The other process holds the folder, copies its work and is killed while this station runs beside
+// it. Started beside it, this station named that work and the station that had it; its next pass
+// takes the folder over and brings the work back as after a crash of its own, asking nothing (the
+// killed station's project lock is stale), and a crash of this station brings it back again.
+TEST(DeskTopPeer, AStationBesideAKilledOneBringsItsWorkBackWhenItTakesTheFolderOver) {
+    ProjectFixture fx;
+    const QString name = fx.MakeProject(QStringLiteral("killed_740e7"));
+    fx.Station.reset();
+    auto peer = StartPeer(fx);
+    ASSERT_EQ(peer->Command(QStringLiteral("open ") + name), QStringLiteral("ok"));
+    ASSERT_EQ(peer->Command(QStringLiteral("edit ") + name + QStringLiteral(" 42")), QStringLiteral("ok"));
+    ASSERT_EQ(peer->Command(QStringLiteral("pass")), QStringLiteral("ok"));
+    fx.Station = RestartStation(fx);
+    fx.Main().show();
+    ASSERT_TRUE(fx.Main().DeskTop().Off());
+    const auto* beside = Shown(fx, deskmsg::HeldBeside);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_TRUE(beside->Args.contains(name)) << beside->Args.toStdString();
+    EXPECT_EQ(ProjectNamed(fx.Main(), name), nullptr);
+    peer->Kill();
+    fx.Messages.Coded.clear();
+    fx.Main().SaveDeskTop();
+    EXPECT_FALSE(fx.Main().DeskTop().Off());
+    TPrjContainer* back = ProjectNamed(fx.Main(), name);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Program().Machine.HeaderWord, 42);
+    EXPECT_TRUE(back->IsModified());
+    for (const auto& m : fx.Messages.Coded)
+        ADD_FAILURE() << "message " << m.SubCode << ": " << m.Args.toStdString();
+    Crash(fx);
+    back = ProjectNamed(fx.Main(), name);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Program().Machine.HeaderWord, 42);
     fx.Messages.Answers.assign(4, No);
     fx.Main().FormClose();
 }

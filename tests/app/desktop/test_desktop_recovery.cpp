@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 using namespace desktoptest;
@@ -200,60 +202,161 @@ TEST(DeskTopRecovery, OwnFilesPutBackWithTheirBytesAndTimesLeaveTheCopyNewer) {
     EXPECT_TRUE(back->IsModified());
 }
 
-// A second station keeps its autosave off while the first runs, and takes the folder over at its
-// first pass after the first has gone: after a normal exit it copies its own work; after a crash it
-// also carries the crashed station's list, reopening nothing of it, and its own exit leaves those
-// copies for the next start, which brings the crashed station's work back.
+// A second station keeps its autosave off while the first runs, names what the first's list keeps
+// there (each project with its copy), and takes the folder over at its first pass after the first
+// has gone by its exit: it copies its own work from then on and writes over or removes nothing the
+// first left. (A first station that crashed: see the peer tests, where a station takes its work over.)
 TEST(DeskTopRecovery, ASecondStationTakesTheFolderOverOnceTheFirstHasGone) {
-    for (const bool firstCrashes : {false, true}) {
-        SCOPED_TRACE(firstCrashes);
-        ProjectFixture fx;
-        const QString name = fx.MakeProject(QStringLiteral("first_740e7"));
-        TPrjContainer* p = fx.Open(name);
-        Edit(*p, 5);
+    ProjectFixture fx;
+    const QString name = fx.MakeProject(QStringLiteral("first_740e7"));
+    TPrjContainer* p = fx.Open(name);
+    Edit(*p, 5);
+    fx.Main().SaveDeskTop();
+    const QString folder = fx.Main().DeskTopFolder();
+    const QString copy = ParseDeskTopList(kdstest::ReadFile(fx.Main().DeskTopListFile())).at(0).ReopenName;
+    auto second = std::make_unique<NoDeskTopHost>();
+    auto saver = std::make_unique<TDeskTopSaver>(*second);
+    saver->SetFolder(folder);
+    EXPECT_FALSE(saver->Lock());
+    fx.Messages.Coded.clear();
+    saver->Restore();
+    const auto* beside = Shown(fx, deskmsg::HeldBeside);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_TRUE(beside->Args.contains(QStringLiteral("%1 (%2)").arg(name, QFileInfo(copy).fileName())))
+        << beside->Args.toStdString();
+    EXPECT_TRUE(beside->Args.contains(QStringLiteral(";%1;").arg(QCoreApplication::applicationPid())))
+        << beside->Args.toStdString();
+    saver->Save();
+    EXPECT_TRUE(saver->Off());
+    EXPECT_FALSE(saver->NoteText().isEmpty());
+    fx.Messages.Answers = {No};
+    ASSERT_TRUE(fx.Main().FormClose());
+    fx.Station.reset();
+    const auto left = FolderFiles(folder);
+    fx.Messages.Coded.clear();
+    saver->Save();
+    EXPECT_FALSE(saver->Off());
+    EXPECT_TRUE(saver->NoteText().isEmpty());
+    EXPECT_TRUE(fx.Messages.Coded.empty());
+    saver->Clear();
+    saver.reset();
+    for (const auto& [file, bytes] : left) {
+        if (file == QStringLiteral(".DeskTop.lock"))
+            continue;
+        EXPECT_EQ(kdstest::ReadFile(QDir(folder).filePath(file)), bytes) << file.toStdString();
+    }
+    fx.Station = RestartStation(fx);
+    fx.Main().show();
+    EXPECT_EQ(ProjectNamed(fx.Main(), name), nullptr);
+}
+
+// Files of a designer's in the desktop folder under the names of the copies (DT<window number>, in
+// any letters): the copies take free names, a copy kept at the restart takes only its own four
+// files along, and no pass, keep or exit writes over, moves or removes a designer's file.
+TEST(DeskTopRecovery, TheCopiesNeverTakeOrMoveADesignersFile) {
+    ProjectFixture fx;
+    const QDir folder(fx.Main().DeskTopFolder());
+    std::vector<QString> names;
+    std::vector<TPrjContainer*> open;
+    for (int i = 1; i <= 3; ++i) {
+        names.push_back(fx.MakeProject(QStringLiteral("p%1_740e7").arg(i)));
+        open.push_back(fx.Open(names.back()));
+        ASSERT_NE(open.back(), nullptr);
+    }
+    const auto copyName = [&](std::size_t I, const QString& Rest) {
+        return folder.filePath(QStringLiteral("DT%1").arg(open[I]->WindowNumber) + Rest);
+    };
+    // A picture under the name of the third window's copy, one under the second's in other letters.
+    std::map<QString, QByteArray> designers = {
+        {copyName(2, QStringLiteral(".BMP")), "the designer's picture"},
+        {copyName(1, QStringLiteral(".bmp")), "another picture"}};
+    for (const auto& [file, bytes] : designers)
+        kdstest::WriteFile(file, bytes);
+    for (int pass = 1; pass <= 3; ++pass) {
+        for (TPrjContainer* p : open)
+            Edit(*p, 10 * pass + p->WindowNumber);
         fx.Main().SaveDeskTop();
+        if (pass == 1) {
+            // A note put beside the first window's copy once it stands.
+            ASSERT_TRUE(QFile::exists(copyName(0, QStringLiteral(".LST"))));
+            designers[copyName(0, QStringLiteral(".txt"))] = "notes";
+            kdstest::WriteFile(copyName(0, QStringLiteral(".txt")), "notes");
+        }
+    }
+    const int second = open[1]->WindowNumber, third = open[2]->WindowNumber;
+    const QString list = fx.Main().DeskTopListFile();
+    const QByteArray listed = kdstest::ReadFile(list);
+    for (std::size_t i : {1u, 2u})
+        EXPECT_TRUE(listed.contains(QFile::encodeName(copyName(i, QStringLiteral("_2\r\n")))))
+            << listed.toStdString();
+    // The first project saved after its copy while the list could not be written: the restart keeps
+    // the copy.
+    Edit(*open[0], 99);
+    ASSERT_TRUE(open[0]->SaveProject(names[0]));
+    kdstest::WriteFile(list, listed);
+    Crash(fx);
+    const auto* kept = Shown(fx, deskmsg::NotReopened);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->Args.startsWith(names[0] + QStringLiteral(" (Kept/p1_740e7.LST): ")))
+        << kept->Args.toStdString();
+    QStringList keptFiles = QDir(folder.filePath(QStringLiteral("Kept"))).entryList(QDir::Files);
+    keptFiles.sort();
+    EXPECT_EQ(keptFiles, (QStringList{QStringLiteral("p1_740e7.BMP"), QStringLiteral("p1_740e7.JXW"),
+                                      QStringLiteral("p1_740e7.LST"), QStringLiteral("p1_740e7.OWN")}));
+    for (const auto& [i, window] : {std::pair{1, second}, std::pair{2, third}}) {
+        TPrjContainer* back = ProjectNamed(fx.Main(), names[std::size_t(i)]);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Program().Machine.HeaderWord, 30 + window);
+    }
+    fx.Messages.Answers.assign(4, No);
+    ASSERT_TRUE(fx.Main().FormClose());
+    auto after = FolderFiles(folder.path());
+    after.erase(QStringLiteral(".DeskTop.lock"));
+    std::map<QString, QByteArray> expected;
+    for (const auto& [file, bytes] : designers)
+        expected[QFileInfo(file).fileName()] = bytes;
+    EXPECT_EQ(after, expected);
+}
+
+// A copy whose stamp cannot tell whether its project was saved after it (a stamp that cannot be
+// read, a damaged one, one that could not read an own file when the copy was taken) is judged by no
+// file times: the own files open as saved, and the copy is kept and named with why.
+TEST(DeskTopRecovery, ACopyWhoseStampCannotTellIsKeptAndTheSavedWorkOpens) {
+    struct Case {
+        const char* Name;
+        QByteArray Stamp;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"too large to read", QByteArray(4096, '0'), "cannot be read"},
+        {"damaged", "not a stamp\r\n", "cannot be read"},
+        {"an own file left out", "unread\r\n", "could not be read for the stamp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ProjectFixture fx;
+        const QString name = fx.MakeProject(QStringLiteral("road_740e7"));
+        const int saved = SavedValue(name);
+        Edit(*fx.Open(name), saved + 5);
+        fx.Main().SaveDeskTop();
+        const auto pairs = ParseDeskTopList(kdstest::ReadFile(fx.Main().DeskTopListFile()));
+        ASSERT_EQ(pairs.size(), 1u);
+        ASSERT_NE(pairs[0].ReopenName, name);
+        const QString stamp = pairs[0].ReopenName + QStringLiteral(".OWN");
+        ASSERT_TRUE(QFile::exists(stamp));
+        kdstest::WriteFile(stamp, c.Stamp);
         const QString folder = fx.Main().DeskTopFolder();
-        auto second = std::make_unique<NoDeskTopHost>();
-        auto saver = std::make_unique<TDeskTopSaver>(*second);
-        saver->SetFolder(folder);
-        EXPECT_FALSE(saver->Lock());
-        saver->Save();
-        EXPECT_TRUE(saver->Off());
-        EXPECT_FALSE(saver->NoteText().isEmpty());
-        if (firstCrashes) {
-            // The crash leaves the lock file behind, as a real one does.
-            const QString lock = QDir(folder).filePath(QStringLiteral(".DeskTop.lock"));
-            ASSERT_TRUE(QFile::rename(lock, lock + QStringLiteral(".aside")));
-            fx.Station.reset();
-            ASSERT_TRUE(QFile::rename(lock + QStringLiteral(".aside"), lock));
-        } else {
-            fx.Messages.Answers = {No};
-            ASSERT_TRUE(fx.Main().FormClose());
-            fx.Station.reset();
-        }
-        const auto left = FolderFiles(folder);
-        saver->Save();
-        EXPECT_FALSE(saver->Off());
-        EXPECT_TRUE(saver->NoteText().isEmpty());
-        // Its exit removes nothing of the other's and lists what the crashed station left.
-        saver->Clear();
-        saver.reset();
-        for (const auto& [file, bytes] : left) {
-            if (file == QStringLiteral(".DeskTop.lock"))
-                continue;
-            EXPECT_EQ(kdstest::ReadFile(QDir(folder).filePath(file)), bytes) << file.toStdString();
-        }
-        fx.Station = RestartStation(fx);
-        fx.Main().show();
+        Crash(fx);
         TPrjContainer* back = ProjectNamed(fx.Main(), name);
-        if (firstCrashes) {
-            ASSERT_NE(back, nullptr);
-            EXPECT_EQ(back->Program().Machine.HeaderWord, 5);
-        } else {
-            EXPECT_EQ(back, nullptr);
-        }
-        fx.Messages.Answers.assign(4, No);
-        fx.Main().FormClose();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Program().Machine.HeaderWord, saved);
+        EXPECT_FALSE(back->IsModified());
+        const auto* kept = Shown(fx, deskmsg::NotReopened);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(kept->Args.startsWith(name + QStringLiteral(" (Kept/road_740e7.LST): ")))
+            << kept->Args.toStdString();
+        EXPECT_TRUE(kept->Args.contains(QLatin1String(c.Reason))) << kept->Args.toStdString();
+        EXPECT_EQ(SavedValue(folder + QStringLiteral("/Kept/road_740e7.LST")), saved + 5);
     }
 }
 
@@ -345,6 +448,50 @@ TEST(DeskTopRecovery, AnExitThatCannotReplaceTheListKeepsTheCopiesItNames) {
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->Args.contains(QStringLiteral("DeskTop.dsk")));
     EXPECT_EQ(FolderFiles(fx.Main().DeskTopFolder()), before);
+}
+
+// The exit writes the list of what stays before it removes a copy: where the list can be neither
+// written nor removed while the copies could go, every copy it names stays, and the next start
+// brings its work back.
+TEST(DeskTopRecovery, AnExitReplacesTheListBeforeItRemovesACopy) {
+    struct ListStays : MFileSetSteps {
+        QString List;
+        int Exchange(const QByteArray& From, const QByteArray& To) override {
+            return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::Exchange(From, To);
+        }
+        int Rename(const QByteArray& From, const QByteArray& To) override {
+            return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::Rename(From, To);
+        }
+        int RenameNoReplace(const QByteArray& From, const QByteArray& To) override {
+            return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::RenameNoReplace(From, To);
+        }
+        QString RemoveFile(const QString& Path) override {
+            return Path == List ? QStringLiteral("read-only file system") : MFileSetSteps::RemoveFile(Path);
+        }
+    };
+    ProjectFixture fx;
+    const QString name = fx.MakeProject(QStringLiteral("road_740e7"));
+    Edit(*fx.Open(name), 5);
+    fx.Main().SaveDeskTop();
+    const QString folder = fx.Main().DeskTopFolder();
+    const auto before = FolderFiles(folder);
+    ListStays steps;
+    steps.List = fx.Main().DeskTopListFile();
+    fx.Main().DeskTop().SetSteps(&steps);
+    fx.Messages.Answers = {No};
+    ASSERT_TRUE(fx.Main().FormClose());
+    const auto* shown = Shown(fx, deskmsg::NotRemoved);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->Args.contains(QStringLiteral("DeskTop.dsk")));
+    EXPECT_EQ(FolderFiles(folder), before);
+    fx.Station.reset();
+    fx.Station = RestartStation(fx);
+    fx.Main().show();
+    TPrjContainer* back = ProjectNamed(fx.Main(), name);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Program().Machine.HeaderWord, 5);
+    fx.Messages.Answers.assign(2, No);
+    fx.Main().FormClose();
 }
 
 // Modules edited to 5 and the drawing changed, a pass copies both; then Save Image on the project's

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -870,4 +871,120 @@ TEST(ProjectFiles, PrjTool) {
         EXPECT_TRUE(r.Err.startsWith(QLatin1String("prjtool: "))) << r.Err.toStdString();
     }
     EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+// A save killed (SIGKILL) at each of its steps by a real process, prjtool copy, with the crash
+// point given by KDS_FILESET_CRASH_AT: the next open, by another process (prjtool info), finds the
+// project whole, old when the cut came before the save's record and new from the record on, with
+// none of the save's hidden files left beside it.
+TEST(ProjectFiles, ASaveKilledAtEachStepOpensOldOrNewWhole) {
+    struct TEnv {
+        ~TEnv() {
+            qunsetenv("KDS_FILESET_CRASH_AT");
+            qunsetenv("KDS_FILESET_STEPS");
+        }
+    } env;
+    const QStringList extensions{QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW")};
+    const auto bytes = [&](const QTemporaryDir& Dir, const QString& Base) {
+        QList<QByteArray> b;
+        for (const QString& e : extensions)
+            b << kdstest::ReadFile(Path(Dir, Base + e));
+        return b;
+    };
+    // The new bytes, as a copy that is not cut writes them.
+    QTemporaryDir refDir;
+    ASSERT_TRUE(refDir.isValid());
+    const QString refIn = SaveNew(refDir, QStringLiteral("in"), 5, 4);
+    ASSERT_EQ(RunPrjTool({QStringLiteral("copy"), refIn, Path(refDir, QStringLiteral("ref.LST"))}).Code, 0);
+    const QList<QByteArray> newBytes = bytes(refDir, QStringLiteral("ref"));
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString in = SaveNew(dir, QStringLiteral("in"), 5, 4);
+        const QString project = SaveNew(dir, QStringLiteral("p"), 3, 2);
+        const QList<QByteArray> oldBytes = bytes(dir, QStringLiteral("p"));
+        const QString steps = Path(dir, QStringLiteral("steps.txt"));
+        qputenv("KDS_FILESET_CRASH_AT", QByteArray::number(k));
+        qputenv("KDS_FILESET_STEPS", QFile::encodeName(steps));
+        const kdstest::ToolResult copy = RunPrjTool({QStringLiteral("copy"), in, project});
+        qunsetenv("KDS_FILESET_CRASH_AT");
+        qunsetenv("KDS_FILESET_STEPS");
+        const QByteArray log = kdstest::ReadFile(steps);
+        QFile::remove(steps);
+        const bool cut = copy.Code != 0;
+        const bool isNew = !cut || log.contains(" record ");
+        const kdstest::ToolResult info = RunPrjTool({QStringLiteral("info"), project});
+        EXPECT_EQ(info.Code, 0) << info.Err.toStdString();
+        EXPECT_TRUE(info.Out.contains(isNew ? QStringLiteral("picture 5x4") : QStringLiteral("picture 3x2")))
+            << info.Out.toStdString();
+        EXPECT_TRUE(bytes(dir, QStringLiteral("p")) == (isNew ? newBytes : oldBytes)) << "new: " << isNew;
+        const QStringList hidden = QDir(dir.path())
+                                       .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                                       .filter(QRegularExpression(QStringLiteral("^\\.")));
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+        if (!cut)
+            break;
+        ASSERT_LT(k, 40) << "the copy never ends";
+    }
+}
+
+// A save over a project, a Save As under a new name and a desktop copy with its stamp beside it, each
+// cut at every step of its set as a crash cuts it (nothing taken back, no temporary removed): the
+// next open finds the project old or new whole as the step says (new from the set's record on), the
+// stamp with its copy, and no hidden file of the cut save.
+TEST(ProjectFiles, ASaveCutAtAnyStepOpensOldOrNewWhole) {
+    struct THookOff {
+        ~THookOff() { SetFileSetHook({}); }
+    } off;
+    enum { Over, SaveAs, Copy };
+    for (const int kind : {Over, SaveAs, Copy}) {
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", cut at " + std::to_string(k));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString old = SaveNew(dir, QStringLiteral("p"), 3, 2);
+            const QString stamp = Path(dir, QStringLiteral("p.OWN"));
+            if (kind == Copy) {
+                auto o = OpenProjectFiles(old);
+                SaveProjectCopy(old, *o->Lists, o->Palette, o->Header, o->Picture, nullptr,
+                                {{stamp, "old stamp"}});
+            }
+            const QString target = kind == SaveAs ? Path(dir, QStringLiteral("q.LST")) : old;
+            auto files = NewProjectFiles(740, 7, 5, 4);
+            bool isNew = false, cut = false;
+            SetFileSetHook([&](const MFileSetStep& Step) {
+                isNew = isNew || Step.What == QLatin1String("record");
+                if (Step.Number == k)
+                    throw EFileSetCrash{Step};
+            });
+            try {
+                if (kind == Copy)
+                    SaveProjectCopy(target, *files->Lists, files->Palette, files->Header, files->Picture,
+                                    nullptr, {{stamp, "new stamp"}});
+                else
+                    SaveProjectFiles(target, *files);
+            } catch (const EFileSetCrash&) {
+                cut = true;
+            }
+            SetFileSetHook({});
+            if (!isNew && kind == SaveAs) {
+                EXPECT_THROW(OpenProjectFiles(target), EProjectFile);
+                for (const char* e : {"q.LST", "q.BMP", "q.JXW"})
+                    EXPECT_FALSE(QFileInfo::exists(Path(dir, QLatin1String(e)))) << e;
+            } else {
+                const auto opened = OpenProjectFiles(target);
+                EXPECT_EQ(opened->Picture.Width(), isNew ? 5 : 3);
+            }
+            if (kind == Copy) {
+                EXPECT_EQ(kdstest::ReadFile(stamp), isNew ? "new stamp" : "old stamp");
+            }
+            const QStringList hidden = QDir(dir.path())
+                                           .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                                           .filter(QRegularExpression(QStringLiteral("^\\.")));
+            EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+            if (!cut)
+                break;
+        }
+    }
 }

@@ -37,6 +37,7 @@
 #include <QTest>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -412,6 +413,66 @@ TEST(Export, ACycleTakesItsLinesOutsideTheRangeAlongAndAFailedWriteKeepsTheOldEn
     SetAppFolder(old);
     EXPECT_EQ(ReadFile(folder + QStringLiteral("cyc.LST")), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+// An entry written over an older one and cut at every step of its set as a crash cuts it: the
+// library's list and the reading of the entry find it old or new whole, as the step says (new from the
+// set's record on), and none of the cut write's hidden files beside it.
+TEST(Export, AnEntryCutAtAnyStepIsListedAndReadOldOrNewWhole) {
+    struct THookOff {
+        ~THookOff() { SetFileSetHook({}); }
+    } off;
+    auto project =
+        BuildProject(QLatin1String(Head) + JacquardRows(1, 4, 1) +
+                     QStringLiteral("S1 Z=1+1 D1\nS2 cycle=5+1 D2\nS3 Z=1+1 D1\nS5 Z=3+1 D1\nS6 Z=1+1 D1\n"));
+    const TBitmap drawing = LinePicture(101, 20, 0x300000);
+    MExportRequest r;
+    r.Name = QStringLiteral("cyc");
+    const QStringList files{QStringLiteral("cyc.mod"), QStringLiteral("cyc.LST"), QStringLiteral("cyc.bmp"),
+                            QStringLiteral("cyc.pt2")};
+    const auto bytes = [&](const QString& Folder) {
+        QList<QByteArray> b;
+        for (const QString& f : files)
+            b << ReadFile(Folder + f);
+        return b;
+    };
+    // The new bytes, as a write that is not cut puts them.
+    QTemporaryDir refDir;
+    r.FromS = r.ToS = 1;
+    ExportLibraryEntryTo(project->Lists, project->Colors, drawing, r, refDir.path() + QStringLiteral("/"),
+                         QStringLiteral("cyc"), false);
+    const QList<QByteArray> newBytes = bytes(refDir.path() + QStringLiteral("/"));
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("cut at " + std::to_string(k));
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/");
+        r.FromS = 2;
+        r.ToS = 3;
+        ExportLibraryEntryTo(project->Lists, project->Colors, drawing, r, folder, QStringLiteral("cyc"),
+                             false);
+        const QList<QByteArray> oldBytes = bytes(folder);
+        r.FromS = r.ToS = 1;
+        bool isNew = false, cut = false;
+        SetFileSetHook([&](const MFileSetStep& Step) {
+            isNew = isNew || Step.What == QLatin1String("record");
+            if (Step.Number == k)
+                throw EFileSetCrash{Step};
+        });
+        try {
+            ExportLibraryEntryTo(project->Lists, project->Colors, drawing, r, folder, QStringLiteral("cyc"),
+                                 true);
+        } catch (const EFileSetCrash&) {
+            cut = true;
+        }
+        SetFileSetHook({});
+        EXPECT_EQ(ListLibraryEntries(folder), QStringList{QStringLiteral("cyc")});
+        EXPECT_NO_THROW(ReadLibraryEntry(folder, QStringLiteral("cyc")));
+        EXPECT_TRUE(bytes(folder) == (isNew ? newBytes : oldBytes)) << "new: " << isNew;
+        EXPECT_TRUE(
+            QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")).isEmpty());
+        if (!cut)
+            break;
+    }
 }
 
 TEST(Export, AnEntryOfARowBeyondTheHeadersLinesStillHasAReadableHeader) {
