@@ -101,7 +101,7 @@ private:
     }
     // The list as the station means it now, in the order its projects were opened: a copy for each
     // project changed since its last save that a pass copied since, its own files for every other
-    // open project but one never named; then the lines another station left that this one carries.
+    // open project but one never named.
     std::vector<Entry> Intended() const {
         std::vector<Entry> list;
         for (std::size_t i : FOrder) {
@@ -111,7 +111,6 @@ private:
             else if (s.Name != NoName)
                 list.push_back({i, {std::nullopt, s.Generation}});
         }
-        list.insert(list.end(), Carried.begin(), Carried.end());
         return list;
     }
     void Saved(Slot& S) {
@@ -121,12 +120,15 @@ private:
         ++S.Generation;
     }
     void Pass(int Failing) {
+        const std::size_t shown = Fx.Messages.Coded.size();
         Fx.Main().SaveDeskTop();
         // The station whose autosave was off takes the folder over at its pass, the other station
-        // gone: it carries the list that station left to its next start.
+        // gone, and brings back what that station's list names as after a crash, beside what it
+        // has open; then it copies.
         if (Off) {
+            SCOPED_TRACE("takeover");
             Off = false;
-            Carried = OnDisk;
+            CheckBroughtBack(BringBack(OnDisk), shown);
         }
         for (int i = 0; i < int(Slots.size()); ++i) {
             Slot& s = Slots[std::size_t(i)];
@@ -140,16 +142,14 @@ private:
     // saved, a project of their own wherever a list another station left names them.
     void LeftUnder(std::size_t Index) {
         const auto named = [Index](const Entry& E) { return E.Slot == Index; };
-        if (std::none_of(OnDisk.begin(), OnDisk.end(), named) &&
-            std::none_of(Carried.begin(), Carried.end(), named))
+        if (std::none_of(OnDisk.begin(), OnDisk.end(), named))
             return;
         Slot& old = NewSlot(Slots[Index].Name);
         old.Saved = old.Value = Slots[Index].Saved;
         old.Generation = Slots[Index].Generation;
-        for (auto* list : {&OnDisk, &Carried})
-            for (Entry& e : *list)
-                if (e.Slot == Index)
-                    e.Slot = std::size_t(&old - Slots.data());
+        for (Entry& e : OnDisk)
+            if (e.Slot == Index)
+                e.Slot = std::size_t(&old - Slots.data());
     }
     void Closed(std::size_t Index) {
         Slots[Index].Open = false;
@@ -177,6 +177,7 @@ private:
         S.Copied.reset();
     }
     std::vector<QString> BringBack(const std::vector<Entry>& List);
+    void CheckBroughtBack(const std::vector<QString>& Named, std::size_t From);
     void Restarted(Totals& Sum);
     void Exit(Totals& Sum);
     void SecondStation();
@@ -188,8 +189,6 @@ private:
     std::vector<Slot> Slots;
     // What the list on the disk names, in its order.
     std::vector<Entry> OnDisk;
-    // The lines of a list another station left, carried by this one to its next start.
-    std::vector<Entry> Carried;
     // The station started while another held the folder: its autosave is off until a pass takes
     // the folder over.
     bool Off = false;
@@ -223,6 +222,29 @@ std::vector<QString> DesignersDay::BringBack(const std::vector<Entry>& List) {
     return named;
 }
 
+// The station holds the model's projects as they were brought back, in the order they opened, and
+// the messages shown since the message From name each project of Named (and none when it is empty).
+void DesignersDay::CheckBroughtBack(const std::vector<QString>& Named, std::size_t From) {
+    for (Slot& s : Slots) {
+        if (!s.Open)
+            continue;
+        TPrjContainer* p = Container(s);
+        ASSERT_NE(p, nullptr) << s.Name.toStdString() << " is missing";
+        EXPECT_EQ(WorkOf(*p), s.Value) << s.Name.toStdString();
+        // Only work that came from a copy is unsaved (or a change made here before): a project
+        // reopened from its own files is as saved.
+        EXPECT_EQ(p->IsModified(), s.Changed) << s.Name.toStdString();
+    }
+    CheckOrder();
+    QString said;
+    for (std::size_t i = From; i < Fx.Messages.Coded.size(); ++i)
+        if (Fx.Messages.Coded[i].Code == 11 && Fx.Messages.Coded[i].SubCode == deskmsg::NotReopened)
+            said += Fx.Messages.Coded[i].Args;
+    EXPECT_EQ(said.isEmpty(), Named.empty()) << said.toStdString();
+    for (const QString& name : Named)
+        EXPECT_TRUE(said.contains(name)) << name.toStdString() << " is not named: " << said.toStdString();
+}
+
 // What the next station finds: each project the list on the disk names, as of its latest work; a
 // copy older than its project's last save is kept and named, its own files open.
 void DesignersDay::Restarted(Totals& Sum) {
@@ -233,30 +255,13 @@ void DesignersDay::Restarted(Totals& Sum) {
         s.Copied.reset();
     }
     FOrder.clear();
-    Carried.clear();
     Off = false;
     const std::vector<QString> named = BringBack(OnDisk);
-    for (Slot& s : Slots) {
-        if (!s.Open)
-            continue;
-        TPrjContainer* p = Container(s);
-        ASSERT_NE(p, nullptr) << s.Name.toStdString() << " is missing";
-        EXPECT_EQ(WorkOf(*p), s.Value) << s.Name.toStdString();
-        // Only work that came from a copy is unsaved: a project reopened from its own files is as
-        // saved.
-        EXPECT_EQ(p->IsModified(), s.Changed) << s.Name.toStdString();
-    }
-    // The next station opens them in the order of the list.
-    CheckOrder();
     Sum.Stale += int(named.size());
     if (named.empty()) {
         EXPECT_TRUE(Fx.Messages.Coded.empty());
-    } else {
-        const auto* m = Shown(Fx, deskmsg::NotReopened);
-        ASSERT_NE(m, nullptr);
-        for (const QString& name : named)
-            EXPECT_TRUE(m->Args.contains(name)) << m->Args.toStdString();
     }
+    CheckBroughtBack(named, 0);
     Fx.Messages.Coded.clear();
     ListWritten();
 }
@@ -311,10 +316,10 @@ void DesignersDay::Exit(Totals& Sum) {
         Closed(order[k]);
     }
     if (closed) {
-        // The exit leaves the lines it carries for the next start, and a station that never held
-        // the folder leaves the list as the other station left it; else nothing of its own.
+        // A station that never held the folder leaves the list as the other station left it; one
+        // that held it leaves nothing to restore.
         if (!Off)
-            OnDisk = Carried;
+            OnDisk.clear();
         if (OnDisk.empty()) {
             const QStringList left = QDir(Fx.Main().DeskTopFolder()).entryList(QDir::Files);
             EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
@@ -400,11 +405,8 @@ void DesignersDay::TakeOver(Totals& Sum) {
         EXPECT_EQ(peer.Command(QStringLiteral("show")), QStringLiteral("ok"));
         // What the other station holds now: the crashed station's projects as it brought them back,
         // then its own project, copied.
-        // A project the list names twice (a line carried beside its own) opens once.
         std::vector<Entry> held;
         for (const Entry& e : OnDisk) {
-            if (std::any_of(held.begin(), held.end(), [&e](const Entry& H) { return H.Slot == e.Slot; }))
-                continue;
             const bool fromCopy = e.Where.Copy && e.Where.Generation == Slots[e.Slot].Generation;
             held.push_back({e.Slot, {fromCopy ? e.Where.Copy : std::nullopt, e.Where.Generation}});
         }
@@ -427,10 +429,13 @@ void DesignersDay::TakeOver(Totals& Sum) {
         s.Copied.reset();
     }
     FOrder.clear();
-    Carried.clear();
     Off = true;
     CheckOrder();
-    EXPECT_TRUE(Fx.Messages.Coded.empty());
+    // Started beside the other, this station names what that station's list holds.
+    const auto* m = Shown(Fx, deskmsg::HeldBeside);
+    ASSERT_NE(m, nullptr);
+    for (const Entry& e : OnDisk)
+        EXPECT_TRUE(m->Args.contains(Slots[e.Slot].Name)) << m->Args.toStdString();
     Fx.Messages.Coded.clear();
 }
 
