@@ -79,7 +79,7 @@ struct Slot {
 };
 
 struct Totals {
-    int Steps = 0, Crashes = 0, Exits = 0, Stale = 0, ReadOnly = 0, TakenOver = 0;
+    int Steps = 0, Crashes = 0, Cut = 0, Exits = 0, Stale = 0, ReadOnly = 0, TakenOver = 0;
 };
 
 class DesignersDay {
@@ -130,6 +130,10 @@ private:
             Off = false;
             CheckBroughtBack(BringBack(OnDisk), shown);
         }
+        Copied(Failing);
+    }
+    // A pass copied every changed project but the one of slot Failing.
+    void Copied(int Failing) {
         for (int i = 0; i < int(Slots.size()); ++i) {
             Slot& s = Slots[std::size_t(i)];
             if (s.Open && i != Failing && s.Changed) {
@@ -179,6 +183,9 @@ private:
     std::vector<QString> BringBack(const std::vector<Entry>& List);
     void CheckBroughtBack(const std::vector<QString>& Named, std::size_t From);
     void Restarted(Totals& Sum);
+    void CutPass(Totals& Sum);
+    void CutSave(Slot& S, Totals& Sum);
+    void CheckNoLeftovers(const QString& Folder);
     void Exit(Totals& Sum);
     void SecondStation();
     void TakeOver(Totals& Sum);
@@ -264,6 +271,84 @@ void DesignersDay::Restarted(Totals& Sum) {
     CheckBroughtBack(named, 0);
     Fx.Messages.Coded.clear();
     ListWritten();
+}
+
+// No temporary, old file or record of a set is left in Folder: every set a crash cut was made whole.
+void DesignersDay::CheckNoLeftovers(const QString& Folder) {
+    const QStringList left = SetLeftovers(Folder);
+    EXPECT_TRUE(left.isEmpty()) << Folder.toStdString() << ": " << left.join(' ').toStdString();
+}
+
+// A crash inside a pass, after any step of the writing of its copies and its list: a copy whose set
+// stood new holds the work the pass copied, and the list names it where the list names that copy
+// (the old list, unless the list's own set stood new); any other copy is the one before the pass.
+void DesignersDay::CutPass(Totals& Sum) {
+    SCOPED_TRACE("crash inside a pass");
+    const QString folder = Fx.Main().DeskTopFolder();
+    const QString listFile = Fx.Main().DeskTopListFile();
+    // Where the list names each copy (its base).
+    std::map<QString, QString> bases;
+    if (QFile::exists(listFile))
+        for (const TDeskTopPair& p : ParseDeskTopList(kdstest::ReadFile(listFile)))
+            bases[p.OwnName] = QFileInfo(p.ReopenName).completeBaseName();
+    const MCut cut = CutInside(Fx, 1 + Draw(24), [this] { Fx.Main().SaveDeskTop(); });
+    const auto sets = cut.Sets();
+    const bool listNew = std::any_of(sets.begin(), sets.end(), [&](const auto& Set) {
+        return WritesBase(Set, folder, QStringLiteral("DeskTop")) && NewAtCut(Set);
+    });
+    if (!cut.Disk || listNew) {
+        Copied(-1);
+        ListWritten();
+    } else {
+        ++Sum.Cut;
+        for (Entry& e : OnDisk) {
+            Slot& s = Slots[e.Slot];
+            const auto base = bases.find(s.Name);
+            if (!e.Where.Copy || base == bases.end())
+                continue;
+            if (std::any_of(sets.begin(), sets.end(), [&](const auto& Set) {
+                    return WritesBase(Set, folder, base->second) && NewAtCut(Set);
+                }))
+                e.Where = {s.Value, s.Generation};
+        }
+    }
+    Crash(Fx, cut.Disk ? &*cut.Disk : nullptr);
+    Restarted(Sum);
+    CheckNoLeftovers(Fx.Main().DeskTopFolder());
+}
+
+// A crash inside a save, after any step of the writing of the project's files and of the list: the
+// project's own files are the new ones when their set stood new, else the old; the list is the
+// new one when its set stood new.
+void DesignersDay::CutSave(Slot& S, Totals& Sum) {
+    SCOPED_TRACE("crash inside a save");
+    const QString folder = Fx.Main().DeskTopFolder();
+    const QString base = QFileInfo(S.Name).completeBaseName();
+    const QString projectFolder = QFileInfo(S.Name).absolutePath();
+    const MCut cut = CutInside(Fx, 1 + Draw(20), [&] { EXPECT_TRUE(Container(S)->SaveProject(S.Name)); });
+    const auto sets = cut.Sets();
+    const auto stoodNew = [&](const QString& Folder, const QString& Base) {
+        return std::any_of(sets.begin(), sets.end(),
+                           [&](const auto& Set) { return WritesBase(Set, Folder, Base) && NewAtCut(Set); });
+    };
+    if (cut.Disk)
+        ++Sum.Cut;
+    if (!cut.Disk || stoodNew(projectFolder, base))
+        Saved(S);
+    if (!cut.Disk || stoodNew(folder, QStringLiteral("DeskTop")))
+        ListWritten();
+    Crash(Fx, cut.Disk ? &*cut.Disk : nullptr);
+    Restarted(Sum);
+    CheckNoLeftovers(Fx.Main().DeskTopFolder());
+    // A project the restart opened from its own files found them whole, and nothing of the cut save
+    // stays beside them.
+    if (S.Open && !S.Changed) {
+        QStringList left = SetLeftovers(projectFolder);
+        left = left.filter(QRegularExpression(QStringLiteral("^\\.") + QRegularExpression::escape(base) +
+                                                  QStringLiteral("\\."),
+                                              QRegularExpression::CaseInsensitiveOption));
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+    }
 }
 
 // A normal exit, the question of each changed project answered in the order asked (the newest
@@ -594,8 +679,18 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
             }
         } else if (action < 84) {
             ++Sum.Crashes;
-            Crash(Fx);
-            Restarted(Sum);
+            // A crash between two steps, or inside the writing of a pass's sets or of a save's.
+            const int kind = Draw(4);
+            const bool changed =
+                std::any_of(Slots.begin(), Slots.end(), [](const Slot& O) { return O.Open && O.Changed; });
+            if (kind == 2 && changed && !Off) {
+                CutPass(Sum);
+            } else if (kind == 3 && s.Open && s.Name != NoName && !Off) {
+                CutSave(s, Sum);
+            } else {
+                Crash(Fx);
+                Restarted(Sum);
+            }
         } else if (action < 88) {
             Exit(Sum);
             listWritten = false;
@@ -641,9 +736,10 @@ void RunSeed(unsigned Seed) {
     Totals sum;
     DesignersDay day(Seed);
     day.Run(StepsOfASeed(), sum);
-    std::printf("desktop model: seed %u, %d steps, %d crashes, %d exits, %d copies kept, %d read-only, %d "
-                "taken over\n",
-                Seed, sum.Steps, sum.Crashes, sum.Exits, sum.Stale, sum.ReadOnly, sum.TakenOver);
+    std::printf(
+        "desktop model: seed %u, %d steps, %d crashes (%d inside a set), %d exits, %d copies kept, %d "
+        "read-only, %d taken over\n",
+        Seed, sum.Steps, sum.Crashes, sum.Cut, sum.Exits, sum.Stale, sum.ReadOnly, sum.TakenOver);
 }
 
 class DeskTopModel : public testing::TestWithParam<unsigned> {};
