@@ -1,16 +1,18 @@
 // A designer's day drawn at random, checked against a plain model of what the designer did: after
 // every crash the next station brings back each project the list on the disk names, as of the later
 // of its last copied pass and its last save; at every step the list names a copy exactly where the
-// model says; a normal exit leaves none of the station's copies and nothing to restore but the work
-// another station left.
+// model says; a normal exit leaves none of the station's copies and nothing to restore (one that
+// never held the folder leaves the other station's list as it stands).
 //
 // The day: open, New Project (never named), edits of the modules or of the drawing alone, edits back
 // to a state an earlier copy holds, passes, a pass whose copy of one project fails, a save while the
 // desktop folder takes no file, saves and Save As (some failing or cancelled), Close
-// answered Yes, No or Cancel, a crash that leaves its lock files behind as a real one does, a normal
+// answered Yes, No or Cancel, a crash that leaves its lock files behind as a real one does (between
+// two steps, or inside the writing of a pass's sets or a save's, after any step), a normal
 // exit (cancelled or not), a second station beside the first, and a second station that takes the
 // folder while the first is down and dies there, leaving its list and a lock that names a process
-// that has gone: the first, started again beside it, takes the folder over at its next pass.
+// that has gone: the first, started again beside it, takes the folder over at its next pass and
+// brings back what that list names.
 //
 // ./test runs a few fixed seeds, one test case each. KDS_DESKTOP_SEEDS=FIRST-LAST (or one seed) adds a
 // test case Soak/DeskTopSoak.* for each seed of the range (run them with --gtest_filter='Soak/*');
