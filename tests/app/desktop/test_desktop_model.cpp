@@ -89,6 +89,7 @@ public:
     explicit DesignersDay(unsigned Seed) : FRandom(Seed) {}
 
     void Run(int Steps, Totals& Sum);
+    int Step() const { return FStep; }
 
 private:
     int Draw(int N) { return int(std::uniform_int_distribution<int>(0, N - 1)(FRandom)); }
@@ -204,6 +205,8 @@ private:
     // The open projects in the order the station opened them.
     std::vector<std::size_t> FOrder;
     int FValue = 100, FRenamed = 0;
+    // The step drawn now (a numbered error the station raised names it).
+    int FStep = 0;
     // The project the second station works on.
     QString FOther;
 };
@@ -534,7 +537,9 @@ void DesignersDay::CheckList(const QString& ListFile) {
         disk.emplace_back(p.OwnName.toStdString(), p.ReopenName != p.OwnName);
     for (const Entry& e : OnDisk)
         model.emplace_back(Slots[e.Slot].Name.toStdString(), e.Where.Copy.has_value());
-    EXPECT_EQ(disk, model) << bytes.toStdString();
+    // (The status bar says why a pass could not copy or list.)
+    EXPECT_EQ(disk, model) << bytes.toStdString()
+                           << (Fx.Station ? "\nnote: " + Fx.Main().DeskTop().NoteText().toStdString() : "");
 }
 
 void DesignersDay::Run(int Steps, Totals& Sum) {
@@ -552,6 +557,7 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
     ReadOnlySteps readOnly;
     for (int step = 0; step < Steps && !testing::Test::HasFatalFailure(); ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step);
+        FStep = step;
         ++Sum.Steps;
         Slot& s = Slots[std::size_t(Draw(int(Slots.size())))];
         const int slotIndex = int(&s - Slots.data());
@@ -737,7 +743,12 @@ void RunSeed(unsigned Seed) {
     SCOPED_TRACE(testing::Message() << "seed " << Seed);
     Totals sum;
     DesignersDay day(Seed);
-    day.Run(StepsOfASeed(), sum);
+    try {
+        day.Run(StepsOfASeed(), sum);
+    } catch (const MException& e) {
+        ADD_FAILURE() << "step " << day.Step() << ": message " << e.Code << " " << e.SubCode << " ("
+                      << e.Args.toStdString() << ")";
+    }
     std::printf(
         "desktop model: seed %u, %d steps, %d crashes (%d inside a set), %d exits, %d copies kept, %d "
         "read-only, %d taken over\n",
