@@ -761,15 +761,18 @@ class DeskTopSoak : public testing::TestWithParam<unsigned> {};
 } // namespace
 
 // Fixed seeds: 53 and 5301 from the start, the seeds that once lost a drawing or a change back to a
-// copied state (3, 7, 18, 20, 23), others, and the seeds a soak once failed on (524, 1066, 1532, 1601,
-// 34, 56, 111, 194).
+// copied state (3, 7, 18, 20, 23), others, the seeds a soak once failed on (524, 1066, 1532, 1601,
+// 34, 56, 111, 194), and three a soak failed on once late in a long process on a loaded machine, which
+// held when run again (306: a pass that listed no copy of a changed project; 413, 422: a save refused
+// with 3603).
 TEST_P(DeskTopModel, ADesignersDayLosesNoWork) {
     RunSeed(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DeskTopModel,
                          testing::Values(53u, 5301u, 3u, 7u, 18u, 20u, 23u, 1u, 2u, 11u, 29u, 42u, 64u, 99u,
-                                         137u, 2026u, 524u, 1066u, 1532u, 1601u, 34u, 56u, 111u, 194u));
+                                         137u, 2026u, 524u, 1066u, 1532u, 1601u, 34u, 56u, 111u, 194u, 306u,
+                                         413u, 422u));
 
 // The soak: a test case for each seed of KDS_DESKTOP_SEEDS, none when it is not set.
 TEST_P(DeskTopSoak, ADesignersDayLosesNoWork) {
