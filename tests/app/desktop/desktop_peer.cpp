@@ -3,7 +3,9 @@
 // each on its standard output. A crash is the test killing it.
 //
 //   desktop_peer APPFOLDER SETTINGSFILE
-//   open PATH | edit PATH VALUE | pass | save PATH | off | value PATH | exit
+//   show | open PATH | edit PATH VALUE | pass | save PATH | off | value PATH | exit
+//
+// show shows the main window, which brings back what the desktop folder's list names.
 
 #include "tests/app/desktop/DeskTopSupport.h"
 #include "tests/support/TestSupport.h"
@@ -53,7 +55,10 @@ int main(int argc, char** argv) {
         const QString command = words.value(0);
         const QString path = words.value(1);
         try {
-            if (command == QStringLiteral("open")) {
+            if (command == QStringLiteral("show")) {
+                main.show();
+                Answer(QStringLiteral("ok"));
+            } else if (command == QStringLiteral("open")) {
                 Answer(main.OpenProjectFile(path) ? QStringLiteral("ok") : QStringLiteral("error"));
             } else if (command == QStringLiteral("edit") && Named(main, path)) {
                 desktoptest::Edit(*Named(main, path), words.value(2).toInt());

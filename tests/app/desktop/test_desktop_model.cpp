@@ -1,13 +1,18 @@
 // A designer's day drawn at random, checked against a plain model of what the designer did: after
 // every crash the next station brings back each project the list on the disk names, as of the later
 // of its last copied pass and its last save; at every step the list names a copy exactly where the
-// model says; a normal exit leaves none of the station's copies and nothing to restore.
+// model says; a normal exit leaves none of the station's copies and nothing to restore (one that
+// never held the folder leaves the other station's list as it stands).
 //
 // The day: open, New Project (never named), edits of the modules or of the drawing alone, edits back
 // to a state an earlier copy holds, passes, a pass whose copy of one project fails, a save while the
 // desktop folder takes no file, saves and Save As (some failing or cancelled), Close
-// answered Yes, No or Cancel, a crash that leaves its lock files behind as a real one does, a normal
-// exit (cancelled or not), and a second station beside the first.
+// answered Yes, No or Cancel, a crash that leaves its lock files behind as a real one does (between
+// two steps, or inside the writing of a pass's sets or a save's, after any step), a normal
+// exit (cancelled or not), a second station beside the first, and a second station that takes the
+// folder while the first is down and dies there, leaving its list and a lock that names a process
+// that has gone: the first, started again beside it, takes the folder over at its next pass and
+// brings back what that list names.
 //
 // ./test runs a few fixed seeds, one test case each. KDS_DESKTOP_SEEDS=FIRST-LAST (or one seed) adds a
 // test case Soak/DeskTopSoak.* for each seed of the range (run them with --gtest_filter='Soak/*');
@@ -19,7 +24,9 @@
 #include "app/project/UNewProj.h"
 #include "ui/button_m.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +63,12 @@ struct Listed {
     int Generation = 0;
 };
 
+// A line of the list: the project (its slot) and what the list says of it.
+struct Entry {
+    std::size_t Slot = 0;
+    Listed Where;
+};
+
 struct Slot {
     QString Name;                   // the project's own name (its project data file), NoName when never named
     bool Open = false;              // open in the station
@@ -68,7 +81,7 @@ struct Slot {
 };
 
 struct Totals {
-    int Steps = 0, Crashes = 0, Exits = 0, Stale = 0, ReadOnly = 0, Seconds = 0;
+    int Steps = 0, Crashes = 0, Cut = 0, Exits = 0, Stale = 0, ReadOnly = 0, TakenOver = 0;
 };
 
 class DesignersDay {
@@ -76,6 +89,7 @@ public:
     explicit DesignersDay(unsigned Seed) : FRandom(Seed) {}
 
     void Run(int Steps, Totals& Sum);
+    int Step() const { return FStep; }
 
 private:
     int Draw(int N) { return int(std::uniform_int_distribution<int>(0, N - 1)(FRandom)); }
@@ -88,17 +102,17 @@ private:
         Slots.back().Name = Name;
         return Slots.back();
     }
-    // The list as the station means it now: a copy for each project changed since its last save
-    // that a pass copied since, its own files for every other open project but one never named.
-    std::map<QString, Listed> Intended() const {
-        std::map<QString, Listed> list;
-        for (const Slot& s : Slots) {
-            if (!s.Open)
-                continue;
+    // The list as the station means it now, in the order its projects were opened: a copy for each
+    // project changed since its last save that a pass copied since, its own files for every other
+    // open project but one never named.
+    std::vector<Entry> Intended() const {
+        std::vector<Entry> list;
+        for (std::size_t i : FOrder) {
+            const Slot& s = Slots[i];
             if (s.Changed && s.Copied)
-                list[s.Name] = {s.Copied, s.Generation};
+                list.push_back({i, {s.Copied, s.Generation}});
             else if (s.Name != NoName)
-                list[s.Name] = {std::nullopt, s.Generation};
+                list.push_back({i, {std::nullopt, s.Generation}});
         }
         return list;
     }
@@ -109,7 +123,20 @@ private:
         ++S.Generation;
     }
     void Pass(int Failing) {
+        const std::size_t shown = Fx.Messages.Coded.size();
         Fx.Main().SaveDeskTop();
+        // The station whose autosave was off takes the folder over at its pass, the other station
+        // gone, and brings back what that station's list names as after a crash, beside what it
+        // has open; then it copies.
+        if (Off) {
+            SCOPED_TRACE("takeover");
+            Off = false;
+            CheckBroughtBack(BringBack(OnDisk), shown);
+        }
+        Copied(Failing);
+    }
+    // A pass copied every changed project but the one of slot Failing.
+    void Copied(int Failing) {
         for (int i = 0; i < int(Slots.size()); ++i) {
             Slot& s = Slots[std::size_t(i)];
             if (s.Open && i != Failing && s.Changed) {
@@ -117,6 +144,19 @@ private:
                 s.CopiedBefore.push_back(s.Value);
             }
         }
+    }
+    // The project of slot Index takes a new name: its files under the old name stay as they were
+    // saved, a project of their own wherever a list another station left names them.
+    void LeftUnder(std::size_t Index) {
+        const auto named = [Index](const Entry& E) { return E.Slot == Index; };
+        if (std::none_of(OnDisk.begin(), OnDisk.end(), named))
+            return;
+        Slot& old = NewSlot(Slots[Index].Name);
+        old.Saved = old.Value = Slots[Index].Saved;
+        old.Generation = Slots[Index].Generation;
+        for (Entry& e : OnDisk)
+            if (e.Slot == Index)
+                e.Slot = std::size_t(&old - Slots.data());
     }
     void Closed(std::size_t Index) {
         Slots[Index].Open = false;
@@ -131,13 +171,10 @@ private:
             model.push_back(Slots[i].Name);
         EXPECT_EQ(station, model);
     }
-    // The list is written: it names the listed projects in the order they are open.
+    // The list is written, unless another station held the folder when this one started.
     void ListWritten() {
-        OnDisk = Intended();
-        FDiskOrder.clear();
-        for (std::size_t i : FOrder)
-            if (OnDisk.contains(Slots[i].Name))
-                FDiskOrder.push_back(i);
+        if (!Off)
+            OnDisk = Intended();
     }
     void Opened(Slot& S, TPrjContainer& P) {
         FOrder.push_back(std::size_t(&S - Slots.data()));
@@ -146,65 +183,177 @@ private:
         S.Changed = false;
         S.Copied.reset();
     }
+    std::vector<QString> BringBack(const std::vector<Entry>& List);
+    void CheckBroughtBack(const std::vector<QString>& Named, std::size_t From);
     void Restarted(Totals& Sum);
+    void CutPass(Totals& Sum);
+    void CutSave(Slot& S, Totals& Sum);
+    void CheckNoLeftovers(const QString& Folder);
     void Exit(Totals& Sum);
     void SecondStation();
-    void CheckList();
+    void TakeOver(Totals& Sum);
+    void CheckList(const QString& ListFile);
 
     std::mt19937 FRandom;
     ProjectFixture Fx;
     std::vector<Slot> Slots;
-    // What the list on the disk names, by own name, and in which order.
-    std::map<QString, Listed> OnDisk;
-    std::vector<std::size_t> FDiskOrder;
+    // What the list on the disk names, in its order.
+    std::vector<Entry> OnDisk;
+    // The station started while another held the folder: its autosave is off until a pass takes
+    // the folder over.
+    bool Off = false;
     // The open projects in the order the station opened them.
     std::vector<std::size_t> FOrder;
     int FValue = 100, FRenamed = 0;
+    // The step drawn now (a numbered error the station raised names it).
+    int FStep = 0;
     // The project the second station works on.
     QString FOther;
 };
+
+// Brings back the projects of List in its order, as a station does that holds the folder: each one
+// not open yet opens as of its latest work, its copy where the list names one its own files were not
+// saved after, else its own files; a copy that is not opened (saved after, or of a project open
+// already) is kept and named. Answers the projects named.
+std::vector<QString> DesignersDay::BringBack(const std::vector<Entry>& List) {
+    std::vector<QString> named;
+    for (const Entry& e : List) {
+        Slot& s = Slots[e.Slot];
+        const Listed& l = e.Where;
+        const bool fromCopy = l.Copy && l.Generation == s.Generation;
+        if (l.Copy && (!fromCopy || s.Open))
+            named.push_back(s.Name);
+        if (s.Open)
+            continue;
+        s.Open = true;
+        s.Value = fromCopy ? *l.Copy : s.Saved;
+        s.Changed = fromCopy;
+        s.Copied = fromCopy ? l.Copy : std::nullopt;
+        FOrder.push_back(e.Slot);
+    }
+    return named;
+}
+
+// The station holds the model's projects as they were brought back, in the order they opened, and
+// the messages shown since the message From name each project of Named (and none when it is empty).
+void DesignersDay::CheckBroughtBack(const std::vector<QString>& Named, std::size_t From) {
+    for (Slot& s : Slots) {
+        if (!s.Open)
+            continue;
+        TPrjContainer* p = Container(s);
+        ASSERT_NE(p, nullptr) << s.Name.toStdString() << " is missing";
+        EXPECT_EQ(WorkOf(*p), s.Value) << s.Name.toStdString();
+        // Only work that came from a copy is unsaved (or a change made here before): a project
+        // reopened from its own files is as saved.
+        EXPECT_EQ(p->IsModified(), s.Changed) << s.Name.toStdString();
+    }
+    CheckOrder();
+    QString said;
+    for (std::size_t i = From; i < Fx.Messages.Coded.size(); ++i)
+        if (Fx.Messages.Coded[i].Code == 11 && Fx.Messages.Coded[i].SubCode == deskmsg::NotReopened)
+            said += Fx.Messages.Coded[i].Args;
+    EXPECT_EQ(said.isEmpty(), Named.empty()) << said.toStdString();
+    for (const QString& name : Named)
+        EXPECT_TRUE(said.contains(name)) << name.toStdString() << " is not named: " << said.toStdString();
+}
 
 // What the next station finds: each project the list on the disk names, as of its latest work; a
 // copy older than its project's last save is kept and named, its own files open.
 void DesignersDay::Restarted(Totals& Sum) {
     SCOPED_TRACE("restart");
-    std::vector<QString> stale;
     for (Slot& s : Slots) {
-        const auto listed = OnDisk.find(s.Name);
-        s.Open = listed != OnDisk.end();
-        if (!s.Open) {
-            s.Changed = false;
-            s.Copied.reset();
-            continue;
-        }
-        const Listed& l = listed->second;
-        if (l.Copy && l.Generation != s.Generation)
-            stale.push_back(s.Name);
-        const bool fromCopy = l.Copy && l.Generation == s.Generation;
-        s.Value = fromCopy ? *l.Copy : s.Saved;
-        s.Changed = fromCopy;
-        s.Copied = fromCopy ? l.Copy : std::nullopt;
-        TPrjContainer* p = Container(s);
-        ASSERT_NE(p, nullptr) << s.Name.toStdString() << " is missing";
-        EXPECT_EQ(WorkOf(*p), s.Value) << s.Name.toStdString();
-        // Only work that came from a copy is unsaved: a project reopened from its own files is as
-        // saved.
-        EXPECT_EQ(p->IsModified(), fromCopy) << s.Name.toStdString();
+        s.Open = false;
+        s.Changed = false;
+        s.Copied.reset();
     }
-    // The next station opens them in the order of the list.
-    FOrder = FDiskOrder;
-    CheckOrder();
-    Sum.Stale += int(stale.size());
-    if (stale.empty()) {
+    FOrder.clear();
+    Off = false;
+    const std::vector<QString> named = BringBack(OnDisk);
+    Sum.Stale += int(named.size());
+    if (named.empty()) {
         EXPECT_TRUE(Fx.Messages.Coded.empty());
-    } else {
-        const auto* m = Shown(Fx, deskmsg::NotReopened);
-        ASSERT_NE(m, nullptr);
-        for (const QString& name : stale)
-            EXPECT_TRUE(m->Args.contains(name)) << m->Args.toStdString();
     }
+    CheckBroughtBack(named, 0);
     Fx.Messages.Coded.clear();
     ListWritten();
+}
+
+// No temporary, old file or record of a set is left in Folder: every set a crash cut was made whole.
+void DesignersDay::CheckNoLeftovers(const QString& Folder) {
+    const QStringList left = SetLeftovers(Folder);
+    EXPECT_TRUE(left.isEmpty()) << Folder.toStdString() << ": " << left.join(' ').toStdString();
+}
+
+// A crash inside a pass, after any step of the writing of its copies and its list: a copy whose set
+// stood new holds the work the pass copied, and the list names it where the list names that copy
+// (the old list, unless the list's own set stood new); any other copy is the one before the pass.
+void DesignersDay::CutPass(Totals& Sum) {
+    SCOPED_TRACE("crash inside a pass");
+    const QString folder = Fx.Main().DeskTopFolder();
+    const QString listFile = Fx.Main().DeskTopListFile();
+    // Where the list names each copy (its base).
+    std::map<QString, QString> bases;
+    if (QFile::exists(listFile))
+        for (const TDeskTopPair& p : ParseDeskTopList(kdstest::ReadFile(listFile)))
+            bases[p.OwnName] = QFileInfo(p.ReopenName).completeBaseName();
+    const MCut cut = CutInside(Fx, 1 + Draw(24), [this] { Fx.Main().SaveDeskTop(); });
+    const auto sets = cut.Sets();
+    const bool listNew = std::any_of(sets.begin(), sets.end(), [&](const auto& Set) {
+        return WritesBase(Set, folder, QStringLiteral("DeskTop")) && NewAtCut(Set);
+    });
+    if (!cut.Disk || listNew) {
+        Copied(-1);
+        ListWritten();
+    } else {
+        ++Sum.Cut;
+        for (Entry& e : OnDisk) {
+            Slot& s = Slots[e.Slot];
+            const auto base = bases.find(s.Name);
+            if (!e.Where.Copy || base == bases.end())
+                continue;
+            if (std::any_of(sets.begin(), sets.end(), [&](const auto& Set) {
+                    return WritesBase(Set, folder, base->second) && NewAtCut(Set);
+                }))
+                e.Where = {s.Value, s.Generation};
+        }
+    }
+    Crash(Fx, cut.Disk ? &*cut.Disk : nullptr);
+    Restarted(Sum);
+    CheckNoLeftovers(Fx.Main().DeskTopFolder());
+}
+
+// A crash inside a save, after any step of the writing of the project's files and of the list: the
+// project's own files are the new ones when their set stood new, else the old; the list is the
+// new one when its set stood new.
+void DesignersDay::CutSave(Slot& S, Totals& Sum) {
+    SCOPED_TRACE("crash inside a save");
+    const QString folder = Fx.Main().DeskTopFolder();
+    const QString base = QFileInfo(S.Name).completeBaseName();
+    const QString projectFolder = QFileInfo(S.Name).absolutePath();
+    const MCut cut = CutInside(Fx, 1 + Draw(20), [&] { EXPECT_TRUE(Container(S)->SaveProject(S.Name)); });
+    const auto sets = cut.Sets();
+    const auto stoodNew = [&](const QString& Folder, const QString& Base) {
+        return std::any_of(sets.begin(), sets.end(),
+                           [&](const auto& Set) { return WritesBase(Set, Folder, Base) && NewAtCut(Set); });
+    };
+    if (cut.Disk)
+        ++Sum.Cut;
+    if (!cut.Disk || stoodNew(projectFolder, base))
+        Saved(S);
+    if (!cut.Disk || stoodNew(folder, QStringLiteral("DeskTop")))
+        ListWritten();
+    Crash(Fx, cut.Disk ? &*cut.Disk : nullptr);
+    Restarted(Sum);
+    CheckNoLeftovers(Fx.Main().DeskTopFolder());
+    // A project the restart opened from its own files found them whole, and nothing of the cut save
+    // stays beside them.
+    if (S.Open && !S.Changed) {
+        QStringList left = SetLeftovers(projectFolder);
+        left = left.filter(QRegularExpression(QStringLiteral("^\\.") + QRegularExpression::escape(base) +
+                                                  QStringLiteral("\\."),
+                                              QRegularExpression::CaseInsensitiveOption));
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+    }
 }
 
 // A normal exit, the question of each changed project answered in the order asked (the newest
@@ -257,13 +406,16 @@ void DesignersDay::Exit(Totals& Sum) {
         Closed(order[k]);
     }
     if (closed) {
-        const QStringList left = QDir(Fx.Main().DeskTopFolder()).entryList(QDir::Files);
-        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
-        OnDisk.clear();
-        FDiskOrder.clear();
-        FOrder.clear();
+        // A station that never held the folder leaves the list as the other station left it; one
+        // that held it leaves nothing to restore.
+        if (!Off)
+            OnDisk.clear();
+        if (OnDisk.empty()) {
+            const QStringList left = QDir(Fx.Main().DeskTopFolder()).entryList(QDir::Files);
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        }
         Crash(Fx);
-        EXPECT_TRUE(Fx.Main().Projects().empty());
+        Restarted(Sum);
     } else {
         for (Slot& o : Slots)
             if (o.Open && Container(o)->IsModified() != o.Changed)
@@ -279,6 +431,9 @@ void DesignersDay::Exit(Totals& Sum) {
 // takes nothing over and removes nothing while the first holds the folder. Now and then it is a
 // station in a process of its own that copies a project of its own and exits or is killed.
 void DesignersDay::SecondStation() {
+    // (While this station's autosave is off, the folder is no one's: a second station takes it.)
+    if (Off)
+        return;
     const QString folder = Fx.Main().DeskTopFolder();
     const auto before = FolderFiles(folder);
     if (Draw(3) == 0) {
@@ -307,22 +462,84 @@ void DesignersDay::SecondStation() {
     EXPECT_EQ(FolderFiles(folder), before);
 }
 
-// The list on the disk names what the model says.
-void DesignersDay::CheckList() {
-    const QString listFile = Fx.Main().DeskTopListFile();
-    const QByteArray bytes = QFile::exists(listFile) ? kdstest::ReadFile(listFile) : QByteArray();
-    const auto pairs = ParseDeskTopList(bytes);
-    for (const auto& [name, listed] : OnDisk) {
-        const auto pair = std::find_if(pairs.begin(), pairs.end(),
-                                       [&name](const TDeskTopPair& P) { return P.OwnName == name; });
-        if (pair == pairs.end()) {
-            ADD_FAILURE() << name.toStdString() << " is not listed: " << bytes.toStdString();
-            continue;
-        }
-        EXPECT_EQ(pair->ReopenName != pair->OwnName, listed.Copy.has_value())
-            << name.toStdString() << ": " << bytes.toStdString();
+// A second station takes the folder and goes: this station crashes; a station in a process of its
+// own starts on the folder, brings back what the crash left and copies a project of its own; this
+// station starts again beside it, its autosave off; the other is killed and leaves its lock, naming a
+// process that has gone, and its list. This station's next pass takes the folder over.
+void DesignersDay::TakeOver(Totals& Sum) {
+    if (Off)
+        return;
+    // (A project never named that a crash brings back is one of each station's: the model keeps
+    // one such project, so the new project is closed first.)
+    Slot& unnamed = Slots[std::size_t(
+        std::find_if(Slots.begin(), Slots.end(), [](const Slot& S) { return S.Name == NoName; }) -
+        Slots.begin())];
+    if (unnamed.Open) {
+        CloseProject(Fx, Container(unnamed), No);
+        Closed(std::size_t(&unnamed - Slots.data()));
+        ListWritten();
     }
-    EXPECT_EQ(pairs.size(), OnDisk.size()) << bytes.toStdString();
+    if (std::any_of(OnDisk.begin(), OnDisk.end(),
+                    [this](const Entry& E) { return Slots[E.Slot].Name == NoName; }))
+        return;
+    ++Sum.TakenOver;
+    const QString listFile = Fx.Main().DeskTopListFile();
+    Slot& other = NewSlot(Fx.MakeProject(QStringLiteral("p%1_740e7").arg(Sum.TakenOver)));
+    other.Saved = other.Value = {SavedValue(other.Name), SavedDrawing(other.Name)};
+    Stop(Fx);
+    {
+        DeskTopPeer peer(Fx.AppPath(), Fx.Dir.filePath(QStringLiteral("peer.ini")));
+        // (Not an assertion: this station starts again whatever the other did.)
+        EXPECT_TRUE(peer.Ready());
+        EXPECT_EQ(peer.Command(QStringLiteral("off")), QStringLiteral("on"));
+        EXPECT_EQ(peer.Command(QStringLiteral("show")), QStringLiteral("ok"));
+        // What the other station holds now: the crashed station's projects as it brought them back,
+        // then its own project, copied.
+        std::vector<Entry> held;
+        for (const Entry& e : OnDisk) {
+            const bool fromCopy = e.Where.Copy && e.Where.Generation == Slots[e.Slot].Generation;
+            held.push_back({e.Slot, {fromCopy ? e.Where.Copy : std::nullopt, e.Where.Generation}});
+        }
+        EXPECT_EQ(peer.Command(QStringLiteral("open ") + other.Name), QStringLiteral("ok"));
+        EXPECT_EQ(peer.Command(QStringLiteral("edit %1 %2").arg(other.Name).arg(++FValue)),
+                  QStringLiteral("ok"));
+        EXPECT_EQ(peer.Command(QStringLiteral("pass")), QStringLiteral("ok"));
+        held.push_back(
+            {std::size_t(&other - Slots.data()), {Work{FValue, other.Saved.Drawing}, other.Generation}});
+        OnDisk = held;
+        CheckList(listFile);
+        Fx.Station = RestartStation(Fx);
+        Fx.Main().show();
+        EXPECT_TRUE(Fx.Main().DeskTop().Off());
+        peer.Kill();
+    }
+    for (Slot& s : Slots) {
+        s.Open = false;
+        s.Changed = false;
+        s.Copied.reset();
+    }
+    FOrder.clear();
+    Off = true;
+    CheckOrder();
+    // Started beside the other, this station names what that station's list holds.
+    const auto* m = Shown(Fx, deskmsg::HeldBeside);
+    ASSERT_NE(m, nullptr);
+    for (const Entry& e : OnDisk)
+        EXPECT_TRUE(m->Args.contains(Slots[e.Slot].Name)) << m->Args.toStdString();
+    Fx.Messages.Coded.clear();
+}
+
+// The list on the disk names what the model says, in its order.
+void DesignersDay::CheckList(const QString& ListFile) {
+    const QByteArray bytes = QFile::exists(ListFile) ? kdstest::ReadFile(ListFile) : QByteArray();
+    std::vector<std::pair<std::string, bool>> disk, model;
+    for (const TDeskTopPair& p : ParseDeskTopList(bytes))
+        disk.emplace_back(p.OwnName.toStdString(), p.ReopenName != p.OwnName);
+    for (const Entry& e : OnDisk)
+        model.emplace_back(Slots[e.Slot].Name.toStdString(), e.Where.Copy.has_value());
+    // (The status bar says why a pass could not copy or list.)
+    EXPECT_EQ(disk, model) << bytes.toStdString()
+                           << (Fx.Station ? "\nnote: " + Fx.Main().DeskTop().NoteText().toStdString() : "");
 }
 
 void DesignersDay::Run(int Steps, Totals& Sum) {
@@ -340,6 +557,7 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
     ReadOnlySteps readOnly;
     for (int step = 0; step < Steps && !testing::Test::HasFatalFailure(); ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step);
+        FStep = step;
         ++Sum.Steps;
         Slot& s = Slots[std::size_t(Draw(int(Slots.size())))];
         const int slotIndex = int(&s - Slots.data());
@@ -438,6 +656,8 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
                 ASSERT_TRUE(p->SaveProjectAs());
                 if (s.Name == NoName)
                     NewSlot(NoName);
+                else
+                    LeftUnder(std::size_t(slotIndex));
                 Slot& renamed = Slots[std::size_t(slotIndex)];
                 renamed.Name = p->GetProjectName();
                 renamed.Generation = 0;
@@ -467,20 +687,33 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
             }
         } else if (action < 84) {
             ++Sum.Crashes;
-            Crash(Fx);
-            Restarted(Sum);
+            // A crash between two steps, or inside the writing of a pass's sets or of a save's.
+            const int kind = Draw(4);
+            const bool changed =
+                std::any_of(Slots.begin(), Slots.end(), [](const Slot& O) { return O.Open && O.Changed; });
+            if (kind == 2 && changed && !Off) {
+                CutPass(Sum);
+            } else if (kind == 3 && s.Open && s.Name != NoName && !Off) {
+                CutSave(s, Sum);
+            } else {
+                Crash(Fx);
+                Restarted(Sum);
+            }
         } else if (action < 88) {
             Exit(Sum);
             listWritten = false;
         } else if (action < 92) {
             SecondStation();
             listWritten = false;
+        } else if (action < 93) {
+            TakeOver(Sum);
+            listWritten = false;
         } else {
             Pass(-1);
         }
         if (listWritten)
             ListWritten();
-        CheckList();
+        CheckList(Fx.Main().DeskTopListFile());
     }
     Fx.Messages.Answers.assign(16, No);
     Fx.Main().FormClose();
@@ -510,9 +743,16 @@ void RunSeed(unsigned Seed) {
     SCOPED_TRACE(testing::Message() << "seed " << Seed);
     Totals sum;
     DesignersDay day(Seed);
-    day.Run(StepsOfASeed(), sum);
-    std::printf("desktop model: seed %u, %d steps, %d crashes, %d exits, %d stale copies, %d read-only\n",
-                Seed, sum.Steps, sum.Crashes, sum.Exits, sum.Stale, sum.ReadOnly);
+    try {
+        day.Run(StepsOfASeed(), sum);
+    } catch (const MException& e) {
+        ADD_FAILURE() << "step " << day.Step() << ": message " << e.Code << " " << e.SubCode << " ("
+                      << e.Args.toStdString() << ")";
+    }
+    std::printf(
+        "desktop model: seed %u, %d steps, %d crashes (%d inside a set), %d exits, %d copies kept, %d "
+        "read-only, %d taken over\n",
+        Seed, sum.Steps, sum.Crashes, sum.Cut, sum.Exits, sum.Stale, sum.ReadOnly, sum.TakenOver);
 }
 
 class DeskTopModel : public testing::TestWithParam<unsigned> {};
@@ -521,15 +761,18 @@ class DeskTopSoak : public testing::TestWithParam<unsigned> {};
 } // namespace
 
 // Fixed seeds: 53 and 5301 from the start, the seeds that once lost a drawing or a change back to a
-// copied state (3, 7, 18, 20, 23), others, and the seeds a soak once failed on (524, 1066, 1532, 1601,
-// 34, 56, 111, 194).
+// copied state (3, 7, 18, 20, 23), others, the seeds a soak once failed on (524, 1066, 1532, 1601,
+// 34, 56, 111, 194), and three a soak failed on once late in a long process on a loaded machine, which
+// held when run again (306: a pass that listed no copy of a changed project; 413, 422: a save refused
+// with 3603).
 TEST_P(DeskTopModel, ADesignersDayLosesNoWork) {
     RunSeed(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DeskTopModel,
                          testing::Values(53u, 5301u, 3u, 7u, 18u, 20u, 23u, 1u, 2u, 11u, 29u, 42u, 64u, 99u,
-                                         137u, 2026u, 524u, 1066u, 1532u, 1601u, 34u, 56u, 111u, 194u));
+                                         137u, 2026u, 524u, 1066u, 1532u, 1601u, 34u, 56u, 111u, 194u, 306u,
+                                         413u, 422u));
 
 // The soak: a test case for each seed of KDS_DESKTOP_SEEDS, none when it is not set.
 TEST_P(DeskTopSoak, ADesignersDayLosesNoWork) {
