@@ -68,7 +68,7 @@ function(kds_build_fast target family)
     # A file of a batch is an included file to the compiler, which then warns of every class whose
     # base or member is of a type in the file's anonymous namespace (a test's fixture): that is
     # sound for a header, not for a file that is compiled once.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 

@@ -153,7 +153,19 @@ struct TPendingFile {
     bool KeptMade = false;
     // Held on the new temporary while the set is written: no repair takes it then.
     TFd Lock;
+    // Held on the old file (and on its copy where it is kept as one) from before it is put aside:
+    // under the temporary's or the kept name it holds the only old bytes, which no repair of the
+    // folder may take for a temporary nobody needs while the set is written.
+    TFd OldLock, KeptLock;
 };
+
+// Holds a shared lock on the file Path in Lock; none where the file cannot be opened or locked (the
+// lock only keeps repairs off: a file system without locks goes without).
+void HoldSharedLock(TFd& Lock, const QByteArray& Path) {
+    Lock.Reset(::open(Path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (Lock.Valid() && ::flock(Lock.Get(), LOCK_SH | LOCK_NB) != 0)
+        Lock.Reset(-1);
+}
 
 // A free hidden name beside File's real file, ending in Ending, passed to Make until it does not
 // answer EEXIST; gives Make's last answer, and the name in Name when Make made it. The name is
@@ -258,6 +270,8 @@ void KeepOld(TPendingFile& File, MFileSetSteps& Steps) {
     const int link = Steps.Link(real, kept);
     const int copy = link == 0 || link == EEXIST ? link : Steps.Copy(real, kept);
     File.KeptMade = link == 0 || copy == 0;
+    if (copy == 0)
+        HoldSharedLock(File.KeptLock, kept);
     if (File.KeptMade)
         return;
     throw EFileSetError(File.Target,
@@ -294,6 +308,8 @@ int PutInPlace(TPendingFile& File, MFileSetSteps& Steps, TStepCount& Count) {
     // none stood, is left to its maker (PlaceNew refuses it).
     const bool old = File.Existed;
     if (old) {
+        if (!File.OldLock.Valid())
+            HoldSharedLock(File.OldLock, real);
         const int error = Steps.Exchange(temporary, real);
         if (error == 0) {
             File.Exchanged = true;

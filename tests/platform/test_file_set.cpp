@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -748,4 +751,76 @@ TEST(FileSetCrash, ASetReachingIntoAnotherFolderIsRepairedThere) {
         if (!cut)
             break;
     }
+}
+
+// A repair of the whole folder running while a set is written there: between its reading of the
+// records and its clearing of the temporaries nobody names, the writer puts its first file in place,
+// so the temporary's name holds the only old bytes. The repair leaves them: the writer, failing at
+// its second file, takes the first back whole.
+TEST(FileSetCrash, ARepairBesideAWriterLeavesTheOldBytesItKeeps) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    kdstest::WriteFile(d + QStringLiteral("/A.LST"), "old a");
+    kdstest::WriteFile(d + QStringLiteral("/A.BMP"), "old b");
+    // A record another set left, cut by a crash: it holds the repair between its two readings.
+    kdstest::WriteFile(d + QStringLiteral("/.Z.LST.0badcafe.set"), "kds-file-set 1\n");
+    std::mutex m;
+    std::condition_variable changed;
+    int phase = 0; // 1: the repair read the records; 2: the writer put its first file; 3: repaired
+    const auto reach = [&](int P) {
+        {
+            const std::lock_guard<std::mutex> l(m);
+            phase = P;
+        }
+        changed.notify_all();
+    };
+    const auto waitFor = [&](int P) {
+        std::unique_lock<std::mutex> l(m);
+        changed.wait(l, [&] { return phase >= P; });
+    };
+    struct TRepairSteps : MFileSetSteps {
+        std::function<void()> OnRecord;
+        QString RemoveFile(const QString& Path) override {
+            if (Path.endsWith(QLatin1String(".set")) && OnRecord) {
+                OnRecord();
+                OnRecord = nullptr;
+            }
+            return MFileSetSteps::RemoveFile(Path);
+        }
+    } repairSteps;
+    repairSteps.OnRecord = [&] {
+        reach(1);
+        waitFor(2);
+    };
+    struct TWriterSteps : MFileSetSteps {
+        std::function<void()> AfterFirst;
+        int Count = 0;
+        int Exchange(const QByteArray& From, const QByteArray& To) override {
+            ++Count;
+            if (Count == 2)
+                return EIO;
+            const int error = MFileSetSteps::Exchange(From, To);
+            if (Count == 1)
+                AfterFirst();
+            return error;
+        }
+    } writerSteps;
+    writerSteps.AfterFirst = [&] {
+        reach(2);
+        waitFor(3);
+    };
+    std::thread repair([&] {
+        (void)RepairFileSets(d, &repairSteps);
+        reach(3);
+    });
+    waitFor(1);
+    EXPECT_THROW(
+        WriteFileSet({{d + QStringLiteral("/A.LST"), "new a"}, {d + QStringLiteral("/A.BMP"), "new b"}},
+                     &writerSteps),
+        EFileSetError);
+    repair.join();
+    EXPECT_EQ(kdstest::ReadFile(d + QStringLiteral("/A.LST")), "old a");
+    EXPECT_EQ(kdstest::ReadFile(d + QStringLiteral("/A.BMP")), "old b");
+    EXPECT_TRUE(kdstest::HiddenFiles(d).filter(QStringLiteral(".A.")).isEmpty())
+        << kdstest::HiddenFiles(d).join(QLatin1Char(' ')).toStdString();
 }
