@@ -34,6 +34,21 @@ KDS_SHOT_SCENE("message-box-damaged",
     return box;
 }
 
+KDS_SHOT_SCENE("message-box-set-cut",
+               "The numbered message box after Open Project on a project whose save a crash cut and whose "
+               "folder refuses the repair: its files, and the file refused with the system's words") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    const QString folder = QStringLiteral("/home/designer/projects/winter 2026/");
+    const QString reason =
+        box->MessageLine(11, 6405, folder + QStringLiteral("abc_740e7.BMP;Read-only file system"));
+    box->PrepareMessage(11, 6401,
+                        folder + QStringLiteral("abc_740e7.LST, ") + folder +
+                            QStringLiteral("abc_740e7.BMP, ") + folder + QStringLiteral("abc_740e7.JXW;") +
+                            reason,
+                        1);
+    return box;
+}
+
 KDS_SHOT_SCENE("message-box-save-path", "The numbered message box asking whether a changed project is saved, "
                                         "naming it by its path") {
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
