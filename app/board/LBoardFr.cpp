@@ -1,5 +1,7 @@
 #include "app/board/LBoardFr.h"
 
+#include "app/files/UProjectFiles.h"
+
 #include "imaging/ImageLimits.h"
 #include "model/UColors.h"
 #include "model/UcstmExp.h"
@@ -279,6 +281,19 @@ void TBoardFormats::NewImage(int Width, int Height) {
 }
 
 void TBoardFormats::SaveImageFile(const QString& FileName, int Format) {
+    try {
+        WriteImageFile(FileName, Format);
+    } catch (const EFileSetError& e) {
+        // An earlier save of the picture a crash cut, which cannot be made whole: the file is left
+        // as it stands and named, in the language shown.
+        if (e.Unrepaired)
+            throw UnrepairedSetError(*e.Unrepaired);
+        throw;
+    }
+    Modified = false;
+}
+
+void TBoardFormats::WriteImageFile(const QString& FileName, int Format) {
     ApplyPaste();
     TBitmap picture = OutgoingPicture();
     if (Format == 1) {
@@ -299,7 +314,6 @@ void TBoardFormats::SaveImageFile(const QString& FileName, int Format) {
         }
         OImageIO.SetAttachedBitmap(nullptr);
     }
-    Modified = false;
 }
 
 void TBoardFormats::ExportPicture(const QString& FileName, bool Mapped) {

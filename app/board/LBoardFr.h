@@ -146,6 +146,8 @@ private:
     // in Params.
     void ReadPicture(const QString& FileName, TBitmap& Picture, TImageIO& IO) const;
     void TakeProcessed(TBitmap&& Picture);
+    // Writes the picture as SaveImageFile says, leaving the modified mark as it is.
+    void WriteImageFile(const QString& FileName, int Format);
 
     TColor FReserved = 0;
     TColor FSubstitute = 0;

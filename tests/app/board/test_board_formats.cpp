@@ -4,9 +4,11 @@
 #include "tests/app/BoardSupport.h"
 
 #include "app/board/LBoardFr.h"
+#include "app/files/UProjectFiles.h"
 #include "imaging/ImageIO.h"
 #include "model/Ucommon.h"
 #include "model/UcstmExp.h"
+#include "tests/support/FileSetCut.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -258,7 +260,21 @@ TEST_F(BoardFormats, FailuresLeaveBoardAndFilesAsTheyWere) {
         {"a canvas above the cell limit", [&] { b.ResizeCanvas(1 << 15, 1 << 14); }, boardmsg::SizeRefused},
         {"a new picture above the cell limit", [&] { b.NewImage(1 << 30, 2); }, boardmsg::SizeRefused},
         {"a save over an old file with no writer", [&] { b.SaveImageFile(Path("old.gif"), 7); }, 0},
+        {"a save over a picture whose last save a crash cut past repair",
+         [&] { b.SaveImageFile(Path("cutsave.bmp"), 1); }, prjmsg::SetCut},
     };
+    // The last save of cutsave.bmp cut after its file was put in place, the file then changed by
+    // hand: neither the new bytes nor the old ones stand.
+    kdstest::WriteFile(Path("cutsave.bmp"), good);
+    {
+        const kdstest::TFileSetHookOff off;
+        SetFileSetHook([](const MFileSetStep& Step) {
+            if (Step.What == QLatin1String("put"))
+                throw EFileSetCrash{Step};
+        });
+        EXPECT_THROW(WriteFileSet({{Path("cutsave.bmp"), "new bytes"}}), EFileSetCrash);
+    }
+    kdstest::WriteFile(Path("cutsave.bmp"), "changed by hand");
     // A read-only folder stops everyone but root.
     if (::geteuid() != 0) {
         cases.push_back({"a save over a file of a read-only folder",
