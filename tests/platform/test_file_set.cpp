@@ -592,12 +592,7 @@ TEST(FileSetCrash, ASetWrittenOverACutOneIsWholeAndTheOpenFindsIt) {
         SCOPED_TRACE("a cut set damaged by hand");
         TFolder f;
         std::vector<MFileWrite> set = f.NewSet();
-        SetFileSetHook([](const MFileSetStep& Step) {
-            if (Step.What == QLatin1String("put"))
-                throw EFileSetCrash{Step};
-        });
-        EXPECT_THROW(WriteFileSet(set), EFileSetCrash);
-        SetFileSetHook({});
+        EXPECT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet(set); }));
         for (const QString& name : Hidden(f.Dir.path()))
             if (name.endsWith(QLatin1String(".tmp")))
                 kdstest::WriteFile(f.Path(name), "changed by hand");
@@ -658,12 +653,7 @@ TEST(FileSetCrash, ASetThatCannotBeMadeWholeIsNamedAndLeftAsItIs) {
     const THookOff off;
     const auto cutAfterFirstPut = [](TFolder& f) {
         std::vector<MFileWrite> set = f.NewSet();
-        SetFileSetHook([](const MFileSetStep& Step) {
-            if (Step.What == QLatin1String("put"))
-                throw EFileSetCrash{Step};
-        });
-        EXPECT_THROW(WriteFileSet(set), EFileSetCrash);
-        SetFileSetHook({});
+        EXPECT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet(set); }));
     };
     {
         SCOPED_TRACE("damaged by hand");

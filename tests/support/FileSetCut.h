@@ -41,6 +41,24 @@ TFileSetCut CutAtStep(int K, F Write) {
     return r;
 }
 
+// Runs Write with its sets cut as their first file is put in place (repairs go on); true when
+// Write was cut there.
+template <typename F>
+bool CutAtFirstPut(F Write) {
+    bool cut = false;
+    SetFileSetHook([](const MFileSetStep& Step) {
+        if (!Step.Repair && Step.What == QLatin1String("put"))
+            throw EFileSetCrash{Step};
+    });
+    try {
+        Write();
+    } catch (const EFileSetCrash&) {
+        cut = true;
+    }
+    SetFileSetHook({});
+    return cut;
+}
+
 // The hidden files of a folder (a cut set's temporaries and record).
 inline QStringList HiddenFiles(const QString& Folder) {
     return QDir(Folder)

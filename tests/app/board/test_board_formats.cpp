@@ -266,14 +266,7 @@ TEST_F(BoardFormats, FailuresLeaveBoardAndFilesAsTheyWere) {
     // The last save of cutsave.bmp cut after its file was put in place, the file then changed by
     // hand: neither the new bytes nor the old ones stand.
     kdstest::WriteFile(Path("cutsave.bmp"), good);
-    {
-        const kdstest::TFileSetHookOff off;
-        SetFileSetHook([](const MFileSetStep& Step) {
-            if (Step.What == QLatin1String("put"))
-                throw EFileSetCrash{Step};
-        });
-        EXPECT_THROW(WriteFileSet({{Path("cutsave.bmp"), "new bytes"}}), EFileSetCrash);
-    }
+    EXPECT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({{Path("cutsave.bmp"), "new bytes"}}); }));
     kdstest::WriteFile(Path("cutsave.bmp"), "changed by hand");
     // A read-only folder stops everyone but root.
     if (::geteuid() != 0) {

@@ -11,6 +11,7 @@
 #include "platform/Bytes.h"
 #include "platform/FileSet.h"
 #include "platform/PlainFile.h"
+#include "tests/support/FileSetCut.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/LangTestSupport.h"
 #include "ui/Umessage.h"
@@ -179,12 +180,7 @@ TEST(FileReasons, EveryReasonReadsInTheLanguageShown) {
          [&] {
              kdstest::WriteFile(lst, goodLst);
              auto files = NewProjectFiles(740, 7, 9, 6);
-             SetFileSetHook([](const MFileSetStep& Step) {
-                 if (Step.What == QLatin1String("put"))
-                     throw EFileSetCrash{Step};
-             });
-             EXPECT_THROW(SaveProjectFiles(lst, *files), EFileSetCrash);
-             SetFileSetHook({});
+             EXPECT_TRUE(kdstest::CutAtFirstPut([&] { SaveProjectFiles(lst, *files); }));
              for (const QString& f :
                   QDir(dir.path()).entryList({QStringLiteral(".r_740e7.*.tmp")}, QDir::Hidden | QDir::Files))
                  kdstest::WriteFile(dir.filePath(f), "changed by hand");
