@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
@@ -887,6 +889,22 @@ std::vector<std::pair<QString, QString>> Matching(const QString& Folder, const Q
     return found;
 }
 
+// The sets repaired since TakeRepairedSets was last called.
+struct TRepairedLog {
+    QMutex Lock;
+    std::vector<MRepairedSet> Sets;
+};
+TRepairedLog& RepairedLog() {
+    static TRepairedLog log;
+    return log;
+}
+
+void NoteRepaired(const QString& Record, const QStringList& Files, bool Finished) {
+    TRepairedLog& log = RepairedLog();
+    const QMutexLocker hold(&log.Lock);
+    log.Sets.push_back({Record, Files, Finished});
+}
+
 // Repairs one record's set.
 class TRepair {
 public:
@@ -995,6 +1013,7 @@ std::optional<MUnrepairedSet> TRepair::Run() {
             if (const QString folder = QFileInfo(name).absolutePath(); !folders.contains(folder))
                 folders << folder;
     QString reason;
+    bool finished = false;
     if (record.State == TRecord::Cut) {
         // Cut while its record was written: no file was put in place. Only new bytes go.
         for (const TRecordEntry& e : record.Entries)
@@ -1035,6 +1054,7 @@ std::optional<MUnrepairedSet> TRepair::Run() {
         if (!forward && !back)
             return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
                           MUnrepairedSet::Mixed);
+        finished = forward;
         for (std::size_t i = 0; i < record.Entries.size(); ++i) {
             const TRecordEntry& e = record.Entries[i];
             bool done = true;
@@ -1060,6 +1080,7 @@ std::optional<MUnrepairedSet> TRepair::Run() {
         return Refused(FRecord, why);
     SyncFolder(FFolder);
     Step(QStringLiteral("done"), FRecord);
+    NoteRepaired(FRecord, Files, finished);
     return std::nullopt;
 }
 
@@ -1144,6 +1165,12 @@ void RepairSetOf(const QString& Path, MFileSetSteps* Steps) {
             return QFileInfo(File).fileName() == real.fileName();
         });
     }
+}
+
+std::vector<MRepairedSet> TakeRepairedSets() {
+    TRepairedLog& log = RepairedLog();
+    const QMutexLocker hold(&log.Lock);
+    return std::exchange(log.Sets, {});
 }
 
 void SetFileSetHook(TFileSetHook Hook) {

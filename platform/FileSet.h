@@ -190,6 +190,19 @@ std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps*
 // from it then.
 void RepairSetOf(const QString& Path, MFileSetSteps* Steps = nullptr);
 
+// A set a crash cut that a repair of this process made whole: its record, the files it names (the
+// names the set uses), and whether it now holds the cut save's files (Finished) or the ones before
+// it (taken back; also a set cut while its record was written, whose save never began).
+struct MRepairedSet {
+    QString Record;
+    QStringList Files;
+    bool Finished = false;
+};
+
+// Every set a repair of this process (any thread) made whole since the last call, in order, and
+// forgets them: the station tells the designer once of each.
+std::vector<MRepairedSet> TakeRepairedSets();
+
 // ---- A seam for tests and test tools: crashes at chosen steps.
 // Every step of writing or repairing a set that changes the disk calls the hook installed here
 // once it is done. A test cuts the set at step k by acting then: throwing EFileSetCrash abandons
