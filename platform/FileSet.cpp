@@ -899,10 +899,10 @@ TRepairedLog& RepairedLog() {
     return log;
 }
 
-void NoteRepaired(const QString& Record, const QStringList& Files, bool Finished) {
+void NoteRepaired(const QString& Record, const QStringList& Files, MRepairedSet::TWay Way) {
     TRepairedLog& log = RepairedLog();
     const QMutexLocker hold(&log.Lock);
-    log.Sets.push_back({Record, Files, Finished});
+    log.Sets.push_back({Record, Files, Way});
 }
 
 // Repairs one record's set.
@@ -919,7 +919,7 @@ public:
 
 private:
     MUnrepairedSet Failed(const QString& Reason, MUnrepairedSet::TWhy Why) const {
-        return {FRecord, Files, Reason, Why, {}, {}};
+        return {FRecord, Files, Reason, Why, {}, {}, {}, {}};
     }
     // The system refused a step on File, in its words.
     MUnrepairedSet Refused(const QString& File, const QString& Words) const {
@@ -928,7 +928,9 @@ private:
                 QStringLiteral("the system refused to change (%1) (%2)").arg(File, Words),
                 MUnrepairedSet::Refused,
                 File,
-                Words};
+                Words,
+                {},
+                {}};
     }
     bool Rename(const QString& From, const QString& To, bool Replace, QString& Reason);
     bool Remove(const QString& Path, QString& Reason);
@@ -1080,7 +1082,7 @@ std::optional<MUnrepairedSet> TRepair::Run() {
         return Refused(FRecord, why);
     SyncFolder(FFolder);
     Step(QStringLiteral("done"), FRecord);
-    NoteRepaired(FRecord, Files, finished);
+    NoteRepaired(FRecord, Files, finished ? MRepairedSet::Finished : MRepairedSet::TakenBack);
     return std::nullopt;
 }
 

@@ -64,6 +64,10 @@ struct MUnrepairedSet {
     TWhy Why = Mixed;
     QString File;
     QString System;
+    // The hidden files that hold the bytes of the cut save (NewBytes) and of the files before it
+    // (OldBytes), as they stand now; empty where the record cannot be read.
+    QStringList NewBytes;
+    QStringList OldBytes;
 };
 
 // A set that could not be written: the file it failed at and the reason. Nothing of the set is in
@@ -190,13 +194,17 @@ std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps*
 // from it then.
 void RepairSetOf(const QString& Path, MFileSetSteps* Steps = nullptr);
 
-// A set a crash cut that a repair of this process made whole: its record, the files it names (the
-// names the set uses), and whether it now holds the cut save's files (Finished) or the ones before
-// it (taken back; also a set cut while its record was written, whose save never began).
+// A set a crash cut that a repair of this process dealt with: its record, the files it names (the
+// names the set uses), and what the folder holds now. Finished: the cut save's files. TakenBack: the
+// files before it (also a set cut while its record was written, whose save never began). Leftover:
+// a hidden temporary of the station's form that no record names and whose bytes differ from the file
+// it stands for (a save cut by a station that kept no records): it is kept (Record names it) and the
+// files open as they stand.
 struct MRepairedSet {
+    enum TWay { Finished, TakenBack, Leftover };
     QString Record;
     QStringList Files;
-    bool Finished = false;
+    TWay Way = Finished;
 };
 
 // Every set a repair of this process (any thread) made whole since the last call, in order, and
