@@ -135,6 +135,8 @@ ShellRun LoadShellRun(const QStringList& Args) {
         RepairProjectSet(files.File);
         if (!files.Picture.isEmpty())
             RepairProjectSet(files.Picture);
+        if (!files.Palette.isEmpty())
+            RepairProjectSet(files.Palette);
         run.Notes = LoadRunFiles(files, *run.Project, ReadPicture);
     } catch (const ERunFiles& e) {
         CannotRun(e.Part == ERunFiles::rfBlank ? QStringLiteral("--blank %1: %2").arg(blank, e.Reason)

@@ -31,8 +31,10 @@
 // size less one pixel, at the screen's resolution, over black or the --background colour) or, with
 // --size, drawn by the metafile player onto a W x H picture; for drawings the tool starts Qt's
 // offscreen platform when no platform is set, so that their text renders without a display. Errors
-// go to stderr, exit 1.
+// go to stderr, exit 1. A picture a crash cut while it was saved is made whole before it is read (or
+// named, "imgtool: FILES: reason" with exit 1, when it cannot be).
 
+#include "app/files/UProjectFiles.h"
 #include "imaging/GIFFilter.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageLimits.h"
@@ -524,6 +526,16 @@ int Scan(int argc, char** argv, TImageIO& io) {
     return 0;
 }
 
+// A picture the station writes in sets, made whole before it is read when a crash cut its last save;
+// one that cannot be made whole is named in the shell loader's form ("FILES: reason").
+void RepairBeforeRead(const QString& Name) {
+    try {
+        RepairProjectSet(Name);
+    } catch (const EProjectFile& e) {
+        throw ToolError((e.File + QStringLiteral(": ") + e.Reason).toStdString());
+    }
+}
+
 int Run(int argc, char** argv) {
     if (argc < 3)
         Usage();
@@ -532,6 +544,11 @@ int Run(int argc, char** argv) {
     TImageIO io;
     if (command == "scan")
         return Scan(argc, argv, io);
+    RepairBeforeRead(in);
+    // An appended TIFF is read too.
+    for (int i = 4; command == "convert" && i < argc; ++i)
+        if (std::strcmp(argv[i], "--append") == 0)
+            RepairBeforeRead(QString::fromLocal8Bit(argv[3]));
     if (command == "convert")
         return Convert(argc, argv, io);
     if (command == "info") {

@@ -36,8 +36,9 @@
 // lsttool --help (or -h) prints the usage on stdout.
 // A file that cannot be read (a folder, pipe or device among them) is reported on stderr; nothing is written
 // and the exit code is 1. An unknown operation or a malformed number exits with 2 before anything runs.
-// A set a crash cut while it was saved is made whole before its files are read (or named, and the
-// exit code is 1, when it cannot be). KDS_FILESET_CRASH_AT and KDS_FILESET_STEPS as for prjtool.
+// A set a crash cut while it was saved is made whole before its files are read, by every command (or
+// named as run names a file it cannot read, "lsttool: FILES: reason", and the exit code is 1, when it
+// cannot be). KDS_FILESET_CRASH_AT and KDS_FILESET_STEPS as for prjtool.
 
 #include "ShellRun.h"
 #include "ToolCatalog.h"
@@ -78,6 +79,15 @@ namespace {
 void LoadProgram(const QString& File, MProgramLists& Program) {
     RepairProjectSet(File);
     LoadMachineFile(File, Program.Machine, Program.Lists());
+}
+
+// The text of an error for stderr after "lsttool: ": a set a crash cut that cannot be made whole in the
+// shell loader's form ("FILES: reason", as run prints it), any other as the catalogue gives it.
+QString ToolErrorText(const Exception& E) {
+    if (const auto* p = dynamic_cast<const EProjectFile*>(&E);
+        p && (p->SubCode == prjmsg::SetCut || p->SubCode == prjmsg::SetCutSave))
+        return p->File + QStringLiteral(": ") + p->Reason;
+    return ErrorText(E);
 }
 
 void Print(FILE* Stream, const QString& Line) {
@@ -705,6 +715,8 @@ int ModHeader(const QStringList& Args) {
     if (Args.size() != 2)
         return Usage();
     try {
+        // An entry a crash cut while it was written is made whole before its header is read.
+        RepairProjectSet(Args[1]);
         QFile f(Args[1]);
         if (!QFileInfo(Args[1]).isFile() || !f.open(QIODevice::ReadOnly))
             throw EModuleFile(modmsg::Unreadable, Args[1], QStringLiteral("no such file"));
@@ -712,7 +724,7 @@ int ModHeader(const QStringList& Args) {
         for (const QString& line : ModuleHeaderLines(h))
             Print(stdout, line);
     } catch (const Exception& e) {
-        Print(stderr, QStringLiteral("lsttool: ") + ErrorText(e));
+        Print(stderr, QStringLiteral("lsttool: ") + ToolErrorText(e));
         return 1;
     }
     return 0;
@@ -805,7 +817,7 @@ int ImportEntry(const QStringList& Args) {
                               .arg(strip.LastS)
                               .arg(strip.NameText()));
     } catch (const Exception& e) {
-        Print(stderr, QStringLiteral("lsttool: ") + ErrorText(e));
+        Print(stderr, QStringLiteral("lsttool: ") + ToolErrorText(e));
         return 1;
     }
     return 0;
@@ -854,7 +866,7 @@ int ExportEntry(const QStringList& Args) {
         for (const QString& line : ModuleHeaderLines(entry.Header))
             Print(stdout, line);
     } catch (const Exception& e) {
-        Print(stderr, QStringLiteral("lsttool: ") + ErrorText(e));
+        Print(stderr, QStringLiteral("lsttool: ") + ToolErrorText(e));
         return 1;
     }
     return 0;
@@ -910,6 +922,9 @@ int main(int argc, char** argv) {
     }
     try {
         return Run(args);
+    } catch (const EProjectFile& e) {
+        const bool set = e.SubCode == prjmsg::SetCut || e.SubCode == prjmsg::SetCutSave;
+        Print(stderr, set ? QStringLiteral("lsttool: ") + ToolErrorText(e) : ErrorText(e));
     } catch (const Exception& e) {
         Print(stderr, ErrorText(e));
     } catch (const std::exception& e) {

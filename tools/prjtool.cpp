@@ -109,6 +109,8 @@ void New(const QStringList& Args) {
         Fail(QStringLiteral("the gauge must lie between 2 and 15, not %1").arg(gauge));
     auto files = NewProjectFiles(model, gauge, width, height);
     if (Args.size() > 5) {
+        // A picture a crash cut while it was saved is made whole before it is read.
+        RepairProjectSet(Args[5]);
         try {
             files->Picture = LoadProjectPicture(Args[5]);
         } catch (const Exception& e) {

@@ -285,9 +285,9 @@ void TBoardFormats::SaveImageFile(const QString& FileName, int Format) {
         WriteImageFile(FileName, Format);
     } catch (const EFileSetError& e) {
         // An earlier save of the picture a crash cut, which cannot be made whole: the file is left
-        // as it stands and named, in the language shown.
+        // as it stands and named, in the language shown, as a save that wrote nothing.
         if (e.Unrepaired)
-            throw UnrepairedSetError(*e.Unrepaired);
+            throw UnrepairedSetError(*e.Unrepaired, true);
         throw;
     }
     Modified = false;

@@ -249,14 +249,38 @@ bool TDeskTopSaver::Lock() {
 bool TDeskTopSaver::TakeOver() {
     if (!FOff)
         return true;
+    const QString host = FHolderHost;
+    const qint64 process = FHolderProcess;
     if (!Lock())
         return false;
     // The station that held the folder has gone: a list it left names work that is nowhere else
     // (its crash, or copies its exit kept for the next start), brought back here as after a crash
     // of this station.
     SetNote(0, {});
+    const std::size_t before = FReadPairs.size();
     BringBack();
+    // The designer is told whose work came into this station, and which projects it was.
+    QStringList projects;
+    for (std::size_t i = before; i < FReadPairs.size(); ++i)
+        if (FReadPairs[i].OwnName != NoName)
+            projects << CatalogueArg(FReadPairs[i].OwnName);
+    if (!projects.isEmpty() && MessageBox)
+        MessageBox->ShowCodeMessage(11, deskmsg::TakenOver,
+                                    CatalogueArg(FFolder) + QLatin1Char(';') +
+                                        CatalogueArg(host.isEmpty() ? QStringLiteral("?") : host) +
+                                        QLatin1Char(';') +
+                                        (process > 0 ? QString::number(process) : QStringLiteral("?")) +
+                                        QLatin1Char(';') + projects.join(QStringLiteral("\r\n")),
+                                    mbOK);
     return true;
+}
+
+QStringList TDeskTopSaver::ListedProjects() const {
+    QStringList names;
+    for (const TDeskTopPair& p : FReadPairs)
+        if (p.OwnName != NoName && !p.OwnName.isEmpty())
+            names << p.OwnName;
+    return names;
 }
 
 void TDeskTopSaver::ResetTicks() {

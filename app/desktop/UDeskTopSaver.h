@@ -59,6 +59,9 @@ constexpr int StampLeftOut = 6421;
 // (folder; host; process; projects, one a line, each with its copy): a station started beside the
 // one that holds the folder names what that station's list keeps there.
 constexpr int HeldBeside = 6422;
+// (folder; host; process; projects, one a line): the station took the folder over from a station that
+// had gone and brought back the projects its list named.
+constexpr int TakenOver = 6841;
 } // namespace deskmsg
 
 // What the autosave needs of the main window.
@@ -110,8 +113,12 @@ public:
     bool Lock();
     // While the autosave is off, takes the folder once the station that held it has gone (each pass
     // tries); true when this station holds the folder. A list the other station left (its crash, or
-    // the copies its exit kept) is brought back then as Restore brings one back at start.
+    // the copies its exit kept) is brought back then as Restore brings one back at start, and the
+    // designer is told (TakenOver) which station's work came and which projects it was.
     bool TakeOver();
+    // The own names of the projects of the lists read at start or at a takeover (the start repairs
+    // their folders).
+    QStringList ListedProjects() const;
     bool Off() const { return FOff; }
     // The status bar's note of the autosave in the current language; empty when there is none.
     QString NoteText() const;

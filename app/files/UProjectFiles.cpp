@@ -1,6 +1,7 @@
 #include "app/files/UProjectFiles.h"
 
 #include "app/fabric/LBoardSh.h"
+#include "app/files/UProjectLock.h"
 #include "imaging/BMPFilt.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageLimits.h"
@@ -8,14 +9,21 @@
 #include "model/UrunFiles.h"
 #include "platform/AppFolder.h"
 #include "platform/Bytes.h"
+#include "transfer/TransferProtocol.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QThread>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 QString CatalogueArg(QString Text) {
@@ -193,40 +201,204 @@ MProjectFiles::MProjectFiles() : Lists(std::make_unique<MProgramLists>()) {}
 
 // ---- Opening.
 
-EProjectFile UnrepairedSetError(const MUnrepairedSet& Set) {
+QString RepairedSetName(const QStringList& Files, const QString& Record) {
+    if (Files.isEmpty())
+        return Record;
+    const QFileInfo first(Files.front());
+    const QString base = BaseNameOf(first.fileName());
+    const bool oneBase = std::all_of(Files.begin(), Files.end(), [&](const QString& F) {
+        const QFileInfo f(F);
+        return f.absolutePath() == first.absolutePath() && BaseNameOf(f.fileName()) == base;
+    });
+    if (oneBase && Files.size() > 1)
+        return QDir(first.absolutePath()).filePath(base);
+    return Files.join(QStringLiteral(", "));
+}
+
+EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
     QString reason = Set.Reason;
-    if (Set.Why == MUnrepairedSet::Mixed)
-        reason = ReasonLine(prjmsg::SetMixed, QString(), reason);
-    else if (Set.Why == MUnrepairedSet::Busy)
-        reason = ReasonLine(prjmsg::SetBusy, QString(), reason);
-    else if (Set.Why == MUnrepairedSet::Damaged)
-        reason = ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(Set.Record), reason);
-    else if (Set.Why == MUnrepairedSet::Refused)
-        reason = ReasonLine(prjmsg::SetRefused,
-                            CatalogueArg(Set.File) + QLatin1Char(';') + CatalogueArg(Set.System), reason);
-    return EProjectFile(prjmsg::SetCut,
-                        Set.Files.isEmpty() ? Set.Record : Set.Files.join(QStringLiteral(", ")), reason);
+    int todo = prjmsg::SetDoMixed;
+    const char* todoEnglish =
+        "Copy the hidden files somewhere safe before anything else is done here: each is named after the file "
+        "it stands for, and together they hold the bytes of both saves.";
+    if (Set.Why == MUnrepairedSet::Mixed) {
+        reason = ReasonLine(prjmsg::SetMixed, QString(),
+                            QStringLiteral("a crash cut a save of them, and neither the files of that save nor "
+                                           "the ones before it are all there"));
+    } else if (Set.Why == MUnrepairedSet::Busy) {
+        reason = ReasonLine(prjmsg::SetBusy, QString(), QStringLiteral("another program is writing them now"));
+        todo = prjmsg::SetDoBusy;
+        todoEnglish = "Wait until the other program has finished saving them, then try again.";
+    } else if (Set.Why == MUnrepairedSet::Damaged) {
+        reason = ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(Set.Record),
+                            QStringLiteral("the hidden record of a save of them (%1) is damaged, so which file "
+                                           "belongs to which save cannot be told")
+                                .arg(CatalogueArg(Set.Record)));
+        todo = prjmsg::SetDoDamaged;
+        todoEnglish = "Keep the record and the hidden files beside it: they may hold the only bytes of a save. "
+                      "Open a copy of the work kept elsewhere, or compare the hidden files by hand.";
+    } else if (Set.Why == MUnrepairedSet::Refused) {
+        reason = ReasonLine(prjmsg::SetRefused, CatalogueArg(Set.File) + QLatin1Char(';') + CatalogueArg(Set.System),
+                            QStringLiteral("a crash cut a save of them, and the system refused to change %1 (%2)")
+                                .arg(CatalogueArg(Set.File), CatalogueArg(Set.System)));
+        todo = prjmsg::SetDoRefused;
+        todoEnglish = "Let the station change the folder (its rights, a full or read-only disk), then try again: "
+                      "the repair then goes on from where it stopped.";
+    }
+    QStringList lines;
+    const auto names = [](const QStringList& Files) {
+        QStringList n;
+        for (const QString& f : Files)
+            n << QFileInfo(f).fileName();
+        return CatalogueArg(n.join(QStringLiteral(", ")));
+    };
+    if (!Set.NewBytes.isEmpty())
+        lines << ReasonLine(prjmsg::SetHiddenNew, names(Set.NewBytes),
+                            QStringLiteral("The save that was cut is held by the hidden files %1.")
+                                .arg(names(Set.NewBytes)));
+    if (!Set.OldBytes.isEmpty())
+        lines << ReasonLine(prjmsg::SetHiddenOld, names(Set.OldBytes),
+                            QStringLiteral("The files before it are held by the hidden files %1.")
+                                .arg(names(Set.OldBytes)));
+    lines << ReasonLine(todo, QString(), QString::fromUtf8(todoEnglish));
+    // A record that names no file (one that cannot be read) is known by the file its name begins with.
+    QStringList files = Set.Files;
+    if (files.isEmpty() && !Set.Record.isEmpty()) {
+        const QFileInfo record(Set.Record);
+        files << QDir(record.absolutePath()).filePath(record.fileName().mid(1).section(QLatin1Char('.'), 0, -3));
+    }
+    EProjectFile e(Saving ? prjmsg::SetCutSave : prjmsg::SetCut, RepairedSetName(files, Set.Record), reason);
+    e.Args += QLatin1Char(';') + CatalogueArg(lines.join(QStringLiteral("\r\n")));
+    return e;
+}
+
+std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder) {
+    if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
+        return {};
+    std::vector<MUnrepairedSet> failed = RepairReceiveFolder(Folder);
+    // The lock of a project whose station has gone names nothing open: it goes, as the temporaries
+    // of a cut save go. One a running station holds (this one's too) stays.
+    const QDir dir(Folder);
+    for (const QFileInfo& f :
+         dir.entryInfoList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (f.isSymLink())
+            continue;
+        QLockFile lock(f.filePath());
+        lock.setStaleLockTime(0);
+        if (TakeStationLock(lock, false))
+            lock.unlock();
+    }
+    return failed;
 }
 
 void RepairProjectSet(const QString& Name) {
     if (Name.isEmpty())
         return;
+    std::optional<EProjectFile> unrepaired;
     try {
         RepairSetOf(Name);
     } catch (const EUnrepairedSet& e) {
-        throw UnrepairedSetError(e.Set);
+        unrepaired = UnrepairedSetError(e.Set);
+    }
+    // Every other cut save of the folder is finished too (a Save As under a name nobody opens), as
+    // far as it can be; a set of it that cannot be made whole is named when it is opened itself.
+    (void)RepairProjectFolder(QFileInfo(Name).absolutePath());
+    if (unrepaired)
+        throw *unrepaired;
+}
+
+void TellRepairedSets() {
+    const std::vector<MRepairedSet> sets = TakeRepairedSets();
+    if (sets.empty() || !MessageBox)
+        return;
+    QStringList finished, back, left;
+    for (const MRepairedSet& s : sets) {
+        if (s.Way == MRepairedSet::Finished)
+            finished << RepairedSetName(s.Files, s.Record);
+        else if (s.Way == MRepairedSet::TakenBack)
+            back << RepairedSetName(s.Files, s.Record);
+        else
+            left << QStringLiteral("%1: %2").arg(RepairedSetName(s.Files, QString()),
+                                                  QFileInfo(s.Record).fileName());
+    }
+    const auto tell = [](int SubCode, QStringList Lines) {
+        if (Lines.isEmpty())
+            return;
+        Lines.removeDuplicates();
+        MessageBox->ShowCodeMessage(prjmsg::Code, SubCode, CatalogueArg(Lines.join(QStringLiteral("\r\n"))), mbOK);
+    };
+    tell(prjmsg::SetsFinished, finished);
+    tell(prjmsg::SetsTakenBack, back);
+    tell(prjmsg::SetsLeftover, left);
+}
+
+namespace {
+// What a reading of a project's files must find unchanged when it ends: each file's identity and the
+// records of the folder (a save of it under way).
+struct TReadStamp {
+    std::vector<qint64> Files;
+    QStringList Records;
+    bool operator==(const TReadStamp&) const = default;
+};
+
+TReadStamp ReadStampOf(const MProjectNames& Names) {
+    TReadStamp stamp;
+    for (const QString& f : {Names.MachineFile, Names.PictureFile, Names.HeaderFile}) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(f).constData(), &st) != 0) {
+            stamp.Files.insert(stamp.Files.end(), {-1, qint64(errno)});
+            continue;
+        }
+        stamp.Files.insert(stamp.Files.end(),
+                           {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+                            qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)});
+    }
+    stamp.Records = QDir(Names.Folder).entryList({QStringLiteral(".*.set")}, QDir::Files | QDir::Hidden | QDir::System,
+                                                 QDir::Name);
+    return stamp;
+}
+
+// A record of the folder names a save of these files under way.
+bool SaveUnderWay(const TReadStamp& Stamp, const MProjectNames& Names) {
+    for (const QString& record : Stamp.Records)
+        for (const QString& f : {Names.MachineFile, Names.PictureFile, Names.HeaderFile})
+            if (record.startsWith(QLatin1Char('.') + QFileInfo(f).fileName() + QLatin1Char('.'), Qt::CaseInsensitive))
+                return true;
+    return false;
+}
+
+void ReadThreeFiles(MProjectFiles& Files);
+} // namespace
+
+std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
+    const MProjectNames names = ProjectNamesOf(Name);
+    if (names.ProgramName.isEmpty())
+        throw EProjectFile(prjmsg::OpenFailed, Name, NoFileName());
+    // Another process may save the project while it is read: a reading that a save began or went on
+    // during is read again, once the save has ended (the repair waits for a record being written).
+    constexpr int Tries = 6;
+    for (int attempt = 1;; ++attempt) {
+        RepairProjectSet(names.MachineFile);
+        auto files = std::make_unique<MProjectFiles>();
+        files->Names = names;
+        const TReadStamp before = ReadStampOf(names);
+        ReadThreeFiles(*files);
+        if (const TReadStamp after = ReadStampOf(names); before == after && !SaveUnderWay(after, names))
+            return files;
+        if (attempt == Tries)
+            throw EProjectFile(prjmsg::OpenFailed, names.HeaderFile,
+                               ReasonLine(prjmsg::ChangedWhileRead, QString(),
+                                          QStringLiteral("the files kept changing while they were read: another "
+                                                         "program is saving them now")));
+        QThread::msleep(20 * attempt);
     }
 }
 
-std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
-    auto files = std::make_unique<MProjectFiles>();
-    if (const MProjectNames cut = ProjectNamesOf(Name); !cut.ProgramName.isEmpty())
-        RepairProjectSet(cut.MachineFile);
-    files->Names = ProjectNamesOf(Name);
-    const MProjectNames& names = files->Names;
-    MProgramLists& lists = *files->Lists;
-    if (names.ProgramName.isEmpty())
-        throw EProjectFile(prjmsg::OpenFailed, Name, NoFileName());
+namespace {
+void ReadThreeFiles(MProjectFiles& Files) {
+    const MProjectNames& names = Files.Names;
+    MProgramLists& lists = *Files.Lists;
+    auto files = &Files;
 
     try {
         LoadMachineFile(names.MachineFile, lists.Machine, lists.Lists());
@@ -254,8 +426,8 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
         }
     }
     MarkOpened(lists);
-    return files;
 }
+} // namespace
 
 // ---- A new project.
 
@@ -365,15 +537,20 @@ MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MP
     files.insert(files.end(), Beside.begin(), Beside.end());
     if (KeepSameFiles) {
         // What a file holds counts only once a set a crash cut there is made whole.
-        for (const MFileWrite& f : files)
-            RepairProjectSet(f.Target);
+        for (const MFileWrite& f : files) {
+            try {
+                RepairSetOf(f.Target);
+            } catch (const EUnrepairedSet& e) {
+                throw UnrepairedSetError(e.Set, true);
+            }
+        }
         std::erase_if(files, [](const MFileWrite& f) { return FileHolds(f.Target, f.Bytes); });
     }
     try {
         WriteFileSet(files, Writer);
     } catch (const EFileSetError& e) {
         if (e.Unrepaired)
-            throw UnrepairedSetError(*e.Unrepaired);
+            throw UnrepairedSetError(*e.Unrepaired, true);
         throw EProjectFile(e.Unsafe ? prjmsg::SaveUnsafe : prjmsg::SaveFailed, e.File, e.Reason);
     }
     return names;

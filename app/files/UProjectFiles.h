@@ -32,15 +32,35 @@ constexpr int NewFailed = 3604;  // (reason): no new project could be made
 // (file;reason): the folder can neither exchange two files nor keep a copy of the old one, so no
 // save there is safe; the old files stay
 constexpr int SaveUnsafe = 4901;
-// (files;reason): the files of a set (a project, a library entry, a desktop copy) were cut by a crash
-// while they were being saved and cannot be made whole; nothing is opened from them
+// (files;reason;hidden files and what to do): a save of a set of files (a project, a library entry,
+// a desktop copy) was not finished and it cannot be made whole; nothing is opened from it
 constexpr int SetCut = 6401;
-// Its reasons: neither the new files nor the old ones are all there; another program is writing
-// them; (record) their record is damaged.
+// Its reasons: a crash cut a save and neither the new files nor the old ones are all there; another
+// program is writing them; (record) the record of their save is damaged; (file;system words) a crash
+// cut a save and the system refused a step of its repair.
 constexpr int SetMixed = 6402;
 constexpr int SetBusy = 6403;
 constexpr int SetRecordDamaged = 6404;
 constexpr int SetRefused = 6405;
+// (files;reason;hidden files and what to do): the same met by a Save: nothing was written, and the
+// work in the window is not saved
+constexpr int SetCutSave = 6830;
+// The lines of the third argument: (hidden files) those that hold the save that was cut; (hidden
+// files) those that hold the files before it; what the designer can do, by reason.
+constexpr int SetHiddenNew = 6831;
+constexpr int SetHiddenOld = 6832;
+constexpr int SetDoMixed = 6833;
+constexpr int SetDoBusy = 6834;
+constexpr int SetDoDamaged = 6835;
+constexpr int SetDoRefused = 6836;
+// What a repair did (TellRepairedSets), each with its sets one a line: a cut save finished; a cut
+// save taken back; (sets with their hidden file) a hidden file of an earlier save kept beside them.
+constexpr int SetsFinished = 6837;
+constexpr int SetsTakenBack = 6838;
+constexpr int SetsLeftover = 6839;
+// The reason an open gives up: the files kept changing while they were read (another program saving
+// them again and again).
+constexpr int ChangedWhileRead = 6840;
 } // namespace prjmsg
 
 // One argument of a catalogue text: its ";" become ",", since the catalogue splits its arguments
@@ -109,15 +129,35 @@ public:
 // the project data file (a missing one gives the default palette). Raises EProjectFile (OpenFailed)
 // naming the file and the reader's reason when the machine file cannot be read or a picture or
 // project data file exists but cannot be read; nothing is returned then.
-// A set of files the crash of a save cut is first made whole (RepairProjectSet).
+// A set of files the crash of a save cut is first made whole (RepairProjectSet). The three files are
+// read again when a save of them began or went on while they were read (their files or the folder's
+// records changed meanwhile), so they never mix two saves; after a few tries the open gives up with
+// OpenFailed (ChangedWhileRead).
 std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name);
 
 // Makes whole the sets of files of Name's base in its folder that a crash cut while they were
 // written (RepairSetOf): every road that opens a project, a library entry or a desktop copy calls it
-// first. Raises EProjectFile (SetCut) naming the set's files when one cannot be made whole.
+// first. Raises EProjectFile (SetCut) naming the set's files when one cannot be made whole. The rest
+// of the folder is made whole too, as far as it can be (RepairProjectFolder).
 void RepairProjectSet(const QString& Name);
-// The message (SetCut, with the reason's own text) naming a set that could not be made whole.
-EProjectFile UnrepairedSetError(const MUnrepairedSet& Set);
+// Makes whole every set of Folder a crash cut (RepairFileSets), removes the folders of receptions a
+// crash cut there once no record is left that could name their files, and the project locks
+// (".<base>.lock") of stations that have gone (no running process holds them). Gives the sets that
+// could not be made whole; an unreadable folder gives none. The Open Project list and the start of
+// the station call it for the folders they show or know.
+std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder);
+// The message naming a set that could not be made whole: SetCut, or SetCutSave for a Save that met
+// it (Saving), with the reason's own text and the hidden files that hold each save.
+EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving = false);
+// Tells the designer once, through the message box in the language shown, of every set a repair of
+// this process dealt with since the last call (TakeRepairedSets): which files, and whether they now
+// hold the save a crash cut (finished) or the files before it (taken back), or which hidden file of
+// an earlier save was kept beside them. Every road that may repair calls it once it is done. Does
+// nothing when there is no message box (the sets are forgotten all the same).
+void TellRepairedSets();
+// The name a set is shown under: its folder and base when its files share one (a project), else its
+// files; its record when it names none.
+QString RepairedSetName(const QStringList& Files, const QString& Record);
 
 // A picture file of any format the station reads, in the drawing's form (24 bits, the reserved
 // colour replaced by its substitute); raises the reader's error.

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <type_traits>
+
 namespace {
 
 // Raises the reader's "Cannot open" error when Name is not a plain file that can be opened; a pipe
@@ -25,11 +27,34 @@ void CheckOpenable(const QString& Name) {
     ReadPlainFileHead(Name, 0);
 }
 
+// Runs one road that may repair cut sets, then tells the designer once what the repairs did, whether
+// the road opened its file or failed (its error is shown after).
+template <typename F>
+auto Telling(F Road) -> decltype(Road()) {
+    try {
+        if constexpr (std::is_void_v<decltype(Road())>) {
+            Road();
+            TellRepairedSets();
+        } else {
+            auto result = Road();
+            TellRepairedSets();
+            return result;
+        }
+    } catch (...) {
+        TellRepairedSets();
+        throw;
+    }
+}
+
 } // namespace
 
 TFileOpener::TFileOpener(MFileOpenerHost& Host, QWidget* Owner) : FHost(Host), FOwner(Owner) {}
 
 void TFileOpener::OpenAnyFile(const QString& FileName) {
+    Telling([&] { OpenAnyFileQuietly(FileName); });
+}
+
+void TFileOpener::OpenAnyFileQuietly(const QString& FileName) {
     // A set a crash cut is made whole before its files are looked at.
     RepairProjectSet(FileName);
     const int type = FileTypeOfName(FileName);
@@ -38,11 +63,11 @@ void TFileOpener::OpenAnyFile(const QString& FileName) {
         const QString folder = QFileInfo(FileName).path();
         const QString list = ResolvePath(folder, BaseNameOf(FileName) + QStringLiteral(".LST"));
         if (IsPlainFile(list))
-            OpenProjectFile(FileName);
+            OpenProjectFileQuietly(FileName);
         else
-            OpenImageFile(FileName, type);
+            OpenImageFileQuietly(FileName, type);
     } else if (type == ftJxw || type == ftLst) {
-        OpenProjectFile(FileName);
+        OpenProjectFileQuietly(FileName);
     }
 }
 
@@ -70,6 +95,10 @@ MBusProject* TFileOpener::FindOpenProject(const QString& FileName) const {
 }
 
 MBusProject* TFileOpener::OpenProjectFile(const QString& FileName) {
+    return Telling([&] { return OpenProjectFileQuietly(FileName); });
+}
+
+MBusProject* TFileOpener::OpenProjectFileQuietly(const QString& FileName) {
     RepairProjectSet(FileName);
     CheckOpenable(FileName);
     if (MBusProject* open = FindOpenProject(FileName)) {
@@ -89,6 +118,10 @@ MBusProject* TFileOpener::OpenProjectFile(const QString& FileName) {
 }
 
 MBusDrawing* TFileOpener::OpenImageFile(const QString& FileName, int FileType) {
+    return Telling([&] { return OpenImageFileQuietly(FileName, FileType); });
+}
+
+MBusDrawing* TFileOpener::OpenImageFileQuietly(const QString& FileName, int FileType) {
     RepairProjectSet(FileName);
     CheckOpenable(FileName);
     return FHost.NewFilledDrawing([&](MBusDrawing& d) {
@@ -127,7 +160,8 @@ MBusProject* TFileOpener::OpenProjectByDialog() {
         } catch (const std::exception&) {
         }
     }
-    if (!dialog->Execute())
+    // The list repairs the folders it shows: what it did is told once the dialog has closed.
+    if (!Telling([&] { return dialog->Execute(); }))
         return nullptr;
     settings.OpenProjectPath = QFileInfo(dialog->FileName).absolutePath();
     FHost.StoreSettings();
@@ -141,7 +175,7 @@ void TFileOpener::TelephoneTransfer() {
         form.ReceiveFolder = WritableFolder(QString());
         QDir().mkpath(form.ReceiveFolder);
         form.OpenDialog1.InitialDir = FHost.Settings().OpenProjectPath;
-        form.ShowModal();
+        Telling([&] { form.ShowModal(); });
         received = form.ReceivedFiles;
     }
     for (const QString& file : received) {

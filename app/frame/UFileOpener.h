@@ -4,7 +4,8 @@
 // picture opens in a drawing of its own unless a machine file of its base name stands beside it; a
 // machine file, a project data file or such a picture opens as a project. A project that is open
 // already is brought forward and given back instead of opened again, so two containers never edit
-// the same files.
+// the same files. Each road makes whole the cut saves it meets and, once done (opened or failed),
+// tells the designer what the repairs did (TellRepairedSets).
 
 #include <QList>
 #include <QString>
@@ -72,6 +73,11 @@ public:
     void TelephoneTransfer();
 
 private:
+    // The roads without the message of what the repairs did: the public ones tell it once at their end.
+    void OpenAnyFileQuietly(const QString& FileName);
+    MBusProject* OpenProjectFileQuietly(const QString& FileName);
+    MBusDrawing* OpenImageFileQuietly(const QString& FileName, int FileType);
+
     MFileOpenerHost& FHost;
     QWidget* FOwner;
 };

@@ -124,6 +124,7 @@ TFormMain::TFormMain(TMainServices Services, QWidget* Parent)
 
 TFormMain::~TFormMain() {
     FTimer.stop();
+    WaitForKnownFolders();
     try {
         if (FCreated)
             FormDestroy();
@@ -441,6 +442,42 @@ void TFormMain::FormShow() {
     FShownOnce = true;
     RestoreDeskTop();
     FOpener.OpenCommandLine(FServices.Arguments);
+    RepairKnownFolders();
+}
+
+void TFormMain::RestoreDeskTop() {
+    FDeskTop->Restore();
+    TellRepairedSets();
+}
+
+void TFormMain::RepairKnownFolders() {
+    if (!FServices.RepairKnownFolders || FKnownFolders)
+        return;
+    QStringList folders;
+    if (!FSettings.OpenProjectPath.isEmpty())
+        folders << QFileInfo(FSettings.OpenProjectPath).absoluteFilePath();
+    for (const QString& project : FDeskTop->ListedProjects())
+        folders << QFileInfo(project).absolutePath();
+    folders.removeDuplicates();
+    if (folders.isEmpty())
+        return;
+    FKnownFolders.reset(QThread::create([folders] {
+        for (const QString& folder : folders) {
+            try {
+                (void)RepairProjectFolder(folder);
+            } catch (...) {
+                // Nothing may leave the thread: a folder that cannot be repaired now is repaired, or
+                // its cut set named, when the designer opens something there.
+            }
+        }
+    }));
+    connect(FKnownFolders.get(), &QThread::finished, this, Guarded([] { TellRepairedSets(); }));
+    FKnownFolders->start(QThread::LowPriority);
+}
+
+void TFormMain::WaitForKnownFolders() {
+    if (FKnownFolders)
+        FKnownFolders->wait();
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event) {
@@ -1343,6 +1380,8 @@ void TFormMain::Timer1Timer() {
     if (!isEnabled() || QApplication::activeModalWidget() || isMinimized())
         return;
     FDeskTop->Tick();
+    // A pass that took the folder over from a station that had gone repaired its copies.
+    TellRepairedSets();
     if (FSettings.AutoHideToolBars)
         HideOrShowToolbars();
 }

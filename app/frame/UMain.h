@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -168,7 +169,15 @@ public:
     void Timer1Timer();
     TDeskTopSaver& DeskTop() { return *FDeskTop; }
     void SaveDeskTop() { FDeskTop->Save(); }
-    void RestoreDeskTop() { FDeskTop->Restore(); }
+    // Reopens the desktop list's projects (TDeskTopSaver::Restore), then tells what the repairs of
+    // their cut saves did.
+    void RestoreDeskTop();
+    // The start's repair of the folders the station knows (the last project folder, the folders of
+    // the desktop list's projects), in a thread of its own so that the start goes on meanwhile; what it
+    // did is told once it has ended. Runs when the services ask for it (RepairKnownFolders).
+    void RepairKnownFolders();
+    // Waits until that repair has ended (tests; the exit).
+    void WaitForKnownFolders();
     void ClearDeskTop() { FDeskTop->Clear(); }
     // A project was saved, opened or closed: the desktop list is written again when what it says
     // changed.
@@ -275,6 +284,7 @@ private:
 
     std::unique_ptr<TDeskTopSaver> FDeskTop;
     TFileOpener FOpener;
+    std::unique_ptr<QThread> FKnownFolders;
     QString FCacheFolder;
     QTimer FTimer;
     bool FTimerBusy = false;

@@ -42,6 +42,9 @@ struct TMainServices {
     std::function<std::unique_ptr<QWidget>(QWidget* Owner)> MakeIntro;
     // Timer1 runs; tests call its handler themselves.
     bool RunTimer = true;
+    // The start makes whole the cut saves of the folders the station knows (RepairKnownFolders), in a
+    // thread of its own: the station sets it; tests that ask for it wait for the thread.
+    bool RepairKnownFolders = false;
     // Import From Scanner: scans into the component's attached bitmap, true when a picture came; by
     // default the component's own acquisition through the scanner's dialog.
     std::function<bool(TImageIO& IO)> AcquireImage;

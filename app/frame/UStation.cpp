@@ -104,6 +104,8 @@ int RunStation(int argc, char** argv) {
     TStationOptions options;
     // The first argument after Qt's own options names a file to open.
     options.Services.Arguments = TApplication::arguments().mid(1);
+    // The start makes whole the cut saves of the folders it knows, beside the designer's first steps.
+    options.Services.RepairKnownFolders = true;
     auto station = StartStation(std::move(options));
     if (!station)
         return 1;

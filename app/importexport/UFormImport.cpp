@@ -230,7 +230,10 @@ template <class TPicker>
 bool TFormImport::ExecuteAt(TPicker& Picker) {
     // The pickers open 10 pixels right of and below the window's top-left corner.
     Picker.SetPlace(pos() + QPoint(10, 10));
-    return Picker.Execute();
+    const bool chosen = Picker.Execute();
+    // Its list made whole the entries a crash cut.
+    TellRepairedSets();
+    return chosen;
 }
 
 bool TFormImport::ImportEntry(const MImportPlacement& Placement) {
@@ -251,6 +254,8 @@ bool TFormImport::ImportEntry(const MImportPlacement& Placement) {
     pnlWait->setVisible(false);
     RefreshDrawing();
     RefreshStripList();
+    // The entry's files a crash cut were made whole before they were read: the designer is told.
+    TellRepairedSets();
     return done;
 }
 

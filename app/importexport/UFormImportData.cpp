@@ -1,6 +1,7 @@
 #include "app/importexport/UFormImportData.h"
 
 #include "app/board/UPictureDialogs.h"
+#include "app/files/UProjectFiles.h"
 #include "app/library/ULibFiles.h"
 #include "editors/FormParts.h"
 #include "editors/NumEdit_m.h"
@@ -12,6 +13,7 @@
 #include "ui/label_m.h"
 #include "ui/panel_m.h"
 
+#include <QDir>
 #include <QImage>
 #include <QListWidget>
 #include <QPixmap>
@@ -130,7 +132,7 @@ void TFormImportData::SetFolder(const QString& Folder) {
 void TFormImportData::Refresh() {
     const QSignalBlocker quiet(LbxStripes);
     LbxStripes->clear();
-    LbxStripes->addItems(ListLibraryEntries(FFolder));
+    LbxStripes->addItems(ListLibraryEntries(FFolder, &FLeftOut));
     ClearSelectionState();
 }
 
@@ -209,6 +211,13 @@ void TFormImportData::DeleteSelected() {
 
 bool TFormImportData::Execute() {
     FAccepted = false;
+    // An entry a crash cut past repair is not listed: the designer is told which, and why, before
+    // the list is shown.
+    if (!FLeftOut.isEmpty() && MessageBox)
+        MessageBox->ShowCodeMessage(11, LeftOutMessage,
+                                    CatalogueArg(FLeftOut.join(QStringLiteral("\r\n"))) + QLatin1Char(';') +
+                                        CatalogueArg(QDir::toNativeSeparators(FFolder)),
+                                    mbOK);
     ShowModal();
     return FAccepted && !SelectedName().isEmpty();
 }

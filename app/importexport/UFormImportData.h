@@ -8,6 +8,8 @@
 #include "model/UModHeader.h"
 #include "ui/ModalForm.h"
 
+#include <QStringList>
+
 #include <functional>
 
 class MButton;
@@ -66,8 +68,12 @@ public:
     // entry that could not be removed are named after it left the list.
     void DeleteSelected();
 
-    // Shows the picker modally: true when OK closed it with an entry selected.
+    // Shows the picker modally: true when OK closed it with an entry selected. Entries the list left
+    // out, a crash having cut them past repair, are named first (LeftOutMessage).
     bool Execute();
+    // (entries with their reasons, one a line; folder): the entries left out of the list.
+    static constexpr int LeftOutMessage = 6842;
+    QStringList LeftOut() const { return FLeftOut; }
     bool Accepted() const { return FAccepted; }
     // The selected entry's base name, and the folder followed by it (empty without a selection).
     QString SelectedName() const;
@@ -89,4 +95,6 @@ private:
 
     QString FFolder;
     bool FAccepted = false;
+    // The entries the last listing left out, "<base>: <reason>".
+    QStringList FLeftOut;
 };

@@ -154,17 +154,25 @@ QString DefaultFolder() {
     return Folder(QStringLiteral("Export/Default"));
 }
 
-QStringList ListLibraryEntries(const QString& Folder) {
+QStringList ListLibraryEntries(const QString& Folder, QStringList* LeftOut) {
     // The entries a crash cut are made whole first. One that cannot be is left out: its files may
     // mix two writings, and nothing is read from them (opening it by its name names it).
     QStringList unrepaired;
+    if (LeftOut)
+        LeftOut->clear();
     for (const MUnrepairedSet& u : RepairFileSets(Folder)) {
         QStringList files = u.Files;
         // A record that names no file is known by the file its name begins with.
         if (files.isEmpty())
             files << QFileInfo(u.Record).fileName().mid(1).section(QLatin1Char('.'), 0, -3);
+        QStringList bases;
         for (const QString& f : files)
-            unrepaired << BaseNameOf(QFileInfo(f).fileName());
+            bases << BaseNameOf(QFileInfo(f).fileName());
+        bases.removeDuplicates();
+        unrepaired << bases;
+        if (LeftOut)
+            for (const QString& b : bases)
+                *LeftOut << QStringLiteral("%1: %2").arg(b, UnrepairedSetError(u).Reason);
     }
     QStringList entries;
     for (const QString& name : PlainFiles(Folder)) {

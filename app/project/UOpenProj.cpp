@@ -1,5 +1,6 @@
 #include "app/project/UOpenProj.h"
 
+#include "app/files/UProjectFiles.h"
 #include "app/project/UNewProj.h"
 #include "model/Ucommon.h"
 #include "model/UprojInfo.h"
@@ -180,6 +181,11 @@ void TFormOpenProj::FolderActivated(QListWidgetItem* Item) {
 void TFormOpenProj::ReadFiles() {
     const QListWidgetItem* selected = FileListBox1->currentItem();
     const QString keep = selected ? selected->text() : QString();
+    // The saves of the folder a crash cut are made whole before it is listed, so a finished Save As
+    // is listed and a taken-back one is not (what the repair did is told once the dialog has closed).
+    // One that cannot be made whole is named when it is opened.
+    if (isVisible())
+        (void)RepairProjectFolder(FDirectory);
     FileListBox1->clear();
     const QDir folder(FDirectory);
     for (const QString& name : folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))

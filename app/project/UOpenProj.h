@@ -42,7 +42,8 @@ public:
     // Takes the mask from a filter "Description|mask".
     void SetFileMask(const QString& Filter);
     QString FileMask() const { return FMask; }
-    // Reads the folder's files again and narrows them by the two lists.
+    // Reads the folder's files again and narrows them by the two lists. While the dialog is shown, the
+    // saves of the folder a crash cut are made whole first (RepairProjectFolder).
     void ReadFiles();
     // Removes the files whose names do not end in a machine and gauge the lists choose.
     void FilterMachineFiles();

@@ -348,8 +348,24 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 6003}] = 1;
     expected[{11, 6004}] = 0;
     expected[{11, 6005}] = 0;
-    // A set of files a crash cut that cannot be made whole: its files and the reason.
-    expected[{11, 6401}] = 2;
+    // A set of files whose save was not finished and that cannot be made whole, met by an open or a
+    // save: its files, the reason, and the hidden files that hold each save with what can be done.
+    expected[{11, 6401}] = 3;
+    expected[{11, 6830}] = 3;
+    expected[{11, 6831}] = 1;
+    expected[{11, 6832}] = 1;
+    for (int sub = 6833; sub <= 6836; ++sub)
+        expected[{11, sub}] = 0;
+    // What a repair did: the sets finished, taken back, or with a hidden file kept, one a line; an
+    // open that gave up because the files kept changing.
+    for (int sub = 6837; sub <= 6839; ++sub)
+        expected[{11, sub}] = 1;
+    expected[{11, 6840}] = 0;
+    // The takeover of a desktop folder from a station that had gone: the folder, its computer and
+    // process, and the projects brought back.
+    expected[{11, 6841}] = 4;
+    // The library entries the import picker leaves out, each with its reason, and their folder.
+    expected[{11, 6842}] = 2;
     expected[{11, 6402}] = 0;
     expected[{11, 6403}] = 0;
     expected[{11, 6404}] = 1;

@@ -3,6 +3,7 @@
 #include "tools/shots/Shots.h"
 #include "tools/shots/WindowFrame.h"
 
+#include "app/files/UProjectFiles.h"
 #include "platform/AppFolder.h"
 #include "ui/Umessage.h"
 
@@ -34,17 +35,97 @@ KDS_SHOT_SCENE("message-box-damaged",
     return box;
 }
 
+namespace {
+// The message of a set that cannot be made whole as the project files make it, in the box's language.
+std::unique_ptr<TMessageBox> UnrepairedBox(const MUnrepairedSet& Set, bool Saving) {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    MMessageService* shown = MessageBox;
+    MessageBox = box.get();
+    const EProjectFile e = UnrepairedSetError(Set, Saving);
+    MessageBox = shown;
+    box->PrepareMessage(e.Code, e.SubCode, e.Args, 1);
+    return box;
+}
+
+MUnrepairedSet CutSet(MUnrepairedSet::TWhy Why) {
+    const QString folder = QStringLiteral("/home/designer/projects/winter 2026/");
+    MUnrepairedSet set;
+    set.Why = Why;
+    set.Record = folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.set");
+    for (const char* ext : {".LST", ".BMP", ".JXW"}) {
+        set.Files << folder + QStringLiteral("abc_740e7") + QLatin1String(ext);
+        set.NewBytes << folder + QStringLiteral(".abc_740e7") + QLatin1String(ext) + QStringLiteral(".3fa9c01d.tmp");
+    }
+    set.OldBytes << folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.old");
+    set.File = set.Files[1];
+    set.System = QStringLiteral("Read-only file system");
+    return set;
+}
+} // namespace
+
 KDS_SHOT_SCENE("message-box-set-cut",
                "The numbered message box after Open Project on a project whose save a crash cut and whose "
-               "folder refuses the repair: its files, and the file refused with the system's words") {
+               "folder refuses the repair: the project, the file refused with the system's words, the hidden "
+               "files that hold each save and what the designer can do") {
+    return UnrepairedBox(CutSet(MUnrepairedSet::Refused), false);
+}
+
+KDS_SHOT_SCENE("message-box-set-mixed",
+               "The numbered message box after Open Project on a project whose save a crash cut and whose hidden "
+               "files were changed by hand: neither save is whole, which hidden files hold which save") {
+    return UnrepairedBox(CutSet(MUnrepairedSet::Mixed), false);
+}
+
+KDS_SHOT_SCENE("message-box-set-busy",
+               "The numbered message box after Open Project on a project another program is saving now: no "
+               "crash is named, wait and try again") {
+    MUnrepairedSet set = CutSet(MUnrepairedSet::Busy);
+    set.NewBytes.clear();
+    set.OldBytes.clear();
+    return UnrepairedBox(set, false);
+}
+
+KDS_SHOT_SCENE("message-box-set-damaged",
+               "The numbered message box after Open Project on a project whose save record is damaged: the "
+               "project is named by the record's first file, the record itself in the reason") {
+    MUnrepairedSet set = CutSet(MUnrepairedSet::Damaged);
+    set.Files.clear();
+    set.NewBytes.clear();
+    set.OldBytes.clear();
+    return UnrepairedBox(set, false);
+}
+
+KDS_SHOT_SCENE("message-box-set-cut-save",
+               "The numbered message box after Save on a project an earlier save of which a crash cut past "
+               "repair: titled as a save, the work in the window not saved, Save As elsewhere keeps it") {
+    return UnrepairedBox(CutSet(MUnrepairedSet::Mixed), true);
+}
+
+KDS_SHOT_SCENE("message-box-sets-repaired",
+               "The numbered message box after an open that finished the cut saves of two projects of "
+               "its folder, one a line") {
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    const QString folder = QStringLiteral("/home/designer/projects/winter 2026/");
-    const QString reason =
-        box->MessageLine(11, 6405, folder + QStringLiteral("abc_740e7.BMP;Read-only file system"));
-    box->PrepareMessage(11, 6401,
-                        folder + QStringLiteral("abc_740e7.LST, ") + folder +
-                            QStringLiteral("abc_740e7.BMP, ") + folder + QStringLiteral("abc_740e7.JXW;") +
-                            reason,
+    box->PrepareMessage(11, 6837,
+                        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7\r\n"
+                                       "/home/designer/projects/winter 2026/new name_740e7"),
+                        1);
+    return box;
+}
+
+KDS_SHOT_SCENE("message-box-sets-taken-back",
+               "The numbered message box after an open that took back a cut save: the project holds the "
+               "files before it") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(11, 6838, QStringLiteral("/home/designer/projects/winter 2026/abc_740e7"), 1);
+    return box;
+}
+
+KDS_SHOT_SCENE("message-box-sets-leftover",
+               "The numbered message box after an open that kept a hidden file of an earlier save, with "
+               "the project and the hidden file's name") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(11, 6839,
+                        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7: .abc_740e7.BMP.91c2ee07.tmp"),
                         1);
     return box;
 }

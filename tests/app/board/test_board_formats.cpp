@@ -261,7 +261,7 @@ TEST_F(BoardFormats, FailuresLeaveBoardAndFilesAsTheyWere) {
         {"a new picture above the cell limit", [&] { b.NewImage(1 << 30, 2); }, boardmsg::SizeRefused},
         {"a save over an old file with no writer", [&] { b.SaveImageFile(Path("old.gif"), 7); }, 0},
         {"a save over a picture whose last save a crash cut past repair",
-         [&] { b.SaveImageFile(Path("cutsave.bmp"), 1); }, prjmsg::SetCut},
+         [&] { b.SaveImageFile(Path("cutsave.bmp"), 1); }, prjmsg::SetCutSave},
     };
     // The last save of cutsave.bmp cut after its file was put in place, the file then changed by
     // hand: neither the new bytes nor the old ones stand.
