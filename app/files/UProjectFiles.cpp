@@ -218,32 +218,38 @@ QString RepairedSetName(const QStringList& Files, const QString& Record) {
 EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
     QString reason = Set.Reason;
     int todo = prjmsg::SetDoMixed;
-    const char* todoEnglish =
-        "Copy the hidden files somewhere safe before anything else is done here: each is named after the file "
-        "it stands for, and together they hold the bytes of both saves.";
+    const char* todoEnglish = "Copy the hidden files somewhere safe before anything else is done here: each "
+                              "is named after the file "
+                              "it stands for, and together they hold the bytes of both saves.";
     if (Set.Why == MUnrepairedSet::Mixed) {
-        reason = ReasonLine(prjmsg::SetMixed, QString(),
-                            QStringLiteral("a crash cut a save of them, and neither the files of that save nor "
-                                           "the ones before it are all there"));
+        reason =
+            ReasonLine(prjmsg::SetMixed, QString(),
+                       QStringLiteral("a crash cut a save of them, and neither the files of that save nor "
+                                      "the ones before it are all there"));
     } else if (Set.Why == MUnrepairedSet::Busy) {
-        reason = ReasonLine(prjmsg::SetBusy, QString(), QStringLiteral("another program is writing them now"));
+        reason =
+            ReasonLine(prjmsg::SetBusy, QString(), QStringLiteral("another program is writing them now"));
         todo = prjmsg::SetDoBusy;
         todoEnglish = "Wait until the other program has finished saving them, then try again.";
     } else if (Set.Why == MUnrepairedSet::Damaged) {
-        reason = ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(Set.Record),
-                            QStringLiteral("the hidden record of a save of them (%1) is damaged, so which file "
-                                           "belongs to which save cannot be told")
-                                .arg(CatalogueArg(Set.Record)));
+        reason =
+            ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(Set.Record),
+                       QStringLiteral("the hidden record of a save of them (%1) is damaged, so which file "
+                                      "belongs to which save cannot be told")
+                           .arg(CatalogueArg(Set.Record)));
         todo = prjmsg::SetDoDamaged;
-        todoEnglish = "Keep the record and the hidden files beside it: they may hold the only bytes of a save. "
-                      "Open a copy of the work kept elsewhere, or compare the hidden files by hand.";
+        todoEnglish =
+            "Keep the record and the hidden files beside it: they may hold the only bytes of a save. "
+            "Open a copy of the work kept elsewhere, or compare the hidden files by hand.";
     } else if (Set.Why == MUnrepairedSet::Refused) {
-        reason = ReasonLine(prjmsg::SetRefused, CatalogueArg(Set.File) + QLatin1Char(';') + CatalogueArg(Set.System),
-                            QStringLiteral("a crash cut a save of them, and the system refused to change %1 (%2)")
-                                .arg(CatalogueArg(Set.File), CatalogueArg(Set.System)));
+        reason = ReasonLine(
+            prjmsg::SetRefused, CatalogueArg(Set.File) + QLatin1Char(';') + CatalogueArg(Set.System),
+            QStringLiteral("a crash cut a save of them, and the system refused to change %1 (%2)")
+                .arg(CatalogueArg(Set.File), CatalogueArg(Set.System)));
         todo = prjmsg::SetDoRefused;
-        todoEnglish = "Let the station change the folder (its rights, a full or read-only disk), then try again: "
-                      "the repair then goes on from where it stopped.";
+        todoEnglish =
+            "Let the station change the folder (its rights, a full or read-only disk), then try again: "
+            "the repair then goes on from where it stopped.";
     }
     QStringList lines;
     const auto names = [](const QStringList& Files) {
@@ -253,19 +259,20 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
         return CatalogueArg(n.join(QStringLiteral(", ")));
     };
     if (!Set.NewBytes.isEmpty())
-        lines << ReasonLine(prjmsg::SetHiddenNew, names(Set.NewBytes),
-                            QStringLiteral("The save that was cut is held by the hidden files %1.")
-                                .arg(names(Set.NewBytes)));
+        lines << ReasonLine(
+            prjmsg::SetHiddenNew, names(Set.NewBytes),
+            QStringLiteral("The save that was cut is held by the hidden files %1.").arg(names(Set.NewBytes)));
     if (!Set.OldBytes.isEmpty())
-        lines << ReasonLine(prjmsg::SetHiddenOld, names(Set.OldBytes),
-                            QStringLiteral("The files before it are held by the hidden files %1.")
-                                .arg(names(Set.OldBytes)));
+        lines << ReasonLine(
+            prjmsg::SetHiddenOld, names(Set.OldBytes),
+            QStringLiteral("The files before it are held by the hidden files %1.").arg(names(Set.OldBytes)));
     lines << ReasonLine(todo, QString(), QString::fromUtf8(todoEnglish));
     // A record that names no file (one that cannot be read) is known by the file its name begins with.
     QStringList files = Set.Files;
     if (files.isEmpty() && !Set.Record.isEmpty()) {
         const QFileInfo record(Set.Record);
-        files << QDir(record.absolutePath()).filePath(record.fileName().mid(1).section(QLatin1Char('.'), 0, -3));
+        files << QDir(record.absolutePath())
+                     .filePath(record.fileName().mid(1).section(QLatin1Char('.'), 0, -3));
     }
     EProjectFile e(Saving ? prjmsg::SetCutSave : prjmsg::SetCut, RepairedSetName(files, Set.Record), reason);
     e.Args += QLatin1Char(';') + CatalogueArg(lines.join(QStringLiteral("\r\n")));
@@ -307,25 +314,39 @@ void RepairProjectSet(const QString& Name) {
         throw *unrepaired;
 }
 
+namespace {
+QString& UntoldFolder() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void SetUntoldFolder(const QString& Folder) {
+    UntoldFolder() = Folder.isEmpty() ? QString() : QFileInfo(Folder).absoluteFilePath();
+}
+
 void TellRepairedSets() {
     const std::vector<MRepairedSet> sets = TakeRepairedSets();
     if (sets.empty() || !MessageBox)
         return;
     QStringList finished, back, left;
     for (const MRepairedSet& s : sets) {
+        if (!UntoldFolder().isEmpty() && QFileInfo(s.Record).absolutePath() == UntoldFolder())
+            continue;
         if (s.Way == MRepairedSet::Finished)
             finished << RepairedSetName(s.Files, s.Record);
         else if (s.Way == MRepairedSet::TakenBack)
             back << RepairedSetName(s.Files, s.Record);
         else
             left << QStringLiteral("%1: %2").arg(RepairedSetName(s.Files, QString()),
-                                                  QFileInfo(s.Record).fileName());
+                                                 QFileInfo(s.Record).fileName());
     }
     const auto tell = [](int SubCode, QStringList Lines) {
         if (Lines.isEmpty())
             return;
         Lines.removeDuplicates();
-        MessageBox->ShowCodeMessage(prjmsg::Code, SubCode, CatalogueArg(Lines.join(QStringLiteral("\r\n"))), mbOK);
+        MessageBox->ShowCodeMessage(prjmsg::Code, SubCode, CatalogueArg(Lines.join(QStringLiteral("\r\n"))),
+                                    mbOK);
     };
     tell(prjmsg::SetsFinished, finished);
     tell(prjmsg::SetsTakenBack, back);
@@ -349,12 +370,13 @@ TReadStamp ReadStampOf(const MProjectNames& Names) {
             stamp.Files.insert(stamp.Files.end(), {-1, qint64(errno)});
             continue;
         }
-        stamp.Files.insert(stamp.Files.end(),
-                           {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
-                            qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)});
+        stamp.Files.insert(stamp.Files.end(), {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
+                                               qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec),
+                                               qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)});
     }
-    stamp.Records = QDir(Names.Folder).entryList({QStringLiteral(".*.set")}, QDir::Files | QDir::Hidden | QDir::System,
-                                                 QDir::Name);
+    stamp.Records =
+        QDir(Names.Folder)
+            .entryList({QStringLiteral(".*.set")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     return stamp;
 }
 
@@ -362,7 +384,8 @@ TReadStamp ReadStampOf(const MProjectNames& Names) {
 bool SaveUnderWay(const TReadStamp& Stamp, const MProjectNames& Names) {
     for (const QString& record : Stamp.Records)
         for (const QString& f : {Names.MachineFile, Names.PictureFile, Names.HeaderFile})
-            if (record.startsWith(QLatin1Char('.') + QFileInfo(f).fileName() + QLatin1Char('.'), Qt::CaseInsensitive))
+            if (record.startsWith(QLatin1Char('.') + QFileInfo(f).fileName() + QLatin1Char('.'),
+                                  Qt::CaseInsensitive))
                 return true;
     return false;
 }
@@ -386,10 +409,11 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
         if (const TReadStamp after = ReadStampOf(names); before == after && !SaveUnderWay(after, names))
             return files;
         if (attempt == Tries)
-            throw EProjectFile(prjmsg::OpenFailed, names.HeaderFile,
-                               ReasonLine(prjmsg::ChangedWhileRead, QString(),
-                                          QStringLiteral("the files kept changing while they were read: another "
-                                                         "program is saving them now")));
+            throw EProjectFile(
+                prjmsg::OpenFailed, names.HeaderFile,
+                ReasonLine(prjmsg::ChangedWhileRead, QString(),
+                           QStringLiteral("the files kept changing while they were read: another "
+                                          "program is saving them now")));
         QThread::msleep(20 * attempt);
     }
 }

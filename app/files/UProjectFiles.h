@@ -155,6 +155,10 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving = false);
 // an earlier save was kept beside them. Every road that may repair calls it once it is done. Does
 // nothing when there is no message box (the sets are forgotten all the same).
 void TellRepairedSets();
+// The folder of the station's own desktop copies: the repairs of its sets are not told (the autosave
+// names what it could not bring back itself, and the designer knows the projects, not the copies).
+// Empty: every set is told.
+void SetUntoldFolder(const QString& Folder);
 // The name a set is shown under: its folder and base when its files share one (a project), else its
 // files; its record when it names none.
 QString RepairedSetName(const QStringList& Files, const QString& Record);

@@ -310,6 +310,7 @@ void TFormMain::MakeFolders() {
     // A folder that cannot be made is passed over: the autosave then finds nowhere to write.
     for (const QString& f : {FDeskTop->Folder(), FCacheFolder})
         QDir().mkpath(f);
+    SetUntoldFolder(FDeskTop->Folder());
     FDeskTop->Lock();
 }
 

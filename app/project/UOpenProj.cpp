@@ -116,6 +116,8 @@ TFormOpenProj::TFormOpenProj(QWidget* Parent) : TPictureDialog(Parent) {
     ReadFolders();
     ReadFiles();
     FinishLayout();
+    // The folder the station started in is no folder the designer chose: it is repaired once shown.
+    FRepairs = true;
 }
 
 bool TFormOpenProj::Execute() {
@@ -184,7 +186,7 @@ void TFormOpenProj::ReadFiles() {
     // The saves of the folder a crash cut are made whole before it is listed, so a finished Save As
     // is listed and a taken-back one is not (what the repair did is told once the dialog has closed).
     // One that cannot be made whole is named when it is opened.
-    if (isVisible())
+    if (FRepairs)
         (void)RepairProjectFolder(FDirectory);
     FileListBox1->clear();
     const QDir folder(FDirectory);

@@ -42,8 +42,9 @@ public:
     // Takes the mask from a filter "Description|mask".
     void SetFileMask(const QString& Filter);
     QString FileMask() const { return FMask; }
-    // Reads the folder's files again and narrows them by the two lists. While the dialog is shown, the
-    // saves of the folder a crash cut are made whole first (RepairProjectFolder).
+    // Reads the folder's files again and narrows them by the two lists. The saves of the folder a crash
+    // cut are made whole first (RepairProjectFolder), but for the listing of the starting folder while
+    // the dialog is made.
     void ReadFiles();
     // Removes the files whose names do not end in a machine and gauge the lists choose.
     void FilterMachineFiles();
@@ -63,4 +64,5 @@ private:
 
     QString FDirectory;
     QString FMask;
+    bool FRepairs = false;
 };

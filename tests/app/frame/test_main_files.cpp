@@ -3,6 +3,11 @@
 
 #include "tests/app/AppTestSupport.h"
 
+#include "app/files/UProjectFiles.h"
+#include "model/Ucommon.h"
+#include "platform/FileSet.h"
+#include "tests/support/FileSetCut.h"
+
 #include "app/desktop/UDeskTopList.h"
 #include "ui/DockToolBar_m.h"
 #include "ui/FriendlyStatusBar.h"
@@ -84,6 +89,122 @@ TEST(MainFiles, TheCommandLineFileOpensAfterTheDesktopIsRestored) {
     fx.Main().hide();
     fx.Main().show();
     EXPECT_EQ(fx.Main().Projects().size(), 2u);
+}
+
+// The command line, a drop and Open Image each make a set a crash cut whole before they open it (its
+// record was written, nothing put in place yet: only a repair gives the new files), leave no hidden
+// file, and say once which set the repair finished.
+TEST(MainFiles, EveryRoadFinishesACutSaveBeforeItOpensItAndSaysSoOnce) {
+    struct Case {
+        const char* What;
+        QString Base;     // the set: Base + each extension
+        QStringList Exts; // the first names the file the road opens
+        std::function<void(StationFixture& Fx, const QString& File)> Open;
+    };
+    const Case cases[] = {
+        {"the command line",
+         "p_740e7",
+         {".LST", ".BMP", ".JXW"},
+         [](StationFixture& Fx, const QString&) {
+             const QString cwd = QDir::currentPath();
+             QDir::setCurrent(Fx.Dir.path());
+             Fx.Main().show();
+             QDir::setCurrent(cwd);
+         }},
+        {"a drop",
+         "d_740e7",
+         {".BMP", ".LST", ".JXW"},
+         [](StationFixture& Fx, const QString& File) {
+             QMimeData mime;
+             mime.setUrls({QUrl::fromLocalFile(File)});
+             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(&Fx.Main(), &drop);
+         }},
+        {"Open Image",
+         "pic",
+         {".bmp"},
+         [](StationFixture& Fx, const QString& File) {
+             Fx.Main().OpenImageFile(File, FileTypeOfName(File));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        StationFixture fx(QByteArray(), {QStringLiteral("cut/") + c.Base + c.Exts[0]});
+        const QString folder = fx.Dir.path() + QStringLiteral("/cut");
+        QDir().mkpath(folder);
+        std::vector<MFileWrite> oldSet, newSet;
+        for (const QString& ext : c.Exts) {
+            oldSet.push_back({folder + "/" + c.Base + ext, ("old " + ext).toUtf8()});
+            newSet.push_back({folder + "/" + c.Base + ext, ("new " + ext).toUtf8()});
+        }
+        WriteFileSet(oldSet);
+        SetFileSetHook([](const MFileSetStep& Step) {
+            if (Step.What == QLatin1String("record"))
+                throw EFileSetCrash{Step};
+        });
+        EXPECT_THROW(WriteFileSet(newSet), EFileSetCrash);
+        SetFileSetHook({});
+        (void)TakeRepairedSets();
+
+        c.Open(fx, folder + "/" + c.Base + c.Exts[0]);
+        for (const MFileWrite& f : newSet) {
+            QFile file(f.Target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), f.Bytes);
+        }
+        EXPECT_EQ(kdstest::HiddenFiles(folder), QStringList());
+        EXPECT_EQ(fx.Main().Projects().size() + fx.Main().Drawings().size(), 1u);
+        std::vector<kdstest::MScriptedMessages::Shown> told;
+        for (const auto& m : fx.Messages.Coded)
+            if (m.SubCode == prjmsg::SetsFinished)
+                told.push_back(m);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].Args,
+                  c.Exts.size() > 1 ? folder + "/" + c.Base : folder + "/" + c.Base + c.Exts[0]);
+    }
+}
+
+// The start finishes the cut saves of the folder it knows (the last project folder) in a thread of
+// its own, and tells the designer once it has.
+TEST(MainFiles, TheStartFinishesTheCutSavesOfTheFoldersItKnows) {
+    StationFixture fx;
+    fx.Station.reset();
+    const QString folder = fx.Dir.path() + QStringLiteral("/known");
+    QDir().mkpath(folder);
+    std::vector<MFileWrite> set;
+    for (const char* ext : {".LST", ".BMP", ".JXW"})
+        set.push_back({folder + "/saved as_740e7" + ext, QByteArray("new ") + ext});
+    SetFileSetHook([](const MFileSetStep& Step) {
+        if (Step.What == QLatin1String("record"))
+            throw EFileSetCrash{Step};
+    });
+    EXPECT_THROW(WriteFileSet(set), EFileSetCrash);
+    SetFileSetHook({});
+    (void)TakeRepairedSets();
+    kdstest::WriteFile(fx.SettingsFile, "[JXW777]\nopenProjectPath=" + folder.toUtf8() + "\n");
+    TStationOptions o;
+    o.AppFolder = fx.AppPath();
+    o.Services.SettingsFile = fx.SettingsFile;
+    o.Services.Messages = &fx.Messages;
+    o.Services.RunTimer = false;
+    o.Services.RepairKnownFolders = true;
+    o.Services.MakeIntro = [](QWidget*) { return std::unique_ptr<QWidget>(); };
+    fx.Station = StartStation(std::move(o));
+    ASSERT_TRUE(fx.Station);
+    fx.Messages.Coded.clear();
+    fx.Main().show();
+    fx.Main().WaitForKnownFolders();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    for (const MFileWrite& f : set) {
+        QFile file(f.Target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), f.Bytes);
+    }
+    EXPECT_EQ(kdstest::HiddenFiles(folder), QStringList());
+    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, prjmsg::SetsFinished);
+    EXPECT_EQ(fx.Messages.Coded[0].Args, folder + "/saved as_740e7");
 }
 
 // ---- Desktop autosave.

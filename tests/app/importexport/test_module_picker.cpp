@@ -4,6 +4,8 @@
 #include "app/importexport/UFormImportData.h"
 #include "editors/NumEdit_m.h"
 #include "tests/app/LibrarySupport.h"
+#include "tests/support/FileSetCut.h"
+#include "tests/support/ScriptedMessages.h"
 #include "ui/UApplication.h"
 #include "ui/ULPackDM.h"
 #include "ui/button_m.h"
@@ -11,6 +13,7 @@
 #include "ui/groupbox_m.h"
 #include "ui/panel_m.h"
 
+#include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -149,6 +152,41 @@ TEST_F(PickerTest, ExecuteIsTrueForOkWithASelectionOnly) {
     };
     EXPECT_FALSE(Form->Execute());
     TApplication::Services().ModalRunner = nullptr;
+}
+
+// An entry a crash cut that cannot be made whole (its files then changed by hand) is not listed, and
+// the picker names it, with its reason and the folder, before it shows the list; a whole entry is
+// listed as before.
+TEST_F(PickerTest, AnEntryLeftOutOfTheListIsNamed) {
+    const kdstest::TFileSetHookOff off;
+    const QString lib = Lib + QStringLiteral("/");
+    SetFileSetHook([](const MFileSetStep& Step) {
+        if (Step.What == QLatin1String("put"))
+            throw EFileSetCrash{Step};
+    });
+    EXPECT_THROW(WriteFileSet({{lib + QStringLiteral("plain.mod"), WriteModuleHeader(EntryHeader())},
+                               {lib + QStringLiteral("plain.LST"), "a later program"}}),
+                 EFileSetCrash);
+    SetFileSetHook({});
+    for (const QString& f : QDir(lib).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden))
+        WriteFile(lib + f, "changed by hand");
+    kdstest::MScriptedMessages box;
+    Form->Refresh();
+    EXPECT_EQ(Items(*Form), (QStringList{"k720", "low.v2"}));
+    ASSERT_EQ(Form->LeftOut().size(), 1);
+    EXPECT_TRUE(Form->LeftOut()[0].startsWith(QStringLiteral("plain: "))) << Form->LeftOut()[0].toStdString();
+    TApplication::Services().ModalRunner = [&box](MModalForm& F) {
+        // Named before the list is shown.
+        EXPECT_EQ(box.Coded.size(), 1u);
+        static_cast<TFormImportData&>(F).btnCancel->click();
+    };
+    EXPECT_FALSE(Form->Execute());
+    TApplication::Services().ModalRunner = nullptr;
+    ASSERT_EQ(box.Coded.size(), 1u);
+    EXPECT_EQ(box.Coded[0].SubCode, TFormImportData::LeftOutMessage);
+    EXPECT_TRUE(box.Coded[0].Args.startsWith(QStringLiteral("plain: "))) << box.Coded[0].Args.toStdString();
+    EXPECT_TRUE(box.Coded[0].Args.endsWith(QStringLiteral(";") + QDir::toNativeSeparators(lib)))
+        << box.Coded[0].Args.toStdString();
 }
 
 TEST(PickerLanguage, ItsPanelsHoldNoTextInEitherLanguage) {

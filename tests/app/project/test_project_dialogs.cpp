@@ -3,9 +3,11 @@
 // Open Project from the main window, and where the two dialogs stand.
 
 #include "tests/app/ProjectSupport.h"
+#include "tests/support/FileSetCut.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/VisualOrder.h"
 
+#include "app/files/UProjectFiles.h"
 #include "app/project/UNewProj.h"
 #include "app/project/UOpenProj.h"
 #include "editors/NumEdit_m.h"
@@ -240,6 +242,40 @@ TEST(MachineFileDialog, OpenProjectStartsInTheLastFolderAndRemembersTheChosenOne
     EXPECT_EQ(static_cast<apptest::FakeProject*>(p)->Opened,
               QDir(folder.Dir.path()).filePath(QStringLiteral("knit_729e7.LST")));
     EXPECT_EQ(fx.Main().Settings().OpenProjectPath, QDir(folder.Dir.path()).absolutePath());
+}
+
+// Open Project lists a folder only once the saves a crash cut there are made whole: a Save As cut
+// after its record (nothing in place yet) is listed finished, with no hidden file left, and the
+// designer is told once the dialog has closed.
+TEST(MachineFileDialog, OpenProjectListsACutSaveAsFinished) {
+    MachineFolder folder;
+    const QString base = folder.Dir.filePath(QStringLiteral("new_729e7"));
+    std::vector<MFileWrite> set;
+    for (const char* ext : {".LST", ".BMP", ".JXW"})
+        set.push_back({base + QLatin1String(ext), QByteArray("new ") + ext});
+    SetFileSetHook([](const MFileSetStep& Step) {
+        if (Step.What == QLatin1String("record"))
+            throw EFileSetCrash{Step};
+    });
+    EXPECT_THROW(WriteFileSet(set), EFileSetCrash);
+    SetFileSetHook({});
+    (void)TakeRepairedSets();
+    apptest::StationFixture fx("[JXW777]\nopenProjectPath=" + folder.Dir.path().toUtf8() + "\n");
+    QStringList listed, hidden;
+    std::size_t toldWhileShown = 0;
+    ModalScript script([&](MModalForm& F) {
+        listed = Listed(static_cast<TFormOpenProj&>(F));
+        hidden = kdstest::HiddenFiles(folder.Dir.path());
+        toldWhileShown = fx.Messages.Coded.size();
+        F.SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(fx.Main().FileOpenProjectClick(), nullptr);
+    EXPECT_TRUE(listed.contains(QStringLiteral("new_729e7.LST"))) << listed.join(' ').toStdString();
+    EXPECT_EQ(hidden, QStringList());
+    EXPECT_EQ(toldWhileShown, 0u);
+    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, prjmsg::SetsFinished);
+    EXPECT_EQ(fx.Messages.Coded[0].Args, base);
 }
 
 // New Project and Open Project stand over the middle of the main window that asked, wherever it is on

@@ -1,0 +1,337 @@
+// The roads that meet a save a crash cut: an open makes its whole folder whole (a Save As under a
+// name nobody opens, the lock and the reception it left), every shell command repairs before it
+// reads, an open never mixes two saves another process makes meanwhile, the messages that name a set
+// that cannot be made whole, and the message of what a repair did.
+#include "app/files/UProjectFiles.h"
+#include "app/files/UProjectLock.h"
+#include "model/UModHeader.h"
+#include "model/Ucommon.h"
+#include "tests/support/FileSetCut.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QString In(const QTemporaryDir& Dir, const QString& Name) {
+    return Dir.path() + QLatin1Char('/') + Name;
+}
+
+// A project of 740e7 whose picture is Width cells wide: its width tells one save from another.
+void SaveProject(const QString& Name, int Width) {
+    auto files = NewProjectFiles(740, 7, Width, 6);
+    SaveProjectFiles(Name, *files);
+}
+
+// Runs Write with its set cut as soon as its record is written: nothing is in place yet, so only a
+// repair finishes it (a road that reads without one finds the old files, or none).
+template <typename F>
+void CutAtRecord(F Write) {
+    SetFileSetHook([](const MFileSetStep& Step) {
+        if (!Step.Repair && Step.What == QLatin1String("record"))
+            throw EFileSetCrash{Step};
+    });
+    bool cut = false;
+    try {
+        Write();
+    } catch (const EFileSetCrash&) {
+        cut = true;
+    }
+    SetFileSetHook({});
+    ASSERT_TRUE(cut);
+}
+
+QByteArray Bytes(const QString& Path) {
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A lock file of a station of this host that has gone: no process holds it.
+void LeaveLock(const QString& Path) {
+    kdstest::WriteFile(Path,
+                       QStringLiteral("999999999\njxw777\n%1\n").arg(QSysInfo::machineHostName()).toUtf8());
+}
+
+} // namespace
+
+// An open of one project finishes the cut Save As of another name in its folder, and takes with it
+// the lock and the reception folder no running process holds; a lock this process holds stays.
+TEST(RepairRoads, AnOpenMakesItsWholeFolderWhole) {
+    (void)TakeRepairedSets();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SaveProject(In(dir, QStringLiteral("old_740e7")), 8);
+    CutAtRecord([&] { SaveProject(In(dir, QStringLiteral("newname_740e7")), 9); });
+    ASSERT_FALSE(QFileInfo::exists(In(dir, QStringLiteral("newname_740e7.LST"))));
+    LeaveLock(In(dir, QStringLiteral(".newname_740e7.lock")));
+    ASSERT_TRUE(QDir().mkdir(In(dir, QStringLiteral(".receiving-AbC123"))));
+    kdstest::WriteFile(In(dir, QStringLiteral(".receiving-AbC123/r_740e7.LST")), "half a reception");
+    TProjectLock held(In(dir, QStringLiteral("old_740e7.JXW")));
+    ASSERT_EQ(held.Take(), TProjectLock::Taken);
+
+    const auto old = OpenProjectFiles(In(dir, QStringLiteral("old_740e7.LST")));
+    EXPECT_EQ(old->Picture.Width(), 8);
+
+    const QStringList hidden = kdstest::HiddenFiles(dir.path());
+    EXPECT_EQ(hidden, QStringList{QStringLiteral(".old_740e7.lock")}) << hidden.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(In(dir, QStringLiteral(".receiving-AbC123"))));
+    const auto finished = OpenProjectFiles(In(dir, QStringLiteral("newname_740e7.LST")));
+    EXPECT_EQ(finished->Picture.Width(), 9);
+    const std::vector<MRepairedSet> repaired = TakeRepairedSets();
+    ASSERT_EQ(repaired.size(), 1u);
+    EXPECT_EQ(repaired[0].Way, MRepairedSet::Finished);
+    EXPECT_EQ(RepairedSetName(repaired[0].Files, repaired[0].Record),
+              In(dir, QStringLiteral("newname_740e7")));
+}
+
+// Every shell command that reads a kind the station writes in sets repairs first: a set cut after its
+// record reads as the new one, with no hidden file left; one that cannot be made whole is named in
+// the shell loader's form ("<tool>: <files>: <reason>") with exit 1, and nothing is read from it.
+TEST(RepairRoads, EveryShellCommandRepairsBeforeItReads) {
+    ModuleHeader header;
+    header.Systems = 2;
+    header.Model = 740;
+    header.LastColumn = 5;
+    const QByteArray oldMod = WriteModuleHeader(header);
+    header.LastColumn = 6;
+    const QByteArray newMod = WriteModuleHeader(header);
+    const QString lsttool = QStringLiteral(LSTTOOL_PATH), prjtool = QStringLiteral(PRJTOOL_PATH),
+                  imgtool = QStringLiteral(IMGTOOL_PATH);
+    struct Case {
+        const char* What;
+        QString Tool;
+        QString File;                                            // the file of the cut set the command reads
+        std::function<void(const QString& File, bool New)> Save; // the old set, or the new
+        std::function<QStringList(const QString& Dir, const QString& File)> Args;
+        QString NewLine; // a line of stdout that only the new set gives (empty: none asked)
+    };
+    const auto project = [](const QString& File, bool New) { SaveProject(File, New ? 9 : 8); };
+    const auto picture = [](const QString& File, bool New) {
+        auto files = NewProjectFiles(740, 7, New ? 9 : 8, 6);
+        WriteFileSet({{File, ProjectPictureImage(files->Picture)}});
+    };
+    const Case cases[] = {
+        {"lsttool run", lsttool, QStringLiteral("p_740e7.LST"), project,
+         [](const QString&, const QString& F) {
+             return QStringList{QStringLiteral("run"), F, QStringLiteral("--steps"), QStringLiteral("1")};
+         },
+         QString()},
+        {"lsttool list", lsttool, QStringLiteral("p_740e7.LST"), project,
+         [](const QString&, const QString& F) {
+             return QStringList{QStringLiteral("list"), F};
+         },
+         QString()},
+        {"lsttool mod", lsttool, QStringLiteral("e.mod"),
+         [&](const QString& File, bool New) {
+             WriteFileSet({{File, New ? newMod : oldMod}});
+         },
+         [](const QString&, const QString& F) {
+             return QStringList{QStringLiteral("mod"), F};
+         },
+         QStringLiteral("LastColumn 6")},
+        {"lsttool run with another palette", lsttool, QStringLiteral("pal_740e7.JXW"), project,
+         [](const QString& D, const QString& F) {
+             SaveProject(D + QStringLiteral("/runme_740e7"), 8);
+             return QStringList{QStringLiteral("run"),       D + QStringLiteral("/runme_740e7.LST"),
+                                QStringLiteral("--palette"), F,
+                                QStringLiteral("--steps"),   QStringLiteral("1")};
+         },
+         QString()},
+        {"prjtool info", prjtool, QStringLiteral("p_740e7.LST"), project,
+         [](const QString&, const QString& F) {
+             return QStringList{QStringLiteral("info"), F};
+         },
+         QStringLiteral("picture 9x6")},
+        {"prjtool new with a picture", prjtool, QStringLiteral("pic.BMP"), picture,
+         [](const QString& D, const QString& F) {
+             return QStringList{QStringLiteral("new"),
+                                D + QStringLiteral("/made_740e7"),
+                                QStringLiteral("740"),
+                                QStringLiteral("7"),
+                                QStringLiteral("1"),
+                                QStringLiteral("1"),
+                                F};
+         },
+         QString()},
+        {"imgtool info", imgtool, QStringLiteral("pic.BMP"), picture,
+         [](const QString&, const QString& F) {
+             return QStringList{QStringLiteral("info"), F};
+         },
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = In(dir, c.File);
+        c.Save(file, false);
+        CutAtRecord([&] { c.Save(file, true); });
+        // What the new set holds, taken from a whole save of it elsewhere.
+        QTemporaryDir whole;
+        c.Save(In(whole, c.File), true);
+        const kdstest::ToolResult r = kdstest::RunTool(c.Tool, c.Args(dir.path(), file));
+        if (!c.NewLine.isEmpty())
+            EXPECT_TRUE(r.Out.split(QLatin1Char('\n')).contains(c.NewLine))
+                << r.Out.toStdString() << r.Err.toStdString();
+        for (const QString& f : QDir(whole.path()).entryList(QDir::Files))
+            EXPECT_EQ(Bytes(In(dir, f)), Bytes(In(whole, f))) << f.toStdString();
+        EXPECT_EQ(kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set")), QStringList());
+        EXPECT_EQ(kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".tmp")), QStringList());
+
+        // Cut after its first file was put in place, its other temporaries then changed by hand:
+        // neither save is whole.
+        c.Save(file, false);
+        EXPECT_TRUE(kdstest::CutAtFirstPut([&] { c.Save(file, true); }));
+        for (const QString& t : kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".tmp")))
+            kdstest::WriteFile(In(dir, t), "changed by hand");
+        kdstest::WriteFile(file, "changed by hand");
+        for (const QString& t : kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".old")))
+            QFile::remove(In(dir, t));
+        const QStringList before = kdstest::HiddenFiles(dir.path());
+        const kdstest::ToolResult refused = kdstest::RunTool(c.Tool, c.Args(dir.path(), file));
+        EXPECT_EQ(refused.Code, 1) << refused.Out.toStdString();
+        const QString tool = QFileInfo(c.Tool).fileName();
+        const QString set = c.File.endsWith(QLatin1String(".mod")) || c.File.startsWith(QLatin1String("pic"))
+                                ? file
+                                : In(dir, QFileInfo(c.File).completeBaseName());
+        EXPECT_TRUE(refused.Err.startsWith(tool + QStringLiteral(": ") + set + QStringLiteral(": ")))
+            << refused.Err.toStdString();
+        EXPECT_EQ(kdstest::HiddenFiles(dir.path()), before);
+    }
+}
+
+// An open beside another process's saves of the same project never reads one save's program with
+// the other's picture: each save pairs a program of N modules with a picture N cells wide.
+TEST(RepairRoads, AnOpenBesideASaveNeverMixesTwoSaves) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = In(dir, QStringLiteral("twice_740e7"));
+    const auto save = [&](int Width) {
+        auto files = NewProjectFiles(740, 7, Width, 6);
+        // The Z list's count follows the width: the machine file tells which save it is.
+        std::unique_ptr<MUnvBase> z = files->Lists->Z.NewItem();
+        z->Clear();
+        z->Number = 100 + Width;
+        files->Lists->Z.AddOrReplace(*z);
+        SaveProjectFiles(name, *files);
+    };
+    save(8);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int k = 0; !stop; ++k) {
+            try {
+                save(k % 2 ? 9 : 8);
+            } catch (const std::exception&) {
+                // A save refused while the reader held a file is tried again.
+            }
+        }
+    });
+    int read = 0;
+    for (int k = 0; k < 150; ++k) {
+        try {
+            const auto files = OpenProjectFiles(name + QStringLiteral(".LST"));
+            const int width = files->Picture.Width();
+            EXPECT_GE(files->Lists->Z.IndexOfNumber(100 + width), 0)
+                << "picture " << width << " with another program";
+            ++read;
+        } catch (const EProjectFile& e) {
+            // Gave up after the files kept changing: never a mix.
+            EXPECT_EQ(e.SubCode, prjmsg::OpenFailed);
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(read, 0);
+    (void)TakeRepairedSets();
+}
+
+// The message of a set that cannot be made whole: an open and a save differ; a record another program
+// is writing is not called cut by a crash; a damaged record names the project by its first file and
+// the record in the reason; the hidden files of each save and what can be done follow.
+TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
+    kdstest::MScriptedMessages box;
+    const QString folder = QStringLiteral("/k/winter");
+    MUnrepairedSet set;
+    set.Record = folder + QStringLiteral("/.abc_740e7.LST.3fa9c01d.set");
+    set.Files =
+        QStringList{folder + QStringLiteral("/abc_740e7.LST"), folder + QStringLiteral("/abc_740e7.BMP")};
+    set.NewBytes = QStringList{folder + QStringLiteral("/.abc_740e7.BMP.3fa9c01d.tmp")};
+    set.OldBytes = QStringList{folder + QStringLiteral("/.abc_740e7.LST.3fa9c01d.tmp")};
+    struct Case {
+        MUnrepairedSet::TWhy Why;
+        bool Files;
+        bool Saving;
+        int SubCode;
+        const char* Reason; // words the reason holds
+        int Todo;
+    };
+    const Case cases[] = {
+        {MUnrepairedSet::Mixed, true, false, prjmsg::SetCut, "crash", prjmsg::SetDoMixed},
+        {MUnrepairedSet::Mixed, true, true, prjmsg::SetCutSave, "crash", prjmsg::SetDoMixed},
+        {MUnrepairedSet::Busy, true, false, prjmsg::SetCut, "another program", prjmsg::SetDoBusy},
+        {MUnrepairedSet::Damaged, false, false, prjmsg::SetCut, ".abc_740e7.LST.3fa9c01d.set",
+         prjmsg::SetDoDamaged},
+        {MUnrepairedSet::Refused, true, true, prjmsg::SetCutSave, "Read-only", prjmsg::SetDoRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.SubCode * 10 + int(c.Why));
+        MUnrepairedSet s = set;
+        s.Why = c.Why;
+        s.File = s.Files[1];
+        s.System = QStringLiteral("Read-only file system");
+        if (!c.Files)
+            s.Files.clear();
+        const EProjectFile e = UnrepairedSetError(s, c.Saving);
+        EXPECT_EQ(e.SubCode, c.SubCode);
+        const QStringList args = e.Args.split(QLatin1Char(';'));
+        ASSERT_EQ(args.size(), 3) << e.Args.toStdString();
+        EXPECT_EQ(args[0],
+                  folder + (c.Files ? QStringLiteral("/abc_740e7") : QStringLiteral("/abc_740e7.LST")));
+        EXPECT_TRUE(args[1].contains(QLatin1String(c.Reason))) << args[1].toStdString();
+        EXPECT_EQ(args[1].contains(QLatin1String("crash")),
+                  c.Why == MUnrepairedSet::Mixed || c.Why == MUnrepairedSet::Refused);
+        EXPECT_TRUE(args[2].contains(QLatin1String(".abc_740e7.BMP.3fa9c01d.tmp")));
+        EXPECT_TRUE(args[2].contains(QLatin1String(".abc_740e7.LST.3fa9c01d.tmp")));
+        EXPECT_FALSE(args[2].contains(folder)) << "the hidden files by their names, beside the project";
+    }
+}
+
+// What a repair did is told once: the sets finished in one message, those taken back in another, each
+// set named by its project; a second call tells nothing.
+TEST(RepairRoads, WhatARepairDidIsToldOnce) {
+    (void)TakeRepairedSets();
+    kdstest::MScriptedMessages box;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SaveProject(In(dir, QStringLiteral("a_740e7")), 8);
+    SaveProject(In(dir, QStringLiteral("b_740e7")), 8);
+    CutAtRecord([&] { SaveProject(In(dir, QStringLiteral("a_740e7")), 9); });
+    // b's save cut after its first file went in, a temporary of a file not yet in place then gone:
+    // it cannot be finished, and the files before it are all there.
+    EXPECT_TRUE(kdstest::CutAtFirstPut([&] { SaveProject(In(dir, QStringLiteral("b_740e7")), 9); }));
+    for (const QString& t : kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".b_740e7.JXW.")))
+        if (t.endsWith(QLatin1String(".tmp")))
+            QFile::remove(In(dir, t));
+    (void)RepairProjectFolder(dir.path());
+    TellRepairedSets();
+    ASSERT_EQ(box.Coded.size(), 2u);
+    EXPECT_EQ(box.Coded[0].SubCode, prjmsg::SetsFinished);
+    EXPECT_EQ(box.Coded[0].Args, In(dir, QStringLiteral("a_740e7")));
+    EXPECT_EQ(box.Coded[1].SubCode, prjmsg::SetsTakenBack);
+    EXPECT_EQ(box.Coded[1].Args, In(dir, QStringLiteral("b_740e7")));
+    EXPECT_EQ(OpenProjectFiles(In(dir, QStringLiteral("b_740e7.LST")))->Picture.Width(), 8);
+    TellRepairedSets();
+    EXPECT_EQ(box.Coded.size(), 2u);
+}
