@@ -54,7 +54,8 @@ MUnrepairedSet CutSet(MUnrepairedSet::TWhy Why) {
     set.Record = folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.set");
     for (const char* ext : {".LST", ".BMP", ".JXW"}) {
         set.Files << folder + QStringLiteral("abc_740e7") + QLatin1String(ext);
-        set.NewBytes << folder + QStringLiteral(".abc_740e7") + QLatin1String(ext) + QStringLiteral(".3fa9c01d.tmp");
+        set.NewBytes << folder + QStringLiteral(".abc_740e7") + QLatin1String(ext) +
+                            QStringLiteral(".3fa9c01d.tmp");
     }
     set.OldBytes << folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.old");
     set.File = set.Files[1];
@@ -70,9 +71,10 @@ KDS_SHOT_SCENE("message-box-set-cut",
     return UnrepairedBox(CutSet(MUnrepairedSet::Refused), false);
 }
 
-KDS_SHOT_SCENE("message-box-set-mixed",
-               "The numbered message box after Open Project on a project whose save a crash cut and whose hidden "
-               "files were changed by hand: neither save is whole, which hidden files hold which save") {
+KDS_SHOT_SCENE(
+    "message-box-set-mixed",
+    "The numbered message box after Open Project on a project whose save a crash cut and whose hidden "
+    "files were changed by hand: neither save is whole, which hidden files hold which save") {
     return UnrepairedBox(CutSet(MUnrepairedSet::Mixed), false);
 }
 
@@ -124,9 +126,9 @@ KDS_SHOT_SCENE("message-box-sets-leftover",
                "The numbered message box after an open that kept a hidden file of an earlier save, with "
                "the project and the hidden file's name") {
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 6839,
-                        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7: .abc_740e7.BMP.91c2ee07.tmp"),
-                        1);
+    box->PrepareMessage(
+        11, 6839,
+        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7: .abc_740e7.BMP.91c2ee07.tmp"), 1);
     return box;
 }
 
