@@ -394,14 +394,15 @@ void ReadThreeFiles(MProjectFiles& Files);
 } // namespace
 
 std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
-    const MProjectNames names = ProjectNamesOf(Name);
-    if (names.ProgramName.isEmpty())
+    if (ProjectNamesOf(Name).ProgramName.isEmpty())
         throw EProjectFile(prjmsg::OpenFailed, Name, NoFileName());
     // Another process may save the project while it is read: a reading that a save began or went on
     // during is read again, once the save has ended (the repair waits for a record being written).
     constexpr int Tries = 6;
     for (int attempt = 1;; ++attempt) {
-        RepairProjectSet(names.MachineFile);
+        RepairProjectSet(ProjectNamesOf(Name).MachineFile);
+        // The names once the repair has put the files in place (their letter case).
+        const MProjectNames names = ProjectNamesOf(Name);
         auto files = std::make_unique<MProjectFiles>();
         files->Names = names;
         const TReadStamp before = ReadStampOf(names);

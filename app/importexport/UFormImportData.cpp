@@ -5,6 +5,7 @@
 #include "app/library/ULibFiles.h"
 #include "editors/FormParts.h"
 #include "editors/NumEdit_m.h"
+#include "model/Ucommon.h"
 #include "ui/Image_m.h"
 #include "ui/UApplication.h"
 #include "ui/button_m.h"

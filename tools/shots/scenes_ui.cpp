@@ -4,6 +4,7 @@
 #include "tools/shots/WindowFrame.h"
 
 #include "app/files/UProjectFiles.h"
+#include "model/Ucommon.h"
 #include "platform/AppFolder.h"
 #include "ui/Umessage.h"
 

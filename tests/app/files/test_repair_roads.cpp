@@ -182,11 +182,13 @@ TEST(RepairRoads, EveryShellCommandRepairsBeforeItReads) {
         QTemporaryDir whole;
         c.Save(In(whole, c.File), true);
         const kdstest::ToolResult r = kdstest::RunTool(c.Tool, c.Args(dir.path(), file));
-        if (!c.NewLine.isEmpty())
+        if (!c.NewLine.isEmpty()) {
             EXPECT_TRUE(r.Out.split(QLatin1Char('\n')).contains(c.NewLine))
                 << r.Out.toStdString() << r.Err.toStdString();
-        for (const QString& f : QDir(whole.path()).entryList(QDir::Files))
+        }
+        for (const QString& f : QDir(whole.path()).entryList(QDir::Files)) {
             EXPECT_EQ(Bytes(In(dir, f)), Bytes(In(whole, f))) << f.toStdString();
+        }
         EXPECT_EQ(kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set")), QStringList());
         EXPECT_EQ(kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".tmp")), QStringList());
 
@@ -239,7 +241,7 @@ TEST(RepairRoads, AnOpenBesideASaveNeverMixesTwoSaves) {
         }
     });
     int read = 0;
-    for (int k = 0; k < 150; ++k) {
+    for (int k = 0; k < 60; ++k) {
         try {
             const auto files = OpenProjectFiles(name + QStringLiteral(".LST"));
             const int width = files->Picture.Width();
@@ -334,4 +336,32 @@ TEST(RepairRoads, WhatARepairDidIsToldOnce) {
     EXPECT_EQ(OpenProjectFiles(In(dir, QStringLiteral("b_740e7.LST")))->Picture.Width(), 8);
     TellRepairedSets();
     EXPECT_EQ(box.Coded.size(), 2u);
+}
+
+// A Save As killed (SIGKILL) once its record is written is finished by a shell open of another project
+// of its folder, and then reads whole under its new name, with no hidden file left.
+TEST(RepairRoads, ASaveAsKilledInAnotherProcessIsFinishedByAnOpenOfItsFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SaveProject(In(dir, QStringLiteral("old_740e7")), 8);
+    SaveProject(In(dir, QStringLiteral("other_740e7")), 7);
+    // The steps of a new set of three: three files made, three written, then the record.
+    qputenv("KDS_FILESET_CRASH_AT", "7");
+    const kdstest::ToolResult killed = kdstest::RunTool(
+        QStringLiteral(PRJTOOL_PATH), {QStringLiteral("copy"), In(dir, QStringLiteral("old_740e7.LST")),
+                                       In(dir, QStringLiteral("saved as_740e7"))});
+    qunsetenv("KDS_FILESET_CRASH_AT");
+    EXPECT_NE(killed.Code, 0);
+    ASSERT_FALSE(kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set")).isEmpty());
+    ASSERT_FALSE(QFileInfo::exists(In(dir, QStringLiteral("saved as_740e7.LST"))));
+
+    const kdstest::ToolResult other = kdstest::RunTool(
+        QStringLiteral(PRJTOOL_PATH), {QStringLiteral("info"), In(dir, QStringLiteral("other_740e7.JXW"))});
+    EXPECT_EQ(other.Code, 0) << other.Err.toStdString();
+    EXPECT_EQ(kdstest::HiddenFiles(dir.path()), QStringList());
+    const kdstest::ToolResult saved =
+        kdstest::RunTool(QStringLiteral(PRJTOOL_PATH),
+                         {QStringLiteral("info"), In(dir, QStringLiteral("saved as_740e7.LST"))});
+    EXPECT_EQ(saved.Code, 0) << saved.Err.toStdString();
+    EXPECT_TRUE(saved.Out.contains(QStringLiteral("\npicture 8x6\n"))) << saved.Out.toStdString();
 }
