@@ -11,6 +11,7 @@
 #include "platform/Bytes.h"
 #include "transfer/TransferProtocol.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -284,7 +285,8 @@ std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder) {
         return {};
     std::vector<MUnrepairedSet> failed = RepairReceiveFolder(Folder);
     // The lock of a project whose station has gone names nothing open: it goes, as the temporaries
-    // of a cut save go. One a running station holds (this one's too) stays.
+    // of a cut save go. One a running station holds (this one's too) stays, and so does every lock
+    // file a station did not write (another program's, one that names no station).
     const QDir dir(Folder);
     for (const QFileInfo& f :
          dir.entryInfoList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System)) {
@@ -292,6 +294,10 @@ std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder) {
             continue;
         QLockFile lock(f.filePath());
         lock.setStaleLockTime(0);
+        qint64 process = 0;
+        QString host, program;
+        if (!lock.getLockInfo(&process, &host, &program) || program != QCoreApplication::applicationName())
+            continue;
         if (TakeStationLock(lock, false))
             lock.unlock();
     }

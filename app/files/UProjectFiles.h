@@ -142,7 +142,8 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name);
 void RepairProjectSet(const QString& Name);
 // Makes whole every set of Folder a crash cut (RepairFileSets), removes the folders of receptions a
 // crash cut there once no record is left that could name their files, and the project locks
-// (".<base>.lock") of stations that have gone (no running process holds them). Gives the sets that
+// (".<base>.lock", written by a station: a program of this one's name) of stations that have gone (no
+// running process holds them). Gives the sets that
 // could not be made whole; an unreadable folder gives none. The Open Project list and the start of
 // the station call it for the folders they show or know.
 std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder);

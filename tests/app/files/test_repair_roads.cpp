@@ -58,16 +58,18 @@ QByteArray Bytes(const QString& Path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A lock file of a station of this host that has gone: no process holds it.
-void LeaveLock(const QString& Path) {
-    kdstest::WriteFile(Path,
-                       QStringLiteral("999999999\njxw777\n%1\n").arg(QSysInfo::machineHostName()).toUtf8());
+// A lock file of a station (a program of this one's name, else Program) of this host that has gone: no
+// process holds it.
+void LeaveLock(const QString& Path, const QString& Program = QCoreApplication::applicationName()) {
+    kdstest::WriteFile(
+        Path, QStringLiteral("999999999\n%1\n%2\n").arg(Program, QSysInfo::machineHostName()).toUtf8());
 }
 
 } // namespace
 
 // An open of one project finishes the cut Save As of another name in its folder, and takes with it
-// the lock and the reception folder no running process holds; a lock this process holds stays.
+// the lock and the reception folder no running process holds; a lock this process holds stays, and so
+// do lock files no station wrote.
 TEST(RepairRoads, AnOpenMakesItsWholeFolderWhole) {
     (void)TakeRepairedSets();
     QTemporaryDir dir;
@@ -76,6 +78,9 @@ TEST(RepairRoads, AnOpenMakesItsWholeFolderWhole) {
     CutAtRecord([&] { SaveProject(In(dir, QStringLiteral("newname_740e7")), 9); });
     ASSERT_FALSE(QFileInfo::exists(In(dir, QStringLiteral("newname_740e7.LST"))));
     LeaveLock(In(dir, QStringLiteral(".newname_740e7.lock")));
+    // Lock files no station wrote stay: another program's, and one that names nothing.
+    LeaveLock(In(dir, QStringLiteral(".other.lock")), QStringLiteral("another program"));
+    kdstest::WriteFile(In(dir, QStringLiteral(".plain.lock")), "");
     ASSERT_TRUE(QDir().mkdir(In(dir, QStringLiteral(".receiving-AbC123"))));
     kdstest::WriteFile(In(dir, QStringLiteral(".receiving-AbC123/r_740e7.LST")), "half a reception");
     TProjectLock held(In(dir, QStringLiteral("old_740e7.JXW")));
@@ -85,7 +90,9 @@ TEST(RepairRoads, AnOpenMakesItsWholeFolderWhole) {
     EXPECT_EQ(old->Picture.Width(), 8);
 
     const QStringList hidden = kdstest::HiddenFiles(dir.path());
-    EXPECT_EQ(hidden, QStringList{QStringLiteral(".old_740e7.lock")}) << hidden.join(' ').toStdString();
+    EXPECT_EQ(hidden, (QStringList{QStringLiteral(".old_740e7.lock"), QStringLiteral(".other.lock"),
+                                   QStringLiteral(".plain.lock")}))
+        << hidden.join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(In(dir, QStringLiteral(".receiving-AbC123"))));
     const auto finished = OpenProjectFiles(In(dir, QStringLiteral("newname_740e7.LST")));
     EXPECT_EQ(finished->Picture.Width(), 9);

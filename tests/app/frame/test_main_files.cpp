@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
+#include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -528,6 +529,53 @@ TEST(MainDeskTop, ASecondStationLeavesTheFirstOnesFolderAlone) {
 
     ExpectRestartRestoresOne(fx);
     EXPECT_TRUE(fx.Main().FriendlyStatusBar1()->Panel(2).Text.isEmpty());
+}
+
+// A station started beside one that holds the desktop folder takes it over at its pass once that
+// station has been killed, and says whose work it brought back: the folder, the computer and process
+// of the station that had gone, and its projects.
+TEST(MainDeskTop, TheTakeoverOfAStationThatHasGoneSaysSo) {
+    StationFixture fx;
+    auto* p = static_cast<FakeProject*>(fx.Main().NewPrjContainer());
+    p->Name = "/work/one.LST";
+    p->Modified = true;
+    p->Autosave = true;
+    fx.Main().SaveDeskTop();
+    fx.Station.reset();
+    QProcess held;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KDS_DESKTOP_APP", fx.AppPath());
+    env.insert("KDS_DESKTOP_MODE", "hold");
+    held.setProcessEnvironment(env);
+    held.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MainDeskTopStation.Helper"});
+    QByteArray heldOut;
+    while (!heldOut.contains("note") && held.waitForReadyRead(120000))
+        heldOut += held.readAllStandardOutput();
+    ASSERT_TRUE(heldOut.contains("projects 1\n")) << heldOut.constData();
+    const qint64 pid = held.processId();
+
+    fx.Station = RestartStation(fx);
+    fx.Main().show();
+    ASSERT_TRUE(fx.Main().DeskTop().Off());
+    fx.Messages.Coded.clear();
+    held.kill();
+    held.waitForFinished();
+    fx.Main().SaveDeskTop();
+    EXPECT_FALSE(fx.Main().DeskTop().Off());
+    ASSERT_EQ(fx.Main().Projects().size(), 1u);
+    const auto told = std::find_if(fx.Messages.Coded.begin(), fx.Messages.Coded.end(),
+                                   [](const auto& M) { return M.SubCode == deskmsg::TakenOver; });
+    ASSERT_NE(told, fx.Messages.Coded.end());
+    const QStringList args = told->Args.split(';');
+    ASSERT_EQ(args.size(), 4) << told->Args.toStdString();
+    EXPECT_EQ(args[0], fx.Main().DeskTopFolder());
+    EXPECT_EQ(args[1], QSysInfo::machineHostName());
+    EXPECT_EQ(args[2], QString::number(pid));
+    EXPECT_EQ(args[3], "/work/one.LST");
+    // Once.
+    const std::size_t shown = fx.Messages.Coded.size();
+    fx.Main().SaveDeskTop();
+    EXPECT_EQ(fx.Messages.Coded.size(), shown);
 }
 
 // A station that crashed leaves its lock naming its process (or, stopped while writing it, an empty or
