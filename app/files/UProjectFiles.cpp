@@ -245,7 +245,7 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
     } else if (Set.Why == MUnrepairedSet::Refused) {
         reason = ReasonLine(
             prjmsg::SetRefused, CatalogueArg(Set.File) + QLatin1Char(';') + CatalogueArg(Set.System),
-            QStringLiteral("a crash cut a save of them, and the system refused to change %1 (%2)")
+            QStringLiteral("a crash cut a save of them, and the system refused to change (%1) (%2)")
                 .arg(CatalogueArg(Set.File), CatalogueArg(Set.System)));
         todo = prjmsg::SetDoRefused;
         todoEnglish =
@@ -262,11 +262,11 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
     if (!Set.NewBytes.isEmpty())
         lines << ReasonLine(
             prjmsg::SetHiddenNew, names(Set.NewBytes),
-            QStringLiteral("The save that was cut is held by the hidden files %1.").arg(names(Set.NewBytes)));
+            QStringLiteral("The save that was cut is held by the hidden files (%1).").arg(names(Set.NewBytes)));
     if (!Set.OldBytes.isEmpty())
         lines << ReasonLine(
             prjmsg::SetHiddenOld, names(Set.OldBytes),
-            QStringLiteral("The files before it are held by the hidden files %1.").arg(names(Set.OldBytes)));
+            QStringLiteral("The files before it are held by the hidden files (%1).").arg(names(Set.OldBytes)));
     lines << ReasonLine(todo, QString(), QString::fromUtf8(todoEnglish));
     // A record that names no file (one that cannot be read) is known by the file its name begins with.
     QStringList files = Set.Files;

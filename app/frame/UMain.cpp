@@ -472,7 +472,7 @@ void TFormMain::RepairKnownFolders() {
             }
         }
     }));
-    connect(FKnownFolders.get(), &QThread::finished, this, Guarded([] { TellRepairedSets(); }));
+    connect(FKnownFolders.get(), &QThread::finished, this, [] { GuardedAction([] { TellRepairedSets(); }); });
     FKnownFolders->start(QThread::LowPriority);
 }
 

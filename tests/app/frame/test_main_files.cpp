@@ -118,6 +118,8 @@ TEST(MainFiles, EveryRoadFinishesACutSaveBeforeItOpensItAndSaysSoOnce) {
          [](StationFixture& Fx, const QString& File) {
              QMimeData mime;
              mime.setUrls({QUrl::fromLocalFile(File)});
+             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(&Fx.Main(), &enter);
              QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
              QCoreApplication::sendEvent(&Fx.Main(), &drop);
          }},
