@@ -247,6 +247,15 @@ TEST(RepairRoads, AnOpenBesideASaveNeverMixesTwoSaves) {
             }
         }
     });
+    // The writer ends however the reader's loop ends.
+    struct TJoin {
+        std::atomic<bool>& Stop;
+        std::thread& Writer;
+        ~TJoin() {
+            Stop = true;
+            Writer.join();
+        }
+    } join{stop, writer};
     int read = 0;
     for (int k = 0; k < 60; ++k) {
         try {
@@ -257,11 +266,11 @@ TEST(RepairRoads, AnOpenBesideASaveNeverMixesTwoSaves) {
             ++read;
         } catch (const EProjectFile& e) {
             // Gave up after the files kept changing: never a mix.
-            EXPECT_EQ(e.SubCode, prjmsg::OpenFailed);
+            EXPECT_EQ(e.SubCode, prjmsg::OpenFailed) << e.Args.toStdString();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
         }
     }
-    stop = true;
-    writer.join();
     EXPECT_GT(read, 0);
     (void)TakeRepairedSets();
 }
