@@ -164,3 +164,25 @@ KDS_SHOT_SCENE("message-box-save-as-open", "Save Project As refused onto the nam
     box->PrepareMessage(11, 5320, QStringLiteral("/home/designer/knit/abc_740e7"), mbOK);
     return box;
 }
+
+KDS_SHOT_SCENE("message-box-desktop-taken-over",
+               "The numbered message box after a pass took the desktop folder over from a station that had "
+               "gone: the folder, its computer and process, and the projects it brought back, one a line") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    box->PrepareMessage(
+        11, 6841,
+        QStringLiteral("/opt/station/DeskTop;knit-room-2;48213;/home/designer/projects/abc_740e7"
+                       ".LST\r\n/home/designer/projects/winter 2026/scarf_740e7.LST"),
+        1);
+    return box;
+}
+
+KDS_SHOT_SCENE("message-box-library-left-out",
+               "The numbered message box of the Module Data picker naming the library entries a crash cut "
+               "past repair, each with its reason, and their folder") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    const QString reason = box->MessageLine(11, 6402, QString());
+    box->PrepareMessage(11, 6842,
+                        QStringLiteral("cable left: ") + reason + QStringLiteral(";/opt/station/Export/"), 1);
+    return box;
+}
