@@ -315,7 +315,12 @@ void RepairProjectSet(const QString& Name) {
     }
     // Every other cut save of the folder is finished too (a Save As under a name nobody opens), as
     // far as it can be; a set of it that cannot be made whole is named when it is opened itself.
-    (void)RepairProjectFolder(QFileInfo(Name).absolutePath());
+    // A library entry's folder holds no project, lock or reception, and its list makes the folder
+    // whole once (ListLibraryEntries) rather than once for every entry it reads.
+    const QString suffix = QFileInfo(Name).suffix();
+    if (suffix.compare(QLatin1String("mod"), Qt::CaseInsensitive) != 0 &&
+        suffix.compare(QLatin1String("pt2"), Qt::CaseInsensitive) != 0)
+        (void)RepairProjectFolder(QFileInfo(Name).absolutePath());
     if (unrepaired)
         throw *unrepaired;
 }
