@@ -21,6 +21,7 @@
 #include "tests/app/desktop/DeskTopPeer.h"
 #include "tests/app/desktop/DeskTopSupport.h"
 
+#include "app/files/UProjectFiles.h"
 #include "app/project/UNewProj.h"
 #include "ui/button_m.h"
 
@@ -271,7 +272,9 @@ void DesignersDay::Restarted(Totals& Sum) {
     const std::vector<QString> named = BringBack(OnDisk);
     Sum.Stale += int(named.size());
     if (named.empty()) {
-        EXPECT_TRUE(Fx.Messages.Coded.empty());
+        // A save a crash cut is finished or taken back at the restart, and the designer is told so.
+        for (const auto& m : Fx.Messages.Coded)
+            EXPECT_TRUE(m.SubCode == prjmsg::SetsFinished || m.SubCode == prjmsg::SetsTakenBack) << m.SubCode;
     }
     CheckBroughtBack(named, 0);
     Fx.Messages.Coded.clear();

@@ -125,7 +125,10 @@ TEST(DeskTopPeer, ACarriedCopyOfAProjectOpenHereIsKeptNotOpenedTwice) {
     fx.Messages.Coded.clear();
     fx.Main().SaveDeskTop();
     ASSERT_FALSE(fx.Main().DeskTop().Off());
-    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+    // The takeover says whose work came; then the copy kept is named.
+    ASSERT_EQ(fx.Messages.Coded.size(), 2u);
+    EXPECT_EQ(fx.Messages.Coded[1].SubCode, deskmsg::TakenOver);
+    fx.Messages.Coded.pop_back();
     EXPECT_EQ(fx.Messages.Coded[0].SubCode, deskmsg::NotReopened);
     EXPECT_TRUE(fx.Messages.Coded[0].Args.contains(QStringLiteral("Kept/both_740e7")))
         << fx.Messages.Coded[0].Args.toStdString();
@@ -169,8 +172,13 @@ TEST(DeskTopPeer, AStationBesideAKilledOneBringsItsWorkBackWhenItTakesTheFolderO
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Program().Machine.HeaderWord, 42);
     EXPECT_TRUE(back->IsModified());
-    for (const auto& m : fx.Messages.Coded)
-        ADD_FAILURE() << "message " << m.SubCode << ": " << m.Args.toStdString();
+    // The takeover alone is told, naming the project it brought back.
+    for (const auto& m : fx.Messages.Coded) {
+        if (m.SubCode == deskmsg::TakenOver)
+            EXPECT_TRUE(m.Args.endsWith(QLatin1Char(';') + name)) << m.Args.toStdString();
+        else
+            ADD_FAILURE() << "message " << m.SubCode << ": " << m.Args.toStdString();
+    }
     Crash(fx);
     back = ProjectNamed(fx.Main(), name);
     ASSERT_NE(back, nullptr);
