@@ -260,13 +260,13 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
         return CatalogueArg(n.join(QStringLiteral(", ")));
     };
     if (!Set.NewBytes.isEmpty())
-        lines << ReasonLine(
-            prjmsg::SetHiddenNew, names(Set.NewBytes),
-            QStringLiteral("The save that was cut is held by the hidden files (%1).").arg(names(Set.NewBytes)));
+        lines << ReasonLine(prjmsg::SetHiddenNew, names(Set.NewBytes),
+                            QStringLiteral("The save that was cut is held by the hidden files (%1).")
+                                .arg(names(Set.NewBytes)));
     if (!Set.OldBytes.isEmpty())
-        lines << ReasonLine(
-            prjmsg::SetHiddenOld, names(Set.OldBytes),
-            QStringLiteral("The files before it are held by the hidden files (%1).").arg(names(Set.OldBytes)));
+        lines << ReasonLine(prjmsg::SetHiddenOld, names(Set.OldBytes),
+                            QStringLiteral("The files before it are held by the hidden files (%1).")
+                                .arg(names(Set.OldBytes)));
     lines << ReasonLine(todo, QString(), QString::fromUtf8(todoEnglish));
     // A record that names no file (one that cannot be read) is known by the file its name begins with.
     QStringList files = Set.Files;
