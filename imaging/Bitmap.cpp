@@ -6,15 +6,63 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
+namespace {
+
+// The last large pixel buffer freed, kept for the next one asked for of its size: an operation on a
+// large picture frees one picture and makes another of the same size, and fresh memory costs far
+// more at its first touch than memory the process has used. An allocation that cannot take it
+// releases it first, so that the process never holds more than it held before the buffer was freed.
+struct TSpareBuffer {
+    std::mutex Lock;
+    void* Data = nullptr;
+    std::size_t Bytes = 0;
+};
+
+// Never destroyed: a picture freed while the process ends still finds it.
+TSpareBuffer& Spare() {
+    static TSpareBuffer* spare = new TSpareBuffer;
+    return *spare;
+}
+
+} // namespace
+
 void* AllocatePixelMemory(std::size_t bytes) {
+    if (bytes >= HugePages::MinBytes) {
+        TSpareBuffer& spare = Spare();
+        void* old = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold(spare.Lock);
+            // A buffer of the same size, or up to an eighth larger.
+            if (spare.Data && spare.Bytes >= bytes && spare.Bytes - bytes <= bytes / 8) {
+                void* p = std::exchange(spare.Data, nullptr);
+                spare.Bytes = 0;
+                return p;
+            }
+            old = std::exchange(spare.Data, nullptr);
+            spare.Bytes = 0;
+        }
+        ::operator delete(old);
+    }
     void* p = ::operator new(bytes);
     HugePages::Advise(p, bytes);
     return p;
 }
 
-void FreePixelMemory(void* p, std::size_t) noexcept {
+void FreePixelMemory(void* p, std::size_t bytes) noexcept {
+    if (p && bytes >= HugePages::MinBytes) {
+        TSpareBuffer& spare = Spare();
+        void* old = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold(spare.Lock);
+            old = std::exchange(spare.Data, p);
+            spare.Bytes = bytes;
+        }
+        ::operator delete(old);
+        return;
+    }
     ::operator delete(p);
 }
 

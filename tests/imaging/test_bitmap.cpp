@@ -286,3 +286,36 @@ TEST(Bitmap, AQImageWrapsThePixelsWithoutCopying) {
     EXPECT_EQ(copy.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(copy.pixel(1, 0), qRgb(255, 255, 255));
 }
+
+// A large pixel buffer freed is given to the next one asked for of its size, never to two at once,
+// and a buffer of another size is fresh; small buffers are not kept.
+TEST(Bitmap, AFreedLargeBufferServesTheNextOfItsSizeOnly) {
+    constexpr std::size_t Large = std::size_t(8) << 20;
+    auto* a = static_cast<std::uint8_t*>(AllocatePixelMemory(Large));
+    auto* b = static_cast<std::uint8_t*>(AllocatePixelMemory(Large));
+    ASSERT_NE(a, b);
+    std::fill(b, b + Large, std::uint8_t(0x5A));
+    FreePixelMemory(a, Large);
+    auto* c = static_cast<std::uint8_t*>(AllocatePixelMemory(Large));
+    EXPECT_EQ(c, a);
+    auto* d = static_cast<std::uint8_t*>(AllocatePixelMemory(Large));
+    EXPECT_NE(d, b);
+    EXPECT_NE(d, c);
+    EXPECT_TRUE(std::all_of(b, b + Large, [](std::uint8_t v) { return v == 0x5A; }));
+    FreePixelMemory(c, Large);
+    auto* e = static_cast<std::uint8_t*>(AllocatePixelMemory(2 * Large));
+    EXPECT_NE(e, c);
+    for (auto* p : {b, d})
+        FreePixelMemory(p, Large);
+    FreePixelMemory(e, 2 * Large);
+    // Whole bitmaps: the pixels of a copy made after a free are the copy's.
+    TBitmap first = TBitmap::Unfilled(2048, 1024, pf24bit);
+    std::fill(first.Bits(), first.Bits() + first.ImageSize(), std::uint8_t(7));
+    TBitmap second = first;
+    first = TBitmap();
+    TBitmap third(2048, 1024, pf24bit);
+    EXPECT_TRUE(
+        std::all_of(third.Bits(), third.Bits() + third.ImageSize(), [](std::uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(std::all_of(second.Bits(), second.Bits() + second.ImageSize(),
+                            [](std::uint8_t v) { return v == 7; }));
+}
