@@ -11,12 +11,12 @@
 
 namespace {
 
-// The last large pixel buffer freed, kept for the next one asked for of its size: an operation on a
-// large picture frees one picture and makes another of the same size, and fresh memory costs far
-// more at its first touch than memory the process has used. An allocation that cannot take it
-// releases it first, so that the process never holds more than it held before the buffer was freed.
+// While an operation's TPixelMemoryReuse lives, the last large pixel buffer freed, kept for the next
+// one asked for of its size. An allocation that cannot take it releases it first, so that the
+// process never holds more than it held before the buffer was freed.
 struct TSpareBuffer {
     std::mutex Lock;
+    int Scopes = 0;
     void* Data = nullptr;
     std::size_t Bytes = 0;
 };
@@ -27,7 +27,28 @@ TSpareBuffer& Spare() {
     return *spare;
 }
 
+// Takes the kept buffer out, for the caller to free.
+void* TakeSpare(TSpareBuffer& Spare) {
+    Spare.Bytes = 0;
+    return std::exchange(Spare.Data, nullptr);
+}
+
 } // namespace
+
+TPixelMemoryReuse::TPixelMemoryReuse() {
+    const std::lock_guard<std::mutex> hold(Spare().Lock);
+    ++Spare().Scopes;
+}
+
+TPixelMemoryReuse::~TPixelMemoryReuse() {
+    void* old = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(Spare().Lock);
+        if (--Spare().Scopes == 0)
+            old = TakeSpare(Spare());
+    }
+    ::operator delete(old);
+}
 
 void* AllocatePixelMemory(std::size_t bytes) {
     if (bytes >= HugePages::MinBytes) {
@@ -36,13 +57,9 @@ void* AllocatePixelMemory(std::size_t bytes) {
         {
             const std::lock_guard<std::mutex> hold(spare.Lock);
             // A buffer of the same size, or up to an eighth larger.
-            if (spare.Data && spare.Bytes >= bytes && spare.Bytes - bytes <= bytes / 8) {
-                void* p = std::exchange(spare.Data, nullptr);
-                spare.Bytes = 0;
-                return p;
-            }
-            old = std::exchange(spare.Data, nullptr);
-            spare.Bytes = 0;
+            if (spare.Data && spare.Bytes >= bytes && spare.Bytes - bytes <= bytes / 8)
+                return TakeSpare(spare);
+            old = TakeSpare(spare);
         }
         ::operator delete(old);
     }
@@ -57,11 +74,13 @@ void FreePixelMemory(void* p, std::size_t bytes) noexcept {
         void* old = nullptr;
         {
             const std::lock_guard<std::mutex> hold(spare.Lock);
-            old = std::exchange(spare.Data, p);
-            spare.Bytes = bytes;
+            if (spare.Scopes > 0) {
+                old = std::exchange(spare.Data, p);
+                spare.Bytes = bytes;
+                p = nullptr;
+            }
         }
         ::operator delete(old);
-        return;
     }
     ::operator delete(p);
 }

@@ -442,6 +442,8 @@ void TBoardFormats::ImageOperation(int Operation, int Param, int Param2) {
         return;
     if (Operation != 502 && Operation != 505 && Operation != 506 && Operation != 509 && Operation != 510)
         return;
+    // The pictures the operation drops make room for the ones it makes.
+    const TPixelMemoryReuse reuse;
     // A canvas moves cells unchanged, and a stretch of a drawing without the substitute colour
     // averages the colours that leave the board: both read the raster itself, not a copy of it.
     TBitmap work;

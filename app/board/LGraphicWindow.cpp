@@ -1438,9 +1438,10 @@ void TGraphicWindow::SelectionCommand(int Command, int Param) {
     if (among({53, 55}) && !floating && wholePicture) {
         // The whole picture lifted turned: the raster's pixels become the undo step as they are and
         // the raster a new one in the brush colour, each buffer written once.
+        const TPixelMemoryReuse reuse;
         CopyCellsTurned(PasteBuffer, r, Command == 53);
-        // The undo copy about to be replaced goes first, so that no more pictures are held at once
-        // than a copy made into it would need.
+        // The undo copy about to be replaced goes first (its memory serves the new raster), so that
+        // no more pictures are held at once than a copy made into it would need.
         FUndo = TBitmap();
         TBitmap erased = TBitmap::Unfilled(Raster().Width(), Raster().Height(), pf24bit);
         for (int y = 0; y < erased.Height(); ++y)

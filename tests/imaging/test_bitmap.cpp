@@ -287,9 +287,11 @@ TEST(Bitmap, AQImageWrapsThePixelsWithoutCopying) {
     EXPECT_EQ(copy.pixel(1, 0), qRgb(255, 255, 255));
 }
 
-// A large pixel buffer freed is given to the next one asked for of its size, never to two at once,
-// and a buffer of another size is fresh; small buffers are not kept.
+// While an operation keeps them, a large pixel buffer freed is given to the next one asked for of its
+// size, never to two at once, and a buffer of another size is fresh; a filled bitmap made in the
+// kept memory is zero, and a copy's pixels are its own.
 TEST(Bitmap, AFreedLargeBufferServesTheNextOfItsSizeOnly) {
+    const TPixelMemoryReuse reuse;
     constexpr std::size_t Large = std::size_t(8) << 20;
     auto* a = static_cast<std::uint8_t*>(AllocatePixelMemory(Large));
     auto* b = static_cast<std::uint8_t*>(AllocatePixelMemory(Large));
@@ -308,7 +310,6 @@ TEST(Bitmap, AFreedLargeBufferServesTheNextOfItsSizeOnly) {
     for (auto* p : {b, d})
         FreePixelMemory(p, Large);
     FreePixelMemory(e, 2 * Large);
-    // Whole bitmaps: the pixels of a copy made after a free are the copy's.
     TBitmap first = TBitmap::Unfilled(2048, 1024, pf24bit);
     std::fill(first.Bits(), first.Bits() + first.ImageSize(), std::uint8_t(7));
     TBitmap second = first;
