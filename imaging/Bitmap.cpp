@@ -6,15 +6,82 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
+namespace {
+
+// While an operation's TPixelMemoryReuse lives, the last large pixel buffer freed, kept for the next
+// one asked for of its size. An allocation that cannot take it releases it first, so that the
+// process never holds more than it held before the buffer was freed.
+struct TSpareBuffer {
+    std::mutex Lock;
+    int Scopes = 0;
+    void* Data = nullptr;
+    std::size_t Bytes = 0;
+};
+
+// Never destroyed: a picture freed while the process ends still finds it.
+TSpareBuffer& Spare() {
+    static TSpareBuffer* spare = new TSpareBuffer;
+    return *spare;
+}
+
+// Takes the kept buffer out, for the caller to free.
+void* TakeSpare(TSpareBuffer& Spare) {
+    Spare.Bytes = 0;
+    return std::exchange(Spare.Data, nullptr);
+}
+
+} // namespace
+
+TPixelMemoryReuse::TPixelMemoryReuse() {
+    const std::lock_guard<std::mutex> hold(Spare().Lock);
+    ++Spare().Scopes;
+}
+
+TPixelMemoryReuse::~TPixelMemoryReuse() {
+    void* old = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(Spare().Lock);
+        if (--Spare().Scopes == 0)
+            old = TakeSpare(Spare());
+    }
+    ::operator delete(old);
+}
+
 void* AllocatePixelMemory(std::size_t bytes) {
+    if (bytes >= HugePages::MinBytes) {
+        TSpareBuffer& spare = Spare();
+        void* old = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold(spare.Lock);
+            // A buffer of the same size, or up to an eighth larger.
+            if (spare.Data && spare.Bytes >= bytes && spare.Bytes - bytes <= bytes / 8)
+                return TakeSpare(spare);
+            old = TakeSpare(spare);
+        }
+        ::operator delete(old);
+    }
     void* p = ::operator new(bytes);
     HugePages::Advise(p, bytes);
     return p;
 }
 
-void FreePixelMemory(void* p, std::size_t) noexcept {
+void FreePixelMemory(void* p, std::size_t bytes) noexcept {
+    if (p && bytes >= HugePages::MinBytes) {
+        TSpareBuffer& spare = Spare();
+        void* old = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold(spare.Lock);
+            if (spare.Scopes > 0) {
+                old = std::exchange(spare.Data, p);
+                spare.Bytes = bytes;
+                p = nullptr;
+            }
+        }
+        ::operator delete(old);
+    }
     ::operator delete(p);
 }
 
@@ -32,6 +99,54 @@ int PaletteLength(TPixelFormat format) {
         return 0;
     }
 }
+
+// The pixels of a row of another format as 24-bit pixels, as ReadPixel reads them: indexed rows
+// through a table of their palette's colours (an index past the palette is black), whole bytes of a
+// 1-bit row eight pixels at a time.
+class TRowTo24 {
+public:
+    TRowTo24(TPixelFormat From, const std::vector<TBGRColor>& Palette) : FFrom(From), FPalette(Palette) {
+        if (From != pf1bit && From != pf4bit && From != pf8bit)
+            return;
+        for (std::size_t i = 0; i < 256; ++i)
+            FColours[i] = i < Palette.size() ? Palette[i] : TBGRColor{};
+        if (From == pf1bit)
+            for (int v = 0; v < 256; ++v)
+                for (int bit = 0; bit < 8; ++bit)
+                    std::memcpy(FEight[v] + 3 * bit, &FColours[(v >> (7 - bit)) & 1], 3);
+    }
+
+    void operator()(const std::uint8_t* Src, std::uint8_t* Dst, int Width) const {
+        switch (FFrom) {
+        case pf1bit: {
+            const int whole = Width / 8;
+            for (int i = 0; i < whole; ++i)
+                std::memcpy(Dst + 24 * std::size_t(i), FEight[Src[i]], 24);
+            if (const int rest = Width % 8)
+                std::memcpy(Dst + 24 * std::size_t(whole), FEight[Src[whole]], 3 * std::size_t(rest));
+            return;
+        }
+        case pf4bit:
+            for (int x = 0; x < Width; ++x, Dst += 3)
+                std::memcpy(Dst, &FColours[(x & 1) ? (Src[x >> 1] & 0x0F) : (Src[x >> 1] >> 4)], 3);
+            return;
+        case pf8bit:
+            for (int x = 0; x < Width; ++x, Dst += 3)
+                std::memcpy(Dst, &FColours[Src[x]], 3);
+            return;
+        default:
+            for (int x = 0; x < Width; ++x)
+                WritePixel(Dst, x, pf24bit, FPalette, ReadPixel(Src, x, FFrom, FPalette));
+            return;
+        }
+    }
+
+private:
+    TPixelFormat FFrom;
+    const std::vector<TBGRColor>& FPalette;
+    TBGRColor FColours[256];
+    std::uint8_t FEight[256][24] = {};
+};
 
 } // namespace
 
@@ -232,6 +347,10 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format, bool keepPi
         throw EInvalidGraphic(QStringLiteral("Bitmap too large"));
     const std::int64_t total = bytesPerLine * height;
 
+    // A conversion of the whole picture to 24 bits writes every pixel: only the padding needs its zeros.
+    const bool converting = keepPixels && !FBits.empty() && total > 0 && format != FPixelFormat;
+    if (converting && format == pf24bit && width == FWidth && height == FHeight)
+        fill = false;
     TPixelBuffer bits2(static_cast<std::size_t>(total));
     if (fill) {
         if (total > 0)
@@ -259,6 +378,11 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format, bool keepPi
                 if (spare > 0 && rowBytes > 0)
                     dst[rowBytes - 1] &= std::uint8_t(0xFF << spare);
             }
+        } else if (format == pf24bit) {
+            const TRowTo24 convert(FPixelFormat, FPalette);
+            for (int y = 0; y < h; ++y)
+                convert(FBits.data() + std::size_t(y) * std::size_t(FBytesPerLine),
+                        bits2.data() + std::size_t(y) * std::size_t(bytesPerLine), w);
         } else {
             for (int y = 0; y < h; ++y) {
                 std::uint8_t* dst = bits2.data() + std::size_t(y) * std::size_t(bytesPerLine);

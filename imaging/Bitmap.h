@@ -35,6 +35,18 @@ public:
 void* AllocatePixelMemory(std::size_t bytes);
 void FreePixelMemory(void* p, std::size_t bytes) noexcept;
 
+// While one of these lives, a large pixel buffer freed is kept for the next one asked for of its size:
+// an operation that replaces a large picture by another then reuses the memory of the one it dropped
+// instead of touching fresh memory, which costs far more at its first use. A request of another size
+// releases the kept buffer first, and the last of these objects to end releases it.
+class TPixelMemoryReuse {
+public:
+    TPixelMemoryReuse();
+    ~TPixelMemoryReuse();
+    TPixelMemoryReuse(const TPixelMemoryReuse&) = delete;
+    TPixelMemoryReuse& operator=(const TPixelMemoryReuse&) = delete;
+};
+
 // The allocator of pixel buffers: an element added without a value is left as it is instead of
 // being zeroed, so that a buffer a reader overwrites whole is written once, not twice. Buffers that
 // must start at zero ask for it with a value.

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // ---- Colour and integer helpers ----
 
@@ -573,12 +574,16 @@ void TImageProc::Resample(int NewWidth, int NewHeight, TResampleFilter Filter) {
         NewWidth = proportional(std::int64_t(pic.Width()) * NewHeight / pic.Height());
     else if (NewHeight < 0)
         NewHeight = proportional(std::int64_t(pic.Height()) * NewWidth / pic.Width());
-    TBitmap temp(NewWidth, NewHeight, pic.PixelFormat());
-    if (Filter == rfNone || pic.PixelFormat() != pf24bit)
-        StretchBitmap(pic, temp);
-    else
+    TBitmap temp;
+    if (Filter == rfNone || pic.PixelFormat() != pf24bit) {
+        temp = StretchedBitmap(pic, NewWidth, NewHeight);
+    } else {
+        temp = TBitmap(NewWidth, NewHeight, pic.PixelFormat());
         ResampleFiltered(pic, temp, Filter, this, OnProgress);
-    pic.Assign(temp);
+    }
+    // The pixels move in; the change handler stays with the picture.
+    pic = std::move(temp);
+    pic.Changed();
     Refresh();
 }
 
@@ -606,11 +611,20 @@ int TImageProc::CountColors() {
     if (FBitmap->PixelFormat() != pf24bit || FBitmap->Empty())
         return 0;
     const Area a = WorkingArea();
-    THash1 hash(13);
+    // One bit for each of the 2^24 colours: a colour counts when its bit is first set.
+    std::vector<std::uint64_t> seen(std::size_t(1) << 18);
+    int count = 0;
     for (int y = a.Y1; y <= a.Y2; ++y) {
         const auto* row = reinterpret_cast<const TBGRColor*>(FBitmap->ScanLine(y));
-        for (int x = a.X1; x <= a.X2; ++x)
-            hash.Insert(BGRValue(row[x]));
+        for (int x = a.X1; x <= a.X2; ++x) {
+            const std::uint32_t key = BGRValue(row[x]);
+            std::uint64_t& word = seen[key >> 6];
+            const std::uint64_t bit = std::uint64_t(1) << (key & 63);
+            if (!(word & bit)) {
+                word |= bit;
+                ++count;
+            }
+        }
     }
-    return hash.Count();
+    return count;
 }

@@ -145,12 +145,42 @@ StretchMap MakeStretchMap(int S, int D) {
     return map;
 }
 
+// The rounded quotient of a weighted sum and the map's denominator, (Sum + Denominator / 2) div
+// Denominator for a sum of 0 .. 255 x Denominator, exact, through a multiplication: a division of
+// 64 bits for every byte of a large picture would take most of the stretch's time.
+class TRoundedQuotient {
+public:
+    explicit TRoundedQuotient(std::int64_t Denominator)
+        : FDenominator(Denominator), FHalf(Denominator / 2), FInverse(1.0 / double(Denominator)) {}
+    std::uint8_t operator()(std::int64_t Sum) const {
+        const std::int64_t n = Sum + FHalf;
+        // The estimate is off by at most one either way; the corrections make it the exact quotient.
+        std::int64_t q = std::int64_t(double(n) * FInverse);
+        if (q * FDenominator > n)
+            --q;
+        else if ((q + 1) * FDenominator <= n)
+            ++q;
+        return std::uint8_t(q);
+    }
+
+private:
+    std::int64_t FDenominator;
+    std::int64_t FHalf;
+    double FInverse;
+};
+
 // Stretches the rows of a 24-bit source horizontally into work (D × source height).
 void StretchRows(const TBitmap& source, TBitmap& work, const StretchMap& map) {
-    const std::int64_t half = map.denominator / 2;
+    const TRoundedQuotient quotient(map.denominator);
     for (int y = 0; y < source.Height(); ++y) {
         const std::uint8_t* src = source.ScanLine(y);
         std::uint8_t* dst = work.ScanLine(y);
+        if (map.denominator == 1) {
+            // Every pixel is one source pixel repeated.
+            for (std::size_t i = 0; i < map.entries.size(); ++i)
+                std::memcpy(dst + 3 * i, src + 3 * std::size_t(map.entries[i].front().first), 3);
+            continue;
+        }
         for (std::size_t i = 0; i < map.entries.size(); ++i) {
             std::int64_t b = 0, g = 0, r = 0;
             for (const auto& [j, w] : map.entries[i]) {
@@ -158,33 +188,39 @@ void StretchRows(const TBitmap& source, TBitmap& work, const StretchMap& map) {
                 g += src[3 * j + 1] * w;
                 r += src[3 * j + 2] * w;
             }
-            dst[3 * i] = std::uint8_t((b + half) / map.denominator);
-            dst[3 * i + 1] = std::uint8_t((g + half) / map.denominator);
-            dst[3 * i + 2] = std::uint8_t((r + half) / map.denominator);
+            dst[3 * i] = quotient(b);
+            dst[3 * i + 1] = quotient(g);
+            dst[3 * i + 2] = quotient(r);
         }
     }
 }
 
 // Stretches the columns of a 24-bit work picture vertically into dest (same width).
 void StretchColumns(const TBitmap& work, TBitmap& dest, const StretchMap& map) {
-    const std::int64_t half = map.denominator / 2;
+    const TRoundedQuotient quotient(map.denominator);
     const std::size_t bytes = std::size_t(work.Width()) * 3;
-    std::vector<std::int64_t> acc(bytes);
+    std::vector<std::int64_t> acc(map.denominator == 1 ? 0 : bytes);
     for (int y = 0; y < dest.Height(); ++y) {
+        std::uint8_t* dst = dest.ScanLine(y);
+        if (map.denominator == 1) {
+            // A row repeated.
+            std::memcpy(dst, work.ScanLine(map.entries[std::size_t(y)].front().first), bytes);
+            continue;
+        }
         std::fill(acc.begin(), acc.end(), 0);
         for (const auto& [j, w] : map.entries[std::size_t(y)]) {
             const std::uint8_t* src = work.ScanLine(j);
             for (std::size_t k = 0; k < bytes; ++k)
                 acc[k] += src[k] * w;
         }
-        std::uint8_t* dst = dest.ScanLine(y);
         for (std::size_t k = 0; k < bytes; ++k)
-            dst[k] = std::uint8_t((acc[k] + half) / map.denominator);
+            dst[k] = quotient(acc[k]);
     }
 }
 
+// Every pixel of dest is written.
 void Stretch24(const TBitmap& source, TBitmap& dest) {
-    TBitmap work(dest.Width(), source.Height(), pf24bit);
+    TBitmap work = TBitmap::Unfilled(dest.Width(), source.Height(), pf24bit);
     StretchRows(source, work, MakeStretchMap(source.Width(), dest.Width()));
     StretchColumns(work, dest, MakeStretchMap(source.Height(), dest.Height()));
 }
@@ -192,13 +228,19 @@ void Stretch24(const TBitmap& source, TBitmap& dest) {
 } // namespace
 
 void StretchBitmap(const TBitmap& source, TBitmap& dest) {
-    const int DW = dest.Width(), DH = dest.Height();
+    // The pixels move in; the change handler stays with dest.
+    dest = StretchedBitmap(source, dest.Width(), dest.Height());
+    dest.Changed();
+}
+
+TBitmap StretchedBitmap(const TBitmap& source, int DW, int DH) {
     if (source.PixelFormat() == pf24bit) {
-        TBitmap result(DW, DH, pf24bit);
-        if (!result.Empty() && !source.Empty())
+        // The stretch writes every pixel; a picture of nothing stretched stays black.
+        const bool stretched = DW > 0 && DH > 0 && !source.Empty();
+        TBitmap result = stretched ? TBitmap::Unfilled(DW, DH, pf24bit) : TBitmap(DW, DH, pf24bit);
+        if (stretched)
             Stretch24(source, result);
-        dest.Assign(result);
-        return;
+        return result;
     }
     // Other formats go through their colours and back to the nearest entry of their palette.
     TBitmap colours(source);
@@ -216,7 +258,7 @@ void StretchBitmap(const TBitmap& source, TBitmap& dest) {
             WritePixel(dst, x, result.PixelFormat(), result.Palette(),
                        TBGRColor{src[3 * x], src[3 * x + 1], src[3 * x + 2]});
     }
-    dest.Assign(result);
+    return result;
 }
 
 // ---- Filtered resampling ----
@@ -347,6 +389,44 @@ void QuarterTurn(const TBitmap& source, TBitmap& dest, bool clockwise) {
     dest.Assign(result);
 }
 
+// A 24-bit picture turned counter-clockwise by Quarters quarter turns (0 to 3), every pixel moved
+// once: quarter turns by square tiles, so that the rows read and the rows written stay in the cache
+// together.
+TBitmap Turned24(const TBitmap& source, int quarters) {
+    if (quarters == 0)
+        return source;
+    const int w = source.Width(), h = source.Height();
+    TBitmap result = quarters == 2 ? TBitmap::Unfilled(w, h, pf24bit) : TBitmap::Unfilled(h, w, pf24bit);
+    if (quarters == 2) {
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* s = source.ScanLine(y);
+            std::uint8_t* d = result.ScanLine(h - 1 - y) + 3 * std::size_t(w - 1);
+            for (int x = 0; x < w; ++x, s += 3, d -= 3)
+                std::memcpy(d, s, 3);
+        }
+        return result;
+    }
+    // Source pixel (x, y) goes to row w - 1 - x, column y (counter-clockwise), or to row x, column
+    // h - 1 - y (clockwise).
+    const bool clockwise = quarters == 3;
+    const std::ptrdiff_t stride = result.BytesPerLine();
+    std::uint8_t* const top = result.Bits();
+    constexpr int Tile = 64;
+    for (int ty = 0; ty < h; ty += Tile)
+        for (int tx = 0; tx < w; tx += Tile) {
+            const int yEnd = std::min(ty + Tile, h), xEnd = std::min(tx + Tile, w);
+            for (int y = ty; y < yEnd; ++y) {
+                const std::uint8_t* s = source.ScanLine(y) + 3 * std::size_t(tx);
+                std::uint8_t* d = clockwise ? top + tx * stride + 3 * std::ptrdiff_t(h - 1 - y)
+                                            : top + (w - 1 - tx) * stride + 3 * std::ptrdiff_t(y);
+                const std::ptrdiff_t step = clockwise ? stride : -stride;
+                for (int x = tx; x < xEnd; ++x, s += 3, d += step)
+                    std::memcpy(d, s, 3);
+            }
+        }
+    return result;
+}
+
 } // namespace
 
 void Rotate90Clockwise(const TBitmap& source, TBitmap& dest) {
@@ -419,23 +499,17 @@ void RotateShear(TBitmap& picture, int angle, bool antiAlias, TBGRColor B, TProg
     if (picture.PixelFormat() != pf24bit || picture.Empty())
         return;
     int a = angle % 360;
-    TBitmap T;
-    if (a >= -45 && a <= 45)
-        T = picture;
-    while (a > 45) {
-        a -= 90;
-        Rotate90CounterClockwise(picture, T);
-        if (a > 45)
-            picture = T;
-    }
-    while (a < -45) {
-        a += 90;
-        Rotate90Clockwise(picture, T);
-        if (a < -45)
-            picture = T;
-    }
+    // The whole quarter turns first, counter-clockwise, as one pass.
+    int quarters = 0;
+    for (; a > 45; a -= 90)
+        ++quarters;
+    for (; a < -45; a += 90)
+        --quarters;
+    TBitmap T = Turned24(picture, (quarters % 4 + 4) % 4);
     if (a == 0) {
-        picture.Assign(T);
+        // The pixels move in; the change handler stays with the picture.
+        picture = std::move(T);
+        picture.Changed();
         return;
     }
 

@@ -26,6 +26,8 @@ std::vector<std::vector<TContributor>> BuildContributors(int sourceSize, int des
 // must already have its size; it takes the source's pixel format. 1-bit pixels become white when at
 // least half their area is white.
 void StretchBitmap(const TBitmap& source, TBitmap& dest);
+// The same stretch as a new picture of the given size.
+TBitmap StretchedBitmap(const TBitmap& source, int width, int height);
 // The filtered resampling of a 24-bit source into a destination of the new size (nothing for
 // another pixel format or an empty picture).
 void ResampleFiltered(const TBitmap& source, TBitmap& dest, TResampleFilter filter, QObject* sender,

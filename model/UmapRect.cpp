@@ -2,8 +2,10 @@
 
 #include "platform/Bytes.h"
 #include "platform/Errors.h"
+#include "platform/HugePages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 qsizetype MmapRect::Stride() const {
@@ -11,6 +13,14 @@ qsizetype MmapRect::Stride() const {
 }
 
 void MmapRect::InitPixels() {
+    MakeStream(true);
+}
+
+void MmapRect::InitUnfilled() {
+    MakeStream(false);
+}
+
+void MmapRect::MakeStream(bool Fill) {
     if (Width < 0 || Height < 0)
         throw ERangeError(
             QStringLiteral("A picture of %1 x %2 pixels cannot be made").arg(Width).arg(Height));
@@ -36,11 +46,23 @@ void MmapRect::InitPixels() {
     w.WriteU32LE(0);
     w.WriteU32LE(0);
     w.WriteU32LE(0);
-    // The headers, then the pixels, all black, appended in place: the image is never copied whole.
+    // The headers, then the pixels, all black or left as they come, in place: the image is never
+    // copied whole. A large stream asks for huge pages before its first bytes are written.
     Pixels.clear();
-    Pixels.reserve(qsizetype(HeadersSize + imageSize));
-    Pixels.append(reinterpret_cast<const char*>(w.Buffer().data()), qsizetype(w.Size()));
-    Pixels.append(qsizetype(imageSize), '\0');
+    if (Fill) {
+        Pixels.reserve(qsizetype(HeadersSize + imageSize));
+        HugePages::Advise(Pixels.data(), std::size_t(Pixels.capacity()));
+        Pixels.append(reinterpret_cast<const char*>(w.Buffer().data()), qsizetype(w.Size()));
+        Pixels.append(qsizetype(imageSize), '\0');
+    } else {
+        Pixels.resize(qsizetype(HeadersSize + imageSize));
+        HugePages::Advise(Pixels.data(), std::size_t(Pixels.size()));
+        std::memcpy(Pixels.data(), w.Buffer().data(), w.Size());
+        const qsizetype used = qsizetype(Width) * 3, stride = Stride();
+        if (used < stride)
+            for (std::int64_t y = 0; y < Height; ++y)
+                std::memset(Pixels.data() + HeadersSize + y * stride + used, 0, std::size_t(stride - used));
+    }
     PixelPos = 0;
 }
 

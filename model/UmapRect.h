@@ -40,8 +40,13 @@ public:
     // Makes the stream a blank (black) picture of the current Width and Height. A size that cannot
     // be held raises ERangeError and leaves the picture as it was.
     void InitPixels();
-    // The same, used after a quarter turn has exchanged Width and Height; the old pixels are lost.
-    void DrawTo() { InitPixels(); }
+    // The same with the pixels left for the caller to write, every one of them, before the picture
+    // is read; only the padding at the end of each row is zero. For a buffer a copy or a turn fills
+    // whole, so that it is written once, not twice.
+    void InitUnfilled();
+    // The same, used after a quarter turn has exchanged Width and Height: the old pixels are lost, and
+    // the turn writes every new one.
+    void DrawTo() { InitUnfilled(); }
     // Positions the stream on pixel (X, Y), row 0 the top row; false (stream not moved) outside.
     bool SeekCell(int X, int Y);
     // The pixel at the stream position as a colour value (red in the low byte); advances by 3.
@@ -66,4 +71,7 @@ public:
     // to (an undo copy), where RowView makes them the picture's own first. Nothing may be written
     // through it.
     MRowView ReadView() const;
+
+private:
+    void MakeStream(bool Fill);
 };

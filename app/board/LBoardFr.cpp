@@ -73,6 +73,17 @@ TBitmap CanvasOf(const TBitmap& Picture, int Width, int Height, TColor Fill) {
     return out;
 }
 
+// Whether any cell of the picture has the colour.
+bool HoldsColor(const TBitmap& Picture, TColor Colour) {
+    for (int y = 0; y < Picture.Height(); ++y) {
+        const std::uint8_t* p = Picture.ScanLine(y);
+        for (int x = 0; x < Picture.Width(); ++x, p += 3)
+            if (CellColorOf(p) == Colour)
+                return true;
+    }
+    return false;
+}
+
 // The picture component keeps the depth of the file it loaded (one bit, a colour table), and its
 // writers reduce a picture to that depth: a drawing with more colours than it holds, or with other
 // colours than black and white for a one-bit TIFF, would be dithered or quantised. Such a drawing is
@@ -212,9 +223,27 @@ TBitmap TBoardFormats::OutgoingPicture() const {
 }
 
 void TBoardFormats::MakeRasterForm(TBitmap& Picture) const {
-    if (Picture.PixelFormat() != pf24bit)
+    if (Picture.PixelFormat() == pf24bit) {
+        ReplaceColor(Picture, FReserved, FSubstitute);
+        return;
+    }
+    if (Picture.Palette().empty() || FReserved == FSubstitute) {
         Picture.SetPixelFormat(pf24bit);
-    ReplaceColor(Picture, FReserved, FSubstitute);
+        ReplaceColor(Picture, FReserved, FSubstitute);
+        return;
+    }
+    // Every pixel of an indexed picture takes a colour of its palette: the reserved colour replaced
+    // there leaves none of it in the pixels.
+    std::vector<TBGRColor> palette = Picture.Palette();
+    for (TBGRColor& entry : palette) {
+        std::uint8_t bytes[3] = {entry.b, entry.g, entry.r};
+        if (CellColorOf(bytes) == FReserved) {
+            PutCellColor(bytes, FSubstitute);
+            entry = TBGRColor{bytes[0], bytes[1], bytes[2]};
+        }
+    }
+    Picture.SetPalette(palette);
+    Picture.SetPixelFormat(pf24bit);
 }
 
 void TBoardFormats::RasterFromBitmap(TBitmap&& Picture) {
@@ -384,14 +413,20 @@ void TBoardFormats::MapColorsToPalette(const TColor* Palette, int Count) {
 }
 
 void TBoardFormats::TakeProcessed(TBitmap&& Picture) {
+    // Made ready before anything changes; the old raster then becomes the undo step as it is, not
+    // copied.
+    MakeRasterForm(Picture);
     const bool sameSize = Picture.Width() == ImageWidth() && Picture.Height() == ImageHeight();
+    SaveUndoReplacing(Picture);
     if (sameSize) {
-        MakeRasterForm(Picture);
-        Raster() = std::move(Picture);
         PictureChanged();
         return;
     }
-    RasterFromBitmap(std::move(Picture));
+    // The raster took a picture of another size: its size and view follow.
+    TBitmap taken = std::move(Raster());
+    const int w = taken.Width(), h = taken.Height();
+    SetRaster(std::move(taken));
+    SetViewRect({10, 10, w + 10, h + 10});
     Modified = true;
     ChangedSinceAutosave = true;
     PictureAdopted();
@@ -407,10 +442,17 @@ void TBoardFormats::ImageOperation(int Operation, int Param, int Param2) {
         return;
     if (Operation != 502 && Operation != 505 && Operation != 506 && Operation != 509 && Operation != 510)
         return;
-    TBitmap work = OutgoingPicture();
+    // The pictures the operation drops make room for the ones it makes.
+    const TPixelMemoryReuse reuse;
+    // A canvas moves cells unchanged, and a stretch of a drawing without the substitute colour
+    // averages the colours that leave the board: both read the raster itself, not a copy of it.
+    TBitmap work;
     if (Operation == 510) {
-        work = CanvasOf(work, Param, Param2, BrushColor);
+        work = CanvasOf(Raster(), Param, Param2, BrushColor);
+    } else if (Operation == 509 && (FReserved == FSubstitute || !HoldsColor(Raster(), FSubstitute))) {
+        work = StretchedBitmap(Raster(), Param, Param2);
     } else {
+        work = OutgoingPicture();
         // The component works on the copy; its own undo copy would be a second full-size picture.
         OImageProc.AutoUndo = false;
         OImageProc.SetAttachedBitmap(&work);
@@ -440,8 +482,7 @@ void TBoardFormats::ImageOperation(int Operation, int Param, int Param2) {
         }
         OImageProc.SetAttachedBitmap(nullptr);
     }
-    // The raster still holds the old picture.
-    SaveUndo();
+    // The raster still holds the old picture: it becomes the undo step.
     TakeProcessed(std::move(work));
 }
 

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The exchange table of the sibling program's pictures, in palette order.
@@ -82,6 +83,13 @@ public:
 
     // ---- The descendants' work.
     virtual void SaveUndo() {}
+    // The undo step of the raster as it stands, taken with Picture's pixels becoming the raster's;
+    // Picture is left with no pixels of use. As SaveUndo and then the exchange, which is what it
+    // does unless a descendant keeps the old pixels as its undo step without copying them.
+    virtual void SaveUndoReplacing(TBitmap& Picture) {
+        SaveUndo();
+        std::swap(Raster(), Picture);
+    }
     virtual void ClearUndo() {}
     virtual void HomePosition() {}
     virtual void ApplyPaste() {}
@@ -139,7 +147,8 @@ protected:
     void PictureChanged();
 
 private:
-    // The raster's form of a picture: 24 bits, the reserved colour replaced.
+    // The raster's form of a picture: 24 bits, the reserved colour replaced (in the palette of an
+    // indexed picture, before its pixels are made 24 bits).
     void MakeRasterForm(TBitmap& Picture) const;
     void CheckNewSize(std::int64_t Width, std::int64_t Height) const;
     // Loads a file into Picture with a component of its own; the component's parameters come back

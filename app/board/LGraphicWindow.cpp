@@ -1206,6 +1206,15 @@ void TGraphicWindow::SaveUndo() {
     Notify(bus::NotifyUndoSaved);
 }
 
+void TGraphicWindow::SaveUndoReplacing(TBitmap& Picture) {
+    Modified = true;
+    ChangedSinceAutosave = true;
+    std::swap(Raster(), Picture);
+    FUndo = std::move(Picture);
+    FUndoAvailable = true;
+    Notify(bus::NotifyUndoSaved);
+}
+
 void TGraphicWindow::ClearUndo() {
     FUndo = TBitmap();
     FUndoAvailable = false;
@@ -1280,9 +1289,12 @@ void TGraphicWindow::CopyCellsTurned(MmapRect& Buffer, const TBoardRect& C, bool
     Buffer.Width = inside ? bottom - top + 1 : 0;
     Buffer.Height = inside ? right - left + 1 : 0;
     Buffer.Transparent = false;
-    Buffer.InitPixels();
-    if (!inside)
+    // The turn writes every cell of the buffer.
+    if (!inside) {
+        Buffer.InitPixels();
         return;
+    }
+    Buffer.InitUnfilled();
     const MRowView all = RowView();
     const MRowView from{all.Row(top) + 3 * std::size_t(left), all.Stride, right - left + 1, bottom - top + 1};
     TurnQuarter(from, Buffer.RowView(), Clockwise);
@@ -1422,7 +1434,25 @@ void TGraphicWindow::SelectionCommand(int Command, int Param) {
     bool saved = false;
     bool turned = false;
     // A turn lifts content that is not floating yet; a quarter turn lifts it turned already.
-    if (among({53, 55, 56}) && !floating) {
+    const bool wholePicture = r.Left <= 0 && r.Top <= 0 && r.Right >= LastCol() && r.Bottom >= LastRow();
+    if (among({53, 55}) && !floating && wholePicture) {
+        // The whole picture lifted turned: the raster's pixels become the undo step as they are and
+        // the raster a new one in the brush colour, each buffer written once.
+        const TPixelMemoryReuse reuse;
+        CopyCellsTurned(PasteBuffer, r, Command == 53);
+        // The undo copy about to be replaced goes first (its memory serves the new raster), so that
+        // no more pictures are held at once than a copy made into it would need.
+        FUndo = TBitmap();
+        TBitmap erased = TBitmap::Unfilled(Raster().Width(), Raster().Height(), pf24bit);
+        for (int y = 0; y < erased.Height(); ++y)
+            FillCells(erased, y, 0, erased.Width() - 1, BrushColor);
+        SaveUndoReplacing(erased);
+        InvalidateCells(r);
+        saved = true;
+        turned = true;
+        PasteBuffer.Floating = true;
+        floating = true;
+    } else if (among({53, 55, 56}) && !floating) {
         SaveUndo();
         saved = true;
         if (Command == 56) {

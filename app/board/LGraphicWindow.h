@@ -140,6 +140,8 @@ public:
 
     // ---- Selection commands and undo.
     void SaveUndo() override;
+    // The old raster's pixels become the undo copy themselves.
+    void SaveUndoReplacing(TBitmap& Picture) override;
     void ClearUndo() override;
     void Undo();
     bool UndoAvailable() const { return FUndoAvailable; }

@@ -165,9 +165,12 @@ void TBoardSheet::GetMapRect(int X, int Y, MmapRect& Buffer) const {
         FRasterValid && Buffer.Width > 0 && Buffer.Height > 0 && left <= right && top <= bottom;
     Buffer.Width = inside ? right - left + 1 : 0;
     Buffer.Height = inside ? bottom - top + 1 : 0;
-    Buffer.InitPixels();
-    if (!inside)
+    // The copy writes every cell of the buffer.
+    if (!inside) {
+        Buffer.InitPixels();
         return;
+    }
+    Buffer.InitUnfilled();
     const MRowView rows = Buffer.RowView();
     for (int y = 0; y < Buffer.Height; ++y)
         std::memcpy(rows.Row(y), FRaster.ScanLine(top + y) + 3 * std::size_t(left),

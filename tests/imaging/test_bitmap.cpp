@@ -127,6 +127,38 @@ TEST(Bitmap, FormatChangesKeepTheColoursTheFormatCanHold) {
     }
 }
 
+// A conversion to 24 bits gives each pixel the colour ReadPixel reads from the old row (an indexed
+// one through its palette), and zero padding: odd widths, a 1-bit row ending inside a byte, 4-bit
+// rows ending on a half byte, and a palette whose entries are not the default ones.
+TEST(Bitmap, ConversionsTo24BitsReadEveryPixelAsItWas) {
+    const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf32bit, pfDevice};
+    for (TPixelFormat f : formats)
+        for (int width : {1, 3, 7, 8, 9, 13, 17}) {
+            SCOPED_TRACE(testing::Message() << "format " << f << " width " << width);
+            TBitmap bmp(width, 3, f);
+            if (!bmp.Palette().empty()) {
+                std::vector<TBGRColor> palette = bmp.Palette();
+                for (std::size_t i = 0; i < palette.size(); ++i)
+                    palette[i] = C(int(i * 37 % 256), int(255 - i), int(i * 11 % 256));
+                bmp.SetPalette(palette);
+            }
+            // Every stored byte of the pixels, padding aside, takes a pattern.
+            const int used = (width * bmp.BitsPerPixel() + 7) / 8;
+            for (int y = 0; y < 3; ++y)
+                for (int i = 0; i < used; ++i)
+                    bmp.ScanLine(y)[i] = std::uint8_t(i * 73 + y * 29 + 5);
+            const TBitmap before = bmp;
+            bmp.SetPixelFormat(pf24bit);
+            ASSERT_EQ(bmp.PixelFormat(), pf24bit);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(Pixel(bmp, x, y), Pixel(before, x, y)) << x << "," << y;
+                for (int i = 3 * width; i < bmp.BytesPerLine(); ++i)
+                    ASSERT_EQ(bmp.ScanLine(y)[i], 0) << "padding " << i;
+            }
+        }
+}
+
 TEST(Bitmap, OneBitConversionTakesTheNearerOfBlackAndWhite) {
     TBitmap bmp(3, 1, pf24bit);
     SetPixel(bmp, 0, 0, C(200, 200, 200));
@@ -253,4 +285,38 @@ TEST(Bitmap, AQImageWrapsThePixelsWithoutCopying) {
     const QImage copy = nibbles.ToQImage();
     EXPECT_EQ(copy.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(copy.pixel(1, 0), qRgb(255, 255, 255));
+}
+
+// While an operation keeps them, a large pixel buffer freed is given to the next one asked for of its
+// size, never to two at once, and a buffer of another size is fresh; a filled bitmap made in the
+// kept memory is zero, and a copy's pixels are its own.
+TEST(Bitmap, AFreedLargeBufferServesTheNextOfItsSizeOnly) {
+    const TPixelMemoryReuse reuse;
+    constexpr std::size_t Large = std::size_t(8) << 20;
+    auto* a = static_cast<std::uint8_t*>(AllocatePixelMemory(Large));
+    auto* b = static_cast<std::uint8_t*>(AllocatePixelMemory(Large));
+    ASSERT_NE(a, b);
+    std::fill(b, b + Large, std::uint8_t(0x5A));
+    FreePixelMemory(a, Large);
+    auto* c = static_cast<std::uint8_t*>(AllocatePixelMemory(Large));
+    EXPECT_EQ(c, a);
+    auto* d = static_cast<std::uint8_t*>(AllocatePixelMemory(Large));
+    EXPECT_NE(d, b);
+    EXPECT_NE(d, c);
+    EXPECT_TRUE(std::all_of(b, b + Large, [](std::uint8_t v) { return v == 0x5A; }));
+    FreePixelMemory(c, Large);
+    auto* e = static_cast<std::uint8_t*>(AllocatePixelMemory(2 * Large));
+    EXPECT_NE(e, c);
+    for (auto* p : {b, d})
+        FreePixelMemory(p, Large);
+    FreePixelMemory(e, 2 * Large);
+    TBitmap first = TBitmap::Unfilled(2048, 1024, pf24bit);
+    std::fill(first.Bits(), first.Bits() + first.ImageSize(), std::uint8_t(7));
+    TBitmap second = first;
+    first = TBitmap();
+    TBitmap third(2048, 1024, pf24bit);
+    EXPECT_TRUE(
+        std::all_of(third.Bits(), third.Bits() + third.ImageSize(), [](std::uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(std::all_of(second.Bits(), second.Bits() + second.ImageSize(),
+                            [](std::uint8_t v) { return v == 7; }));
 }

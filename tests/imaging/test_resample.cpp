@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 using namespace imgtest;
@@ -154,6 +155,85 @@ TEST(Resample, TheStretchKeepsCellsCrisp) {
     EXPECT_EQ(half.ScanLine(0)[0] & 0xF0, 0xC0);
 }
 
+namespace {
+
+// The stretch as a plain reference: per axis, each destination index averages the source area it
+// covers with integer weights, rounded by a division (rows first, then columns).
+std::vector<std::vector<std::pair<int, std::int64_t>>> ReferenceMap(int S, int D, std::int64_t& Den) {
+    std::vector<std::vector<std::pair<int, std::int64_t>>> m(static_cast<std::size_t>(D));
+    Den = D < S ? S : 1;
+    for (int i = 0; i < D; ++i) {
+        if (D >= S) {
+            m[std::size_t(i)].push_back({int((2 * std::int64_t(i) + 1) * S / (2 * std::int64_t(D))), 1});
+            continue;
+        }
+        const std::int64_t lo = std::int64_t(i) * S, hi = std::int64_t(i + 1) * S;
+        for (std::int64_t j = lo / D; j * D < hi && j < S; ++j) {
+            const std::int64_t overlap = std::min(hi, (j + 1) * D) - std::max(lo, j * D);
+            if (overlap > 0)
+                m[std::size_t(i)].push_back({int(j), overlap});
+        }
+    }
+    return m;
+}
+
+TBitmap ReferenceStretch(const TBitmap& Source, int DW, int DH) {
+    std::int64_t denX = 1, denY = 1;
+    const auto mx = ReferenceMap(Source.Width(), DW, denX), my = ReferenceMap(Source.Height(), DH, denY);
+    std::vector<std::uint8_t> work(std::size_t(DW) * 3 * std::size_t(Source.Height()));
+    for (int y = 0; y < Source.Height(); ++y)
+        for (int i = 0; i < DW; ++i)
+            for (int k = 0; k < 3; ++k) {
+                std::int64_t sum = 0;
+                for (const auto& [j, w] : mx[std::size_t(i)])
+                    sum += Source.ScanLine(y)[3 * j + k] * w;
+                work[(std::size_t(y) * DW + i) * 3 + k] = std::uint8_t((sum + denX / 2) / denX);
+            }
+    TBitmap out(DW, DH, pf24bit);
+    for (int y = 0; y < DH; ++y)
+        for (int i = 0; i < 3 * DW; ++i) {
+            std::int64_t sum = 0;
+            for (const auto& [j, w] : my[std::size_t(y)])
+                sum += work[std::size_t(j) * 3 * DW + i] * w;
+            out.ScanLine(y)[i] = std::uint8_t((sum + denY / 2) / denY);
+        }
+    return out;
+}
+
+} // namespace
+
+// The stretch's rounding is the exact rounded quotient at every scale: shrinking by large and
+// uneven factors (large denominators, sums on and beside the halves), growing, and both at once.
+TEST(Resample, TheStretchRoundsAsTheDivisionDoes) {
+    struct Case {
+        int SW, SH, DW, DH;
+    };
+    const Case cases[] = {{1000, 3, 7, 3},   {997, 5, 3, 2},    {3, 1001, 5, 13}, {9, 7, 9, 7},
+                          {5, 4, 23, 11},    {640, 2, 1, 1},    {2, 641, 1, 3},   {4095, 2, 4094, 3},
+                          {7, 300, 301, 29}, {255, 255, 2, 254}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.SW << "x" << c.SH << " -> " << c.DW << "x" << c.DH);
+        std::uint32_t noise = 99;
+        const TBitmap source = Picture(c.SW, c.SH, [&](int x, int y) {
+            noise = noise * 1103515245u + 12345u;
+            // Extremes and runs, so that sums fall on and beside the halves.
+            const int n = int((noise >> 16) % 5);
+            return C(n == 0   ? 0
+                     : n == 1 ? 255
+                              : int((noise >> 8) & 255),
+                     (x * 7 + y) % 256, (x / 3) % 2 ? 255 : 1);
+        });
+        TBitmap out(c.DW, c.DH, pf24bit);
+        StretchBitmap(source, out);
+        const TBitmap reference = ReferenceStretch(source, c.DW, c.DH);
+        ASSERT_EQ(out.ImageSize(), reference.ImageSize());
+        for (int y = 0; y < c.DH; ++y)
+            ASSERT_EQ(std::memcmp(out.ScanLine(y), reference.ScanLine(y), 3 * std::size_t(c.DW)), 0)
+                << "row " << y;
+        EXPECT_TRUE(SamePixels(StretchedBitmap(source, c.DW, c.DH), reference));
+    }
+}
+
 TEST(Resample, FastFormMatchesTheFilterWhenGrowing) {
     const TBitmap n = Numbered(6, 4);
     TBitmap a(15, 9, pf24bit), b(15, 9, pf24bit);
@@ -195,6 +275,42 @@ TEST(Rotate, QuarterTurns) {
     Rotate90Clockwise(original, cw);
     EXPECT_EQ(Pixel(cw, 1, 0), Pixel(original, 0, 0)) << "the top row becomes the right column";
     EXPECT_EQ(Pixel(cw, 0, 2), Pixel(original, 2, 1));
+}
+
+// A rotation's whole quarter turns are made in one pass: every angle gives the picture that the turns
+// one quarter at a time gave, with the same shear after them; sizes beyond a tile and odd ones.
+TEST(Rotate, QuarterTurnsInOnePassMatchTheTurnsOneAtATime) {
+    for (auto [w, h] : {std::pair{3, 2}, {1, 1}, {70, 5}, {5, 131}, {129, 67}}) {
+        const TBitmap original = Numbered(w, h);
+        for (int angle : {90, 180, 270, -90, -180, -270, 450, 100, 200, -135, 300, 46, -46}) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << " by " << angle);
+            // The turns as the rotation made them: counter-clockwise above 45 degrees, clockwise below -45.
+            TBitmap turned = original;
+            int a = angle % 360;
+            for (; a > 45; a -= 90) {
+                TBitmap next;
+                Rotate90CounterClockwise(turned, next);
+                turned = next;
+            }
+            for (; a < -45; a += 90) {
+                TBitmap next;
+                Rotate90Clockwise(turned, next);
+                turned = next;
+            }
+            TImageProc proc;
+            proc.AutoUndo = false;
+            proc.SetBackground(0x123456);
+            if (a != 0) {
+                proc.SetAttachedBitmap(&turned);
+                proc.Rotate(a, false);
+            }
+            TBitmap picture = original;
+            proc.SetAttachedBitmap(&picture);
+            proc.Rotate(angle, false);
+            proc.SetAttachedBitmap(nullptr);
+            EXPECT_TRUE(SamePixels(picture, turned));
+        }
+    }
 }
 
 TEST(Rotate, ThirtyDegreesGivesTheShearSizesAndKeepsEveryPixel) {

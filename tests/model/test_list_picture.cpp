@@ -98,6 +98,43 @@ TEST(MmapRect, FillAssignAndBadSizes) {
     EXPECT_EQ(r.Pixels, before);
 }
 
+// A stream made for a copy or a turn to fill has the headers of a blank one and zero padding, and
+// refuses the sizes the blank one refuses, leaving the old stream.
+TEST(MmapRect, AnUnfilledStreamHasTheBlankOnesHeadersAndPadding) {
+    for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {3, 2}, {4, 1}, {5, 7}, {0, 4}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        MmapRect blank, unfilled;
+        blank.Width = unfilled.Width = w;
+        blank.Height = unfilled.Height = h;
+        blank.InitPixels();
+        // Bytes left over from an earlier picture must not show through the padding.
+        unfilled.Width = 40;
+        unfilled.Height = 40;
+        unfilled.InitPixels();
+        unfilled.Fill(0xFFFFFF);
+        unfilled.Width = w;
+        unfilled.Height = h;
+        unfilled.InitUnfilled();
+        ASSERT_EQ(unfilled.Pixels.size(), blank.Pixels.size());
+        EXPECT_EQ(unfilled.Pixels.left(MmapRect::HeadersSize), blank.Pixels.left(MmapRect::HeadersSize));
+        EXPECT_EQ(unfilled.PixelPos, 0);
+        for (int y = 0; y < h; ++y) {
+            const qsizetype row = MmapRect::HeadersSize + y * unfilled.Stride();
+            for (qsizetype i = 3 * w; i < unfilled.Stride(); ++i)
+                EXPECT_EQ(unfilled.Pixels[row + i], '\0') << "row " << y << " byte " << i;
+        }
+    }
+    MmapRect r;
+    r.Width = 2;
+    r.Height = 2;
+    r.InitPixels();
+    const QByteArray before = r.Pixels;
+    r.Width = 100000;
+    r.Height = 100000;
+    EXPECT_THROW(r.InitUnfilled(), ERangeError);
+    EXPECT_EQ(r.Pixels, before);
+}
+
 namespace {
 class MSampleProject : public QObject, public MProjectHeaderOwner {
 public:

@@ -107,6 +107,39 @@ TEST_F(BoardFormats, TheReservedColourIsSubstitutedInsideAndRestoredOutside) {
     EXPECT_EQ(free.GetCell(0, 0), 0xFF0000u);
 }
 
+// A picture of 1, 4 or 8 bits per pixel (a scanner's, or a reader's) enters the raster as its 24-bit
+// form does: the same cells, pure blue in its palette replaced by the substitute, the substitute kept.
+TEST_F(BoardFormats, IndexedPicturesEnterAsTheirTwentyFourBitForm) {
+    for (TPixelFormat f : {pf1bit, pf4bit, pf8bit}) {
+        SCOPED_TRACE(testing::Message() << "format " << f);
+        TBitmap indexed(11, 3, f);
+        std::vector<TBGRColor> palette = indexed.Palette();
+        palette[0] = TBGRColor{0xFF, 0, 0}; // pure blue
+        palette[1] = TBGRColor{0x10, 0x20, 0x30};
+        if (palette.size() > 2)
+            palette[2] = TBGRColor{0xFE, 0, 0}; // the substitute
+        indexed.SetPalette(palette);
+        const int used = std::min<int>(3, int(palette.size()));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 11; ++x)
+                WritePixel(indexed.ScanLine(y), x, f, palette, palette[std::size_t((x + y) % used)]);
+        TBitmap wide = indexed;
+        wide.SetPixelFormat(pf24bit);
+        UndoBoard a, b;
+        a.SetOwnedByMain(true);
+        b.SetOwnedByMain(true);
+        TImageIO io;
+        io.SetAttachedBitmap(&indexed);
+        a.AdoptPicture(io);
+        io.SetAttachedBitmap(&wide);
+        b.AdoptPicture(io);
+        io.SetAttachedBitmap(nullptr);
+        EXPECT_EQ(RasterBytes(a), RasterBytes(b));
+        EXPECT_EQ(a.GetCell(0, 0), 0xFE0000u);
+        EXPECT_EQ(a.GetCell(1, 0), 0x102030u);
+    }
+}
+
 TEST_F(BoardFormats, PaletteDistancesAndTheMappingRule) {
     struct Case {
         TColor Cell, Entry;

@@ -7,7 +7,9 @@
 #include "app/board/LGraphicWindow.h"
 #include "app/frame/BusCodes.h"
 #include "app/frame/UMainTools.h"
+#include "imaging/ImageProc.h"
 #include "imaging/ImgCursors.h"
+#include "model/UColors.h"
 #include "platform/ColorQt.h"
 #include "tests/support/TestSupport.h"
 
@@ -898,6 +900,85 @@ TEST(GraphicWindow, FlipThenUndoIsExactAndASecondUndoDoesNothing) {
     // Rotate 180 of the whole picture: cell (0, 0) went to the far corner.
     b.W->SelectionCommand(bus::CmdRot180);
     EXPECT_EQ(b.Cell(8, 6), CellOf(before, 0, 0));
+}
+
+// The Image menu's operations on a drawing of the main window: each result is what the image
+// library's operation gives on the outgoing picture, turned to 24 bits pixel by pixel with the
+// reserved colour replaced; the old picture is the undo step, given back exactly; a stretch to
+// another size keeps no undo step.
+TEST(GraphicWindow, ImageOperationsGiveTheLibrarysResultAndUndoToTheOldPicture) {
+    // Pure blue (the reserved colour) leaves as itself and comes back as its substitute.
+    auto of = [](int X, int Y) { return X == 2 ? Blue : (X + Y) % 3 ? Tag(X, Y) : 0x808080u; };
+    struct Case {
+        const char* Name;
+        std::function<void(TGraphicWindow&)> Do;
+        std::function<void(TImageProc&)> Library;
+    };
+    const Case cases[] = {
+        {"grey", [](TGraphicWindow& W) { W.GrayScale(); }, [](TImageProc& P) { P.ToGrayScale(); }},
+        {"black and white by threshold", [](TGraphicWindow& W) { W.BlackWhite(bus::BlackWhiteThreshold); },
+         [](TImageProc& P) { P.ConvertToBWThreshold(-1); }},
+        {"black and white by dither", [](TGraphicWindow& W) { W.BlackWhite(bus::BlackWhiteDither); },
+         [](TImageProc& P) { P.ConvertToBWDither(); }},
+        {"three colours", [](TGraphicWindow& W) { W.ReduceColors(3); },
+         [](TImageProc& P) { P.ReduceColors(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Board b(13, 9, of);
+        b.W->SetOwnedByMain(true);
+        const TBitmap before = b.W->Raster();
+        TBitmap expected = b.W->OutgoingPicture();
+        TImageProc proc;
+        proc.AutoUndo = false;
+        proc.SetAttachedBitmap(&expected);
+        c.Library(proc);
+        proc.SetAttachedBitmap(nullptr);
+        TBitmap wide(expected.Width(), expected.Height(), pf24bit);
+        for (int y = 0; y < wide.Height(); ++y)
+            for (int x = 0; x < wide.Width(); ++x) {
+                const TBGRColor p =
+                    ReadPixel(expected.ScanLine(y), x, expected.PixelFormat(), expected.Palette());
+                const std::uint8_t bytes[3] = {p.b, p.g, p.r};
+                PutCellColor(wide.ScanLine(y) + 3 * x,
+                             CellColorOf(bytes) == ReservedColor ? ReservedSubstitute : CellColorOf(bytes));
+            }
+        b.Host.Notes.clear();
+        c.Do(*b.W);
+        EXPECT_TRUE(SameRaster(wide, b.W->Raster()));
+        EXPECT_TRUE(b.W->UndoAvailable());
+        EXPECT_EQ(b.Host.Count(bus::NotifyUndoSaved), 1);
+        EXPECT_TRUE(b.W->Modified);
+        b.W->Undo();
+        EXPECT_TRUE(SameRaster(before, b.W->Raster()));
+    }
+    // A stretch that averages cells: with the substitute in the drawing (it averages as the reserved
+    // colour) and without it.
+    for (TColor blue : {ReservedSubstitute, 0xFD0000u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << blue);
+        Board b(13, 9, [&](int X, int Y) { return X % 4 == 1 ? blue : of(X, Y); });
+        b.W->SetOwnedByMain(true);
+        TBitmap expected = b.W->OutgoingPicture();
+        TImageProc proc;
+        proc.AutoUndo = false;
+        proc.SetAttachedBitmap(&expected);
+        proc.Resample(5, 4, rfNone);
+        proc.SetAttachedBitmap(nullptr);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                if (CellOf(expected, x, y) == ReservedColor)
+                    PutCellColor(expected.ScanLine(y) + 3 * x, ReservedSubstitute);
+        b.W->StretchImage(5, 4);
+        EXPECT_TRUE(SameRaster(expected, b.W->Raster()));
+    }
+    Board b(13, 9, of);
+    b.W->SelectionCommand(bus::CmdFlipH);
+    ASSERT_TRUE(b.W->UndoAvailable());
+    b.W->StretchImage(26, 5);
+    EXPECT_EQ(b.W->ImageWidth(), 26);
+    EXPECT_EQ(b.W->ImageHeight(), 5);
+    EXPECT_EQ(b.W->LastCol(), 25);
+    EXPECT_FALSE(b.W->UndoAvailable());
 }
 
 TEST(GraphicWindow, AnUndoCopyOfAnotherSizeIsDropped) {
