@@ -530,10 +530,13 @@ S1 Z=1+1 D4
 )";
 
 // The panel as the screenshots draw it, in its frame, after Next (Z) twice: the carriers still, and
-// every system shown (the blink of the last system stopped in its shown state).
+// every system and carrier shown (the blinks stopped in their shown states).
 QImage PanelPicture(TFormGTControl& P) {
     P.FinishMoves();
     P.Timer1.stop();
+    for (auto& rail : P.CarrierLabels)
+        for (MLabel* l : rail)
+            l->setAutoFillBackground(true);
     for (MLabel* l : P.SystemSlots)
         l->show();
     for (MLabel* l : P.CamSlots)
