@@ -102,6 +102,7 @@ void ShowValue(MNumEdit* Edit, int Value) {
 
 TSpecialFuncForm::TSpecialFuncForm(QWidget* Parent) : MModalForm(Parent) {
     PrepareForm(*this, 330, 250, QStringLiteral("وظائف خاصة"), QStringLiteral("Special Functions"));
+    SetStartAtFirstField(true);
     setObjectName(QStringLiteral("SpecialFuncForm"));
 
     SpecFuncPage = new QTabWidget(this);
@@ -271,6 +272,7 @@ void TSpecialFuncForm::showEvent(QShowEvent* Event) {
 
 TGoToForm::TGoToForm(QWidget* Parent) : MModalForm(Parent) {
     PrepareForm(*this, 200, 92, QStringLiteral("انتقال إلى"), QStringLiteral("Go to"));
+    SetStartAtFirstField(true);
     setObjectName(QStringLiteral("GoToForm"));
     IDEdit = MakeEdit(this, this, QRect(90, 15, 98, 21), false);
     MLabel1 = MakeEditLabel(this, this, 12, 70, IDEdit, "رقم العنصر", "Item ID");

@@ -2,9 +2,15 @@
 
 #include "ui/UApplication.h"
 
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <vector>
 
 MModalForm::MModalForm(QWidget* Parent) : MForm(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {}
 
@@ -31,6 +37,8 @@ int MModalForm::ShowModal() {
     setFixedSize(size());
     show();
     activateWindow();
+    if (FFirstField)
+        StartAtFirstField(*this, LanguageDetail().AlignEnable());
     if (services.ModalRunner) {
         services.ModalRunner(*this);
     } else if (FModalResult == mrNone) {
@@ -96,4 +104,72 @@ bool MModalForm::DialogKey(QWidget& Window, const QKeyEvent& Event, QPushButton*
         return false;
     button->click();
     return true;
+}
+
+// ---- The reading order of a form's controls.
+
+namespace {
+
+// A part of a compound control: its edit takes the focus for the control.
+bool InnerPart(const QWidget* W, const QWidget* Form) {
+    for (const QWidget* p = W->parentWidget(); p && p != Form; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p))
+            return true;
+    return false;
+}
+
+bool IsField(const QWidget* W) {
+    return qobject_cast<const QLineEdit*>(W) || qobject_cast<const QAbstractSpinBox*>(W);
+}
+
+} // namespace
+
+QList<QWidget*> ControlsInReadingOrder(QWidget& Form, bool RightToLeft) {
+    struct Placed {
+        QWidget* W;
+        QRect R;
+    };
+    std::vector<Placed> all;
+    for (QWidget* w : Form.findChildren<QWidget*>()) {
+        if (w->isWindow() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || InnerPart(w, &Form))
+            continue;
+        all.push_back({w, QRect(w->mapTo(&Form, QPoint(0, 0)), w->size())});
+    }
+    // Top to bottom by their middles; a row gathers the controls that share a line with its first
+    // one: each one's middle within the other's height (a tall list beside a column of fields is a
+    // row of its own, read before the fields below its middle).
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Placed& A, const Placed& B) { return A.R.center().y() < B.R.center().y(); });
+    QList<QWidget*> order;
+    for (std::size_t first = 0; first < all.size();) {
+        std::size_t end = first + 1;
+        const QRect& lead = all[first].R;
+        while (end < all.size() && all[end].R.center().y() <= lead.bottom() &&
+               lead.center().y() >= all[end].R.top())
+            ++end;
+        std::stable_sort(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(end),
+                         [RightToLeft](const Placed& A, const Placed& B) {
+                             return RightToLeft ? A.R.right() > B.R.right() : A.R.left() < B.R.left();
+                         });
+        for (std::size_t i = first; i < end; ++i)
+            order.append(all[i].W);
+        first = end;
+    }
+    return order;
+}
+
+void StartAtFirstField(QWidget& Form, bool RightToLeft) {
+    const QList<QWidget*> order = ControlsInReadingOrder(Form, RightToLeft);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    for (QWidget* w : order) {
+        if (!IsField(w) || !w->isEnabled() || !w->isVisibleTo(&Form))
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->selectAll();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+            spin->selectAll();
+        return;
+    }
 }

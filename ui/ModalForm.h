@@ -8,6 +8,7 @@
 
 #include "ui/Adapter.h"
 
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
 
@@ -39,6 +40,11 @@ public:
     void SetDefaultButton(QPushButton* Button);
     QPushButton* DefaultButton() const { return FDefault; }
 
+    // A dialog of numbers: each showing orders the Tab chain as the controls stand and starts in the
+    // first field with its text selected (StartAtFirstField), so what is typed at once replaces it.
+    void SetStartAtFirstField(bool Value) { FFirstField = Value; }
+    bool StartsAtFirstField() const { return FFirstField; }
+
     // The keys every modal window of the station answers alike while it waits for its answer, each
     // only without a modifier (the keypad's aside): Return or Enter presses the focused button of
     // Window, else Default, when that one is enabled and shown; Escape runs Escape, which answers
@@ -56,4 +62,16 @@ private:
     QEventLoop* FLoop = nullptr;
     QPointer<QPushButton> FDefault;
     std::optional<QPoint> FPlace;
+    bool FFirstField = false;
 };
+
+// The controls of Form that take the focus by Tab, in the order a reader meets them where they
+// stand now: row by row from the top (controls whose middles share a line make a row), each row
+// from the left, or from the right for a right-to-left reader. Hidden and disabled controls count
+// too (a page of a tab control, a field switched off), in their places; the inner parts of a
+// compound control (a spin box's or a combo box's edit) do not.
+QList<QWidget*> ControlsInReadingOrder(QWidget& Form, bool RightToLeft);
+// Orders Form's Tab chain in that reading order, and gives the focus to the first field (a text
+// or number edit, a spin box) that is shown and enabled, its text selected; the focus stays where
+// it was when there is none.
+void StartAtFirstField(QWidget& Form, bool RightToLeft);

@@ -25,6 +25,8 @@ const char* const StyleArabic[] = {"عريض", "مائل", "تسطير", "يتو
 
 TFormFontDlg::TFormFontDlg(QWidget* Parent) : TPictureDialog(Parent) {
     PrepareForm(*this, 420, 334, QStringLiteral("اختيار النص"), QStringLiteral("Text selection"));
+    // A text dialog: it opens where the designer chooses the font, not in its size field.
+    SetStartAtFirstField(false);
     setObjectName(QStringLiteral("FormFontDlg"));
 
     MakeLabel(this, this, QRect(10, 8, 180, 16), "اسم الخط", "Font Name");

@@ -229,6 +229,8 @@ bool NumberEditsValid(QWidget* Form) {
 
 TPictureDialog::TPictureDialog(QWidget* Parent) : MModalForm(Parent) {
     setWindowFlag(Qt::Tool);
+    // A dialog of numbers starts in its first field, its text selected.
+    SetStartAtFirstField(true);
     MImage1 = new MImage(this, this);
     MImage1->setObjectName(QStringLiteral("MImage1"));
     MImage1->SetStretch(true);
@@ -271,6 +273,9 @@ QSlider* TPictureDialog::TrackBar(const char* Name, QRect Bounds, int Low, int H
     t->setObjectName(QString::fromLatin1(Name));
     t->setGeometry(Bounds);
     t->setRange(Low, High);
+    // The track bar shows the number of the field beside it: Tab goes from field to field, and the
+    // track bar is taken with the pointer (then its keys move it).
+    t->setFocusPolicy(Qt::ClickFocus);
     FTrackBars.emplace_back(t, Bounds);
     return t;
 }

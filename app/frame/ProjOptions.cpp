@@ -17,6 +17,7 @@
 
 TFormProjOptions::TFormProjOptions(QWidget* Parent) : MModalForm(Parent) {
     PrepareForm(*this, 424, 296, QStringLiteral("خيارات"), QStringLiteral("Options"));
+    SetStartAtFirstField(true);
     setObjectName(QStringLiteral("FormProjOptions"));
 
     MPanel1 = new MPanel(this, this);

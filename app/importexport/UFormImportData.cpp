@@ -44,6 +44,7 @@ QPixmap PreviewOf(const TBitmap& Picture, QSize Size) {
 
 TFormImportData::TFormImportData(QWidget* Parent) : MModalForm(Parent), FFolder(LibraryFolder()) {
     PrepareForm(*this, FormWidth, FormHeight, QStringLiteral("بيانات الوحدة"), QStringLiteral("Module Data"));
+    SetStartAtFirstField(true);
     setObjectName(QStringLiteral("FormImportData"));
     ShowError = [](const std::exception& E) { TApplication::ShowException(E); };
 

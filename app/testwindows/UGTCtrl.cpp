@@ -122,6 +122,15 @@ void ShowValue(MLabel* L, const QString& Text) {
     L->setText(Text);
 }
 
+// A label of the machine's own values (a carrier's place, a cam box) looks the same in every
+// language: its font, its justification (the cam boxes' texts in their middles) and its left-to-right
+// reading ("-3" stays "-3") do not follow a language switch.
+void KeepValueLook(MLabel* L) {
+    L->M_Font = false;
+    L->M_SelfAlign = false;
+    L->M_Arabic = false;
+}
+
 MLabel* ValueLabel(TFormGTControl* Form, QWidget* Parent, const char* Name, QRect Bounds) {
     MLabel* l = MakeLabel(Form, Parent, Bounds, "", "");
     l->setObjectName(QLatin1String(Name));
@@ -184,6 +193,7 @@ TFormGTControl::TFormGTControl(TGTWindow& Window) : MForm(&Window), FWindow(Wind
             l->hide();
             // The rails are the machine's: a carrier parked left stays left in either language.
             l->M_Align().SetEnable(asDisable);
+            KeepValueLook(l);
             CarrierLabels[std::size_t(r)][std::size_t(k)] = l;
         }
 
@@ -228,6 +238,7 @@ TFormGTControl::TFormGTControl(TGTWindow& Window) : MForm(&Window), FWindow(Wind
             // The systems stand on the carriage as they meet the needles under the arrow of travel
             // (system 1 leads to the right): the carriage is not mirrored for a right-to-left reader.
             l->M_Align().SetEnable(asDisable);
+            KeepValueLook(l);
             l->raise();
             return l;
         };

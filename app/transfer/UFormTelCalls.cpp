@@ -38,6 +38,7 @@ MPanel* MakePanel(QObject* Owner, QWidget* Parent, const char* Name, QRect Bound
 TFormTransfer::TFormTransfer(QWidget* Parent, const TLineSource& Source) : MModalForm(Parent) {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     PrepareForm(*this, 297, 151, QStringLiteral("النقل الهاتفي"), QStringLiteral("Telephone Transfer"));
+    SetStartAtFirstField(true);
     setObjectName(QStringLiteral("FormTransfer"));
 
     pnlMain = MakePanel(this, this, "pnlMain", QRect(8, 8, 281, 97), "", "");

@@ -4,6 +4,13 @@
 
 #include "app/board/UPictureDialogs.h"
 
+#include "app/frame/ProjOptions.h"
+#include "app/importexport/UFormFixedProg.h"
+#include "app/importexport/UFormImportData.h"
+#include "app/importexport/UFormImportModulePrperty.h"
+#include "app/project/UNewProj.h"
+#include "editors/SpecFuncForm.h"
+
 #include "tests/app/AppTestSupport.h"
 
 #include "editors/NumEdit_m.h"
@@ -15,7 +22,10 @@
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -301,4 +311,150 @@ TEST(PictureDialogs, TheMainWindowMakesThemHiddenAndLinksTheSelectionOnes) {
     EXPECT_TRUE(m.ExecuteRepeatPaste(x, y));
     EXPECT_EQ(x, -3);
     EXPECT_EQ(y, 1);
+}
+
+// ---- Dialogs of numbers typed into at once.
+
+namespace {
+
+// The Tab stops of a shown dialog from the control with the focus, once round: Tab pressed as the
+// designer does, each stop's place on the form.
+std::vector<QWidget*> TabStops(QWidget& Form) {
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* at = Form.focusWidget();
+        if (!at || (!stops.empty() && at == stops.front()))
+            break;
+        stops.push_back(at);
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    return stops;
+}
+
+// Whether B stands after A for a reader: further along the same line (each one's middle within the
+// other's height), or lower down.
+bool ReadsAfter(QWidget& Form, const QWidget* A, const QWidget* B, bool RightToLeft) {
+    const QRect a(A->mapTo(&Form, QPoint()), A->size()), b(B->mapTo(&Form, QPoint()), B->size());
+    const bool sameLine = b.center().y() >= a.top() && b.center().y() <= a.bottom() &&
+                          a.center().y() >= b.top() && a.center().y() <= b.bottom();
+    if (!sameLine)
+        return b.center().y() > a.center().y();
+    return RightToLeft ? b.right() < a.right() : b.left() > a.left();
+}
+
+} // namespace
+
+// New Image and Resize reopen in their first field (Width), its text selected, whichever field was
+// used last: a size typed at once, "250000", Tab, "250", is a width of 250000 and a length of 250,
+// in either language.
+TEST(NumberDialogs, ASizeTypedAtOnceIsWidthThenLength) {
+    apptest::StationFixture fx;
+    TFormMain& m = fx.Main();
+    auto typeTwice = [](auto& Form, auto Result) {
+        // The first showing ends in the last field, typed into.
+        {
+            Answer answer([&](MModalForm&) {
+                Form.MEditWidth->setText(QStringLiteral("60"));
+                Form.MEditLength->setFocus(Qt::MouseFocusReason);
+                Form.MEditLength->end(false);
+                QTest::keyClicks(Form.MEditLength, QStringLiteral("0"));
+                Form.MBtnOK->click();
+            });
+            ASSERT_TRUE(Form.Execute());
+        }
+        Answer answer([&](MModalForm&) {
+            // The dialog the designer types into is the active window.
+            QApplication::setActiveWindow(&Form);
+            QWidget* first = Form.focusWidget();
+            EXPECT_EQ(first, Form.MEditWidth);
+            EXPECT_EQ(Form.MEditWidth->selectedText(), Form.MEditWidth->text());
+            QTest::keyClicks(first, QStringLiteral("250000"));
+            QTest::keyClick(Form.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(Form.focusWidget(), Form.MEditLength);
+            QTest::keyClicks(Form.focusWidget(), QStringLiteral("250"));
+            Form.MBtnOK->click();
+        });
+        ASSERT_TRUE(Form.Execute());
+        EXPECT_EQ(Result(), std::make_pair(250000, 250));
+    };
+    for (int language : {LanguageEnglish, LanguageArabic}) {
+        SCOPED_TRACE(language);
+        DMLanguagePack->OLanguagePack->SetLanguageNumber(language);
+        TOFormNew& fresh = *m.OFormNew;
+        typeTwice(fresh, [&] { return std::make_pair(fresh.GetWidth(), fresh.GetLength()); });
+        TFormImageResize& resize = *m.FormImageResize;
+        resize.MCheckBoxAspect->setChecked(false);
+        resize.SetPictureSize(60, 40);
+        typeTwice(resize, [&] { return std::make_pair(resize.GetWidth(), resize.GetLength()); });
+    }
+}
+
+// Every dialog of numbers opens in its first field with its text selected, and Tab goes once round
+// its controls in the order they are read, from the right in Arabic.
+TEST(NumberDialogs, EachStartsInItsFirstFieldAndTabsInReadingOrder) {
+    apptest::StationFixture fx;
+    TFormMain& m = fx.Main();
+    struct Case {
+        const char* Name;
+        std::function<std::unique_ptr<MModalForm>()> Make;
+    };
+    auto own = [](auto* Form) { return std::unique_ptr<MModalForm>(Form); };
+    const std::vector<Case> cases = {
+        {"New Image", [] { return std::unique_ptr<MModalForm>(); }},
+        {"Image Resize", [] { return std::unique_ptr<MModalForm>(); }},
+        {"Repeat Paste", [] { return std::unique_ptr<MModalForm>(); }},
+        {"Colour count", [] { return std::unique_ptr<MModalForm>(); }},
+        {"New Project", [own] { return own(new TOFormNewProj()); }},
+        {"Fixed program", [own] { return own(new TFormFixedProg()); }},
+        {"Import module", [own] { return own(new TFormModulePrperty()); }},
+        {"Module Data", [own] { return own(new TFormImportData()); }},
+        {"Options", [own] { return own(new TFormProjOptions()); }},
+        {"Special Functions", [own] { return own(new TSpecialFuncForm()); }},
+        {"Go to", [own] { return own(new TGoToForm()); }},
+    };
+    auto shared = [&m](const std::string& Name) -> MModalForm* {
+        if (Name == "New Image")
+            return m.OFormNew.get();
+        if (Name == "Image Resize")
+            return m.FormImageResize.get();
+        if (Name == "Repeat Paste")
+            return m.OFormPastRepeat.get();
+        if (Name == "Colour count")
+            return m.FormColorNos.get();
+        return nullptr;
+    };
+    for (int language : {LanguageEnglish, LanguageArabic}) {
+        DMLanguagePack->OLanguagePack->SetLanguageNumber(language);
+        const bool rtl = language == LanguageArabic;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (rtl ? " in Arabic" : " in English"));
+            std::unique_ptr<MModalForm> made = c.Make();
+            MModalForm* form = made ? made.get() : shared(c.Name);
+            ASSERT_NE(form, nullptr);
+            // Opened twice, the focus left in another control the first time.
+            for (int showing = 0; showing < 2; ++showing) {
+                std::vector<QWidget*> stops;
+                Answer answer([&](MModalForm& F) {
+                    QApplication::setActiveWindow(&F);
+                    auto* first = qobject_cast<QLineEdit*>(F.focusWidget());
+                    ASSERT_NE(first, nullptr);
+                    EXPECT_EQ(first->selectedText(), first->text());
+                    stops = TabStops(F);
+                    // Left in the last control for the next showing.
+                    QTest::keyClick(F.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+                    F.SetModalResult(mrCancel);
+                });
+                form->ShowModal();
+                ASSERT_GE(stops.size(), 2u);
+                // Round the cycle the reading order goes back to the top once, from the last control
+                // to the first (the first field need not be the first control: a list above it).
+                int wraps = 0;
+                for (std::size_t i = 0; i < stops.size(); ++i)
+                    if (!ReadsAfter(*form, stops[i], stops[(i + 1) % stops.size()], rtl))
+                        ++wraps;
+                EXPECT_EQ(wraps, 1);
+            }
+        }
+    }
+    DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageEnglish);
 }

@@ -6,6 +6,7 @@
 #include "app/testwindows/UYCcolors.h"
 #include "platform/AppFolder.h"
 #include "tests/support/ProjectScript.h"
+#include "tools/shots/WindowFrame.h"
 #include "ui/Image_m.h"
 #include "ui/ScrollHemiSphereBtn_m.h"
 #include "ui/ULPackDM.h"
@@ -23,6 +24,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -515,6 +517,69 @@ TEST_F(GtestFixture, RailsAndCarriageKeepTheMachinesSidesInArabic) {
     pack.OLanguagePack->SetLanguageNumber(LanguageEnglish);
     EXPECT_EQ(carrier->x(), 164);
     EXPECT_EQ(p.lblS->x(), s);
+}
+
+// Four systems, a carrier on each, two Z rows.
+constexpr char FourSystems[] = R"(
+machine 740 7
+C area=1..41 L1=-3,-3,-3,-3 R1=3,3,3,3
+picture 40x10
+Z1 cam1=RR cam3=A cam5=A cam7=A yc1=1 yc2=2 yc3=3 yc4=4 rack1=0:G
+Z2 cam1=RR cam3=A cam5=A cam7=A yc1=1 yc2=2 yc3=3 yc4=4
+S1 Z=1+1 D4
+)";
+
+// The panel as the screenshots draw it, in its frame, after Next (Z) twice: the carriers still, and
+// every system and carrier shown (the blinks stopped in their shown states).
+QImage PanelPicture(TFormGTControl& P) {
+    P.FinishMoves();
+    P.Timer1.stop();
+    for (auto& rail : P.CarrierLabels)
+        for (MLabel* l : rail)
+            l->setAutoFillBackground(true);
+    for (MLabel* l : P.SystemSlots)
+        l->show();
+    for (MLabel* l : P.CamSlots)
+        l->show();
+    for (MLabel* l : P.LineSlots)
+        l->show();
+    QApplication::processEvents();
+    return shots::FramedWindow(&P);
+}
+
+// A language switched while the station runs leaves the panel as a station started in that language
+// shows it, whether the panel was open at the switch or opened after it, both ways: every system in
+// its column, the texts of the cam boxes in their middles, the carriers' small labels as they were.
+TEST_F(GtestFixture, APanelAfterALanguageSwitchIsThePanelOfAStartInThatLanguage) {
+    auto picture = [this](int Start, std::optional<int> Switch, bool OpenAtSwitch) {
+        TDMLanguagePack pack;
+        pack.OLanguagePack->SetLanguageNumber(Start);
+        auto next = [this] {
+            Panel().BtnNextZClick();
+            Panel().BtnNextZClick();
+        };
+        if (Switch && !OpenAtSwitch)
+            pack.OLanguagePack->SetLanguageNumber(*Switch);
+        Open(FourSystems);
+        Window->show();
+        QApplication::processEvents();
+        next();
+        if (Switch && OpenAtSwitch)
+            pack.OLanguagePack->SetLanguageNumber(*Switch);
+        const QImage image = PanelPicture(Panel());
+        delete Window.data();
+        return image;
+    };
+    for (int language : {LanguageArabic, LanguageEnglish}) {
+        const int other = language == LanguageArabic ? LanguageEnglish : LanguageArabic;
+        const QImage fresh = picture(language, std::nullopt, false);
+        for (bool open : {false, true}) {
+            const QImage switched = picture(other, language, open);
+            ASSERT_EQ(switched.size(), fresh.size());
+            EXPECT_TRUE(switched == fresh)
+                << "to " << language << (open ? " with the panel open" : " before it opened");
+        }
+    }
 }
 
 TEST_F(GtestFixture, SelectedCarriersAndThePreviousSystemBlink) {
