@@ -162,7 +162,8 @@ QStringList ListLibraryEntries(const QString& Folder) {
         QStringList files = u.Files;
         // A record that names no file is known by the file its name begins with.
         if (files.isEmpty())
-            files << QFileInfo(u.Record).fileName().mid(1).section(QLatin1Char('.'), 0, -3);
+            if (const std::optional<MHiddenName> name = ParseHiddenName(QFileInfo(u.Record).fileName()))
+            files << name->Target;
         for (const QString& f : files)
             unrepaired << BaseNameOf(QFileInfo(f).fileName());
     }
