@@ -203,6 +203,8 @@ struct TPendingFile {
     TIdentity Old, New;
     // The digests of the new bytes and of the old file (empty where none stood).
     QByteArray NewDigest, OldDigest;
+    // The name of its temporary, chosen free and named in the record before it is made.
+    QString Planned;
     // The kept name is chosen for the record before it is made: made tells whether it was.
     bool KeptMade = false;
     // Held on the new temporary while the set is written: no repair takes it then.
@@ -247,7 +249,7 @@ int MakeBeside(const TPendingFile& File, const QString& Ending, QString& Name, F
 // Temporary names it once it exists.
 int CreateTemporary(TPendingFile& File) {
     int fd = -1;
-    const int error = MakeBeside(File, QStringLiteral("tmp"), File.Temporary, [&](const QByteArray& Name) {
+    const auto make = [&](const QByteArray& Name) {
         fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
             return errno;
@@ -267,7 +269,11 @@ int CreateTemporary(TPendingFile& File) {
             return EEXIST;
         }
         return 0;
-    });
+    };
+    // The name the record gave it, free when the record was made.
+    const int error = make(QFile::encodeName(File.Planned));
+    if (error == 0)
+        File.Temporary = File.Planned;
     const QString folder = QFileInfo(File.Real).absolutePath();
     if (error == EEXIST)
         SetFailed(File.Target, QStringLiteral("no free temporary name in the folder %1").arg(folder));
@@ -421,11 +427,12 @@ void SyncFolders(const QStringList& Folders, MFileSetSteps* Steps = nullptr) {
 
 // ---- The record of a set being put in place.
 //
-// It is made and locked before the set's first temporary, and grows with the set:
+// It is made and locked before the set's first temporary, and ended in a new file put in its place
+// once every new file is whole and flushed (no step writes into a file already made):
 //   "kds-file-set 2"
-//   for each temporary as it is made: "tmp", the file's name, the temporary's name, the size and the
-//     digest of the bytes it is to hold
-//   once every new file is whole and flushed, for each file: whether an old file stood, the
+//   for each temporary, named before it is made: "tmp", the file's name, the temporary's name, the
+//     size and the digest of the bytes it is to hold
+//   in the ended record, for each file: whether an old file stood, the
 //     identities of the new bytes and of the old file, their digests, the name the set uses, the
 //     file it replaces, its temporary and the name its old file would be kept under
 //   "end" and the digest of every line before it.
@@ -633,78 +640,103 @@ struct TSetRecord {
         if (Remove && !Path.isEmpty())
             (void)::unlink(QFile::encodeName(Path).constData());
     }
-    // Adds Line to the record; raises EFileSetError when it cannot (File: the set's file).
-    void Append(const QByteArray& Line, const QString& File) {
-        for (qsizetype done = 0; done < Line.size();) {
-            const ssize_t n = ::write(Fd.Get(), Line.constData() + done, std::size_t(Line.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                SetFailed(File, QStringLiteral("its record %1 cannot be written (%2)")
-                                    .arg(Path, SystemError(n < 0 ? errno : ENOSPC)));
-            done += n;
-        }
-        Bytes += Line;
-    }
 };
 
-// Makes and locks the record of Files beside the set's first name, before its first temporary.
-// Raises EFileSetError when it cannot be made: nothing of the set is written yet.
-void OpenRecord(TSetRecord& Record, const std::vector<TPendingFile>& Files) {
-    const QFileInfo first(Files.front().Target);
-    Record.Folder = first.absolutePath();
-    const qsizetype limit = NameLimit(Record.Folder);
-    for (int attempt = 0; attempt < 100 && !Record.Fd.Valid(); ++attempt) {
-        const QString name = Record.Folder + QLatin1Char('/') +
-                             HiddenName(first.fileName(), QRandomGenerator::global()->generate(),
+// Makes a new hidden record file beside First, locked (flock); gives its name in Path. Raises
+// EFileSetError (File: the set's first file) when none can be made.
+TFd MakeRecordFile(const QString& Folder, const QString& First, const QString& File, QString& Path) {
+    const qsizetype limit = NameLimit(Folder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = Folder + QLatin1Char('/') +
+                             HiddenName(QFileInfo(First).fileName(), QRandomGenerator::global()->generate(),
                                         QStringLiteral("set"), limit);
         const QByteArray native = QFile::encodeName(name);
         TFd fd(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (!fd.Valid()) {
             if (errno == EEXIST)
                 continue;
-            SetFailed(Files.front().Target, QStringLiteral("no file can be made in the folder %1 (%2)")
-                                                .arg(Record.Folder, SystemError(errno)));
+            SetFailed(
+                File,
+                QStringLiteral("no file can be made in the folder %1 (%2)").arg(Folder, SystemError(errno)));
         }
         struct stat st {};
         if (::flock(fd.Get(), LOCK_EX) != 0 || ::fstat(fd.Get(), &st) != 0) {
             const int error = errno;
             (void)::unlink(native.constData());
-            SetFailed(Files.front().Target, SystemError(error));
+            SetFailed(File, SystemError(error));
         }
         if (st.st_nlink == 0) // taken by a repair that found it empty before the lock
             continue;
-        Record.Path = name;
-        Record.Fd.Reset(::dup(fd.Get())); // the lock goes with the open file, shared by both
+        Path = name;
+        return fd;
     }
-    if (!Record.Fd.Valid())
-        SetFailed(Files.front().Target,
-                  QStringLiteral("no free name for the record in %1").arg(Record.Folder));
+    SetFailed(File, QStringLiteral("no free name for the record in %1").arg(Folder));
+}
+
+// Writes Bytes whole to Fd; 0 or the system's error.
+int WriteWhole(int Fd, const QByteArray& Bytes) {
+    for (qsizetype done = 0; done < Bytes.size();) {
+        const ssize_t n = ::write(Fd, Bytes.constData() + done, std::size_t(Bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+// The line naming File's temporary before it is made, with the size and digest of its new bytes.
+QByteArray TemporaryLine(const TPendingFile& File, const QString& Folder) {
+    return "tmp\t" + RecordName(File.Target, Folder) + '\t' + RecordName(File.Planned, Folder) + '\t' +
+           QByteArray::number(File.New.Size) + '\t' + File.NewDigest + '\n';
+}
+
+// Makes and locks the record of Files beside the set's first name before its first temporary,
+// naming every temporary (its name chosen free now) with the size and digest of its new bytes: a
+// set cut before its record is whole takes away only what its record names. The record is written
+// once: no step of the set writes into it after (it is ended in a new file put in its place).
+// Raises EFileSetError when it cannot be made: nothing of the set is written yet.
+void OpenRecord(TSetRecord& Record, std::vector<TPendingFile>& Files) {
+    const QString first = Files.front().Target;
+    Record.Folder = QFileInfo(first).absolutePath();
+    for (TPendingFile& f : Files)
+        (void)MakeBeside(f, QStringLiteral("tmp"), f.Planned, [](const QByteArray& Name) {
+            return NameExists(QFile::decodeName(Name)) ? EEXIST : 0;
+        });
+    TFd fd = MakeRecordFile(Record.Folder, first, first, Record.Path);
+    Record.Fd.Reset(::dup(fd.Get())); // the lock goes with the open file, shared by both
     // From here on the record is the set's: it goes with the temporaries whatever happens.
     Record.Remove = true;
-    Record.Append(RecordHead2 + '\n', Files.front().Target);
+    Record.Bytes = RecordHead2 + '\n';
+    for (const TPendingFile& f : Files)
+        Record.Bytes += TemporaryLine(f, Record.Folder);
+    if (const int error = WriteWhole(Record.Fd.Get(), Record.Bytes); error != 0)
+        SetFailed(
+            first,
+            QStringLiteral("its record %1 cannot be written (%2)").arg(Record.Path, SystemError(error)));
 }
 
-// Names File's temporary in the record as it is made, with the size and digest of its new bytes: a
-// set cut before its record is whole takes away only what its record names.
-void NoteTemporary(TSetRecord& Record, const TPendingFile& File, const QString& Temporary) {
-    Record.Append("tmp\t" + RecordName(File.Target, Record.Folder) + '\t' +
-                      RecordName(Temporary, Record.Folder) + '\t' + QByteArray::number(File.New.Size) + '\t' +
-                      File.NewDigest + '\n',
-                  File.Target);
-}
-
-// Writes a file's bytes to its new temporary, named in the record as it is made.
-void WriteTemporary(TPendingFile& File, TSetRecord& Record, MFileSetSteps& Steps, TStepCount& Count) {
-    const int fd = CreateTemporary(File);
-    File.New.Size = File.Bytes.size();
-    File.NewDigest = DigestOf(File.Bytes);
-    try {
-        NoteTemporary(Record, File, File.Temporary);
-    } catch (...) {
-        ::close(fd);
-        throw;
+// The size and digest of a file's new bytes, before its record is made: of its bytes, or of the
+// file that holds them (read once), which is held from now on so that no sweep of the folder takes it.
+void KnowNewBytes(TPendingFile& File, bool FromSource) {
+    if (!FromSource) {
+        File.New.Size = File.Bytes.size();
+        File.NewDigest = DigestOf(File.Bytes);
+        return;
     }
+    File.New = IdentityOf(File.Temporary);
+    if (!File.New.Regular)
+        SetFailed(File.Target, QStringLiteral("its bytes are not in a plain file"));
+    HoldSharedLock(File.Lock, QFile::encodeName(File.Temporary));
+    File.NewDigest = DigestOfFile(File.Temporary);
+    if (File.NewDigest.isEmpty())
+        SetFailed(File.Target, QStringLiteral("its bytes cannot be read from %1").arg(File.Temporary));
+}
+
+// Writes a file's bytes to its new temporary, under the name the record gave it.
+void WriteTemporary(TPendingFile& File, MFileSetSteps& Steps, TStepCount& Count) {
+    const int fd = CreateTemporary(File);
     TakeOldPermissions(File);
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
@@ -727,43 +759,28 @@ void WriteTemporary(TPendingFile& File, TSetRecord& Record, MFileSetSteps& Steps
     Count(QStringLiteral("written"), File.Temporary);
 }
 
-// Moves a file that already holds a file's new bytes (MFileWrite::Source) to a temporary of the
-// station's form beside the file it replaces, named in the record first, and holds it there.
-void MoveSource(TPendingFile& File, TSetRecord& Record) {
-    const QByteArray source = QFile::encodeName(File.Temporary);
-    File.New = IdentityOf(File.Temporary);
-    if (!File.New.Regular)
-        SetFailed(File.Target, QStringLiteral("its bytes are not in a plain file"));
-    // Held from before its move: a sweep of the folder leaves it to this set.
-    HoldSharedLock(File.Lock, source);
-    File.NewDigest = DigestOfFile(File.Temporary);
-    if (File.NewDigest.isEmpty())
-        SetFailed(File.Target, QStringLiteral("its bytes cannot be read from %1").arg(File.Temporary));
-    QString moved;
-    const int error = MakeBeside(File, QStringLiteral("tmp"), moved, [&](const QByteArray& Name) {
-        if (NameExists(QFile::decodeName(Name)))
-            return EEXIST;
-        NoteTemporary(Record, File, QFile::decodeName(Name));
-        int moveError =
-            ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, Name.constData(), RENAME_NOREPLACE) == 0
-                ? 0
-                : errno;
-        if (CannotExchange(moveError)) {
-            moveError = ::link(source.constData(), Name.constData()) == 0 ? 0 : errno;
-            if (moveError == 0)
-                (void)::unlink(source.constData());
-        }
-        return moveError;
-    });
+// Moves a file that already holds a file's new bytes (MFileWrite::Source) to the temporary the
+// record names beside the file it replaces.
+void MoveSource(TPendingFile& File) {
+    const QByteArray source = QFile::encodeName(File.Temporary), name = QFile::encodeName(File.Planned);
+    int error = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0
+                    ? 0
+                    : errno;
+    if (CannotExchange(error)) {
+        error = ::link(source.constData(), name.constData()) == 0 ? 0 : errno;
+        if (error == 0)
+            (void)::unlink(source.constData());
+    }
     if (error != 0)
         SetFailed(File.Target, QStringLiteral("its bytes cannot be moved beside it from %1 (%2)")
                                    .arg(File.Temporary, SystemError(error)));
-    File.Temporary = moved;
+    File.Temporary = File.Planned;
 }
 
-// Ends the record of Files (the old files as they stand, and the names they would be kept under)
-// and flushes it and the folders the set touches. Raises EFileSetError when it cannot be written:
-// nothing of the set is in place yet.
+// Ends the record of Files (the old files as they stand, and the names they would be kept under):
+// the whole record is written to a new file, flushed, and put in the place of the first one, then
+// the folders the set touches are flushed. Raises EFileSetError when it cannot be written: nothing
+// of the set is in place yet.
 void FinishRecord(TSetRecord& Record, std::vector<TPendingFile>& Files, const QStringList& Folders,
                   MFileSetSteps& Steps) {
     for (TPendingFile& f : Files) {
@@ -779,16 +796,28 @@ void FinishRecord(TSetRecord& Record, std::vector<TPendingFile>& Files, const QS
             });
         }
     }
-    QByteArray lines;
+    QByteArray bytes = Record.Bytes;
     for (const TPendingFile& f : Files)
-        lines += QByteArray(f.Existed ? "1" : "0") + '\t' + f.New.Text() + '\t' + f.Old.Text() + '\t' +
+        bytes += QByteArray(f.Existed ? "1" : "0") + '\t' + f.New.Text() + '\t' + f.Old.Text() + '\t' +
                  f.NewDigest + '\t' + (f.OldDigest.isEmpty() ? QByteArray("-") : f.OldDigest) + '\t' +
                  RecordName(f.Target, Record.Folder) + '\t' + RecordName(f.Real, Record.Folder) + '\t' +
                  RecordName(f.Temporary, Record.Folder) + '\t' + RecordName(f.Kept, Record.Folder) + '\n';
-    Record.Append(lines, Files.front().Target);
-    Record.Append("end\t" + DigestOf(Record.Bytes) + '\n', Files.front().Target);
-    if (const int error = Steps.Flush(Record.Fd.Get(), Record.Path); error != 0)
+    bytes += "end\t" + DigestOf(bytes) + '\n';
+    const QString first = Files.front().Target;
+    QString path;
+    TFd fd = MakeRecordFile(Record.Folder, first, first, path);
+    const QByteArray native = QFile::encodeName(path);
+    int error = WriteWhole(fd.Get(), bytes);
+    if (error == 0)
+        error = Steps.Flush(fd.Get(), Record.Path); // the record that goes in its place
+    if (error == 0 && ::rename(native.constData(), QFile::encodeName(Record.Path).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        (void)::unlink(native.constData());
         SetFailed(Record.Path, SystemError(error));
+    }
+    Record.Fd.Reset(::dup(fd.Get()));
+    Record.Bytes = bytes;
     SyncFolders(Folders, &Steps);
 }
 
@@ -980,12 +1009,14 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
         RepairBeforeWrite(Set, Steps);
         MFileSetSteps plain;
         MFileSetSteps& steps = Steps ? *Steps : plain;
+        for (std::size_t i = 0; i < Set.size(); ++i)
+            KnowNewBytes(files[i], !Set[i].Source.isEmpty());
         OpenRecord(record, files);
         for (std::size_t i = 0; i < Set.size(); ++i) {
             if (Set[i].Source.isEmpty()) {
-                WriteTemporary(files[i], record, steps, count);
+                WriteTemporary(files[i], steps, count);
             } else {
-                MoveSource(files[i], record);
+                MoveSource(files[i]);
                 TakeOldPermissions(files[i]);
             }
         }
