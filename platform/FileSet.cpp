@@ -165,12 +165,18 @@ QByteArray DigestOfFile(const QString& Path) {
 // Digest. The same file (device, inode, size and time) answers at once; any other file (a copy of
 // the folder, the folder on a disk seen under another device number) by its bytes. Records written
 // before digests were kept (Digest empty) know a file by its identity alone.
-bool Holds(const QString& Path, const TIdentity& Id, const QByteArray& Digest) {
+// A file that is Other itself (the old file, when the new bytes are asked for; or the other way)
+// is not taken for the bytes asked for, even where both hold the same bytes: a save writes new
+// files, which take a new time.
+bool Holds(const QString& Path, const TIdentity& Id, const QByteArray& Digest,
+           const TIdentity& Other = TIdentity()) {
     const TIdentity now = IdentityOf(Path);
     if (!now.Regular || !Id.Exists)
         return false;
     if (Same(now, Id))
         return true;
+    if (Same(now, Other))
+        return false;
     return !Digest.isEmpty() && now.Size == Id.Size && DigestOfFile(Path) == Digest;
 }
 
@@ -1356,7 +1362,7 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
         // Cut before its record was whole: no file was put in place. Only the new bytes it names go:
         // a temporary whole, or still empty.
         for (const TRecordEntry& e : record.Entries)
-            if (Holds(e.Temporary, e.New, e.NewDigest) && !Remove(e.Temporary, reason))
+            if (Holds(e.Temporary, e.New, e.NewDigest, e.Old) && !Remove(e.Temporary, reason))
                 return Refused(FRefused, reason);
         for (const TRecordTemporary& t : record.Made) {
             const TIdentity id = IdentityOf(t.Temporary);
@@ -1370,10 +1376,10 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
         std::vector<bool> inPlace;
         for (const TRecordEntry& e : record.Entries) {
             real.push_back(IdentityOf(e.Real));
-            inPlace.push_back(Holds(e.Real, e.New, e.NewDigest));
+            inPlace.push_back(Holds(e.Real, e.New, e.NewDigest, e.Old));
         }
         const auto holdsOld = [](const QString& Path, const TRecordEntry& E) {
-            return E.Existed && Holds(Path, E.Old, E.OldDigest);
+            return E.Existed && Holds(Path, E.Old, E.OldDigest, E.New);
         };
         // A kept old file made as a copy has an identity of its own: a record without digests knows
         // it by its size.
@@ -1392,7 +1398,7 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
                 continue;
             const bool free = !real[i].Exists || holdsOld(e.Real, e) ||
                               (!e.Existed && real[i].Regular && real[i].Size == 0);
-            if (!Holds(e.Temporary, e.New, e.NewDigest) || !free)
+            if (!Holds(e.Temporary, e.New, e.NewDigest, e.Old) || !free)
                 forward = false;
         }
         // Back: every file in place has its old bytes under the temporary's or the kept name;
@@ -1427,8 +1433,8 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
             for (const QString& name : {e.Temporary, e.Kept}) {
                 if (name.isEmpty() || !IdentityOf(name).Exists)
                     continue;
-                const bool known =
-                    Holds(name, e.New, e.NewDigest) || holdsOld(name, e) || (name == e.Kept && keptOld(e));
+                const bool known = Holds(name, e.New, e.NewDigest, e.Old) || holdsOld(name, e) ||
+                                   (name == e.Kept && keptOld(e));
                 if (known && !Remove(name, reason))
                     return Refused(FRefused, reason);
             }
