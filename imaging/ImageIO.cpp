@@ -559,3 +559,13 @@ void TImageIO::SavePCX(const QString& fileName) {
     SaveWith(fileName,
              [](ByteWriter& s, TBitmap& b, TIOParamsVals& p, TProgressRec& r) { WritePCX(s, b, p, r); });
 }
+
+namespace {
+// The files written here in sets (the pictures Save Image writes): a sweep of their folder may take the
+// hidden temporaries of theirs a crash left.
+[[maybe_unused]] const bool PictureSetKinds =
+    (DeclareSetKinds({QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
+                      QStringLiteral(".png"), QStringLiteral(".gif"), QStringLiteral(".tif"),
+                      QStringLiteral(".tiff"), QStringLiteral(".pcx")}),
+     true);
+} // namespace

@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 
@@ -133,6 +134,61 @@ bool Same(const TIdentity& A, const TIdentity& B) {
            A.Size == B.Size && A.Sec == B.Sec && A.Nsec == B.Nsec;
 }
 
+// The digest a record keeps of a file's bytes: SHA-256, in hex.
+QByteArray DigestOf(const QByteArray& Bytes) {
+    return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// The digest of the bytes of the plain file under Path (a link is not followed); empty when it
+// cannot be read whole.
+QByteArray DigestOfFile(const QString& Path) {
+    const TFd fd(::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> buffer(std::size_t(1) << 16);
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(buffer.data(), qsizetype(n)));
+    }
+    return hash.result().toHex();
+}
+
+// Whether the plain file under Path holds the bytes a record knows by their identity Id and their
+// Digest. The same file (device, inode, size and time) answers at once; any other file (a copy of
+// the folder, the folder on a disk seen under another device number) by its bytes. Records written
+// before digests were kept (Digest empty) know a file by its identity alone.
+// A file that is Other itself (the old file, when the new bytes are asked for; or the other way)
+// is not taken for the bytes asked for, even where both hold the same bytes: a save writes new
+// files, which take a new time.
+bool Holds(const QString& Path, const TIdentity& Id, const QByteArray& Digest,
+           const TIdentity& Other = TIdentity()) {
+    const TIdentity now = IdentityOf(Path);
+    if (!now.Regular || !Id.Exists)
+        return false;
+    if (Same(now, Id))
+        return true;
+    if (Same(now, Other))
+        return false;
+    return !Digest.isEmpty() && now.Size == Id.Size && DigestOfFile(Path) == Digest;
+}
+
+// Whether two plain files hold the same bytes.
+bool SameBytes(const QString& A, const QString& B) {
+    const TIdentity a = IdentityOf(A), b = IdentityOf(B);
+    if (!a.Regular || !b.Regular || a.Size != b.Size)
+        return false;
+    const QByteArray digest = DigestOfFile(A);
+    return !digest.isEmpty() && digest == DigestOfFile(B);
+}
+
 // One file of a set: where it goes, its bytes, and the temporary file that holds them first.
 struct TPendingFile {
     QString Target; // the name the set uses
@@ -151,6 +207,10 @@ struct TPendingFile {
     // and of the new bytes then.
     bool Existed = false;
     TIdentity Old, New;
+    // The digests of the new bytes and of the old file (empty where none stood).
+    QByteArray NewDigest, OldDigest;
+    // The name of its temporary, chosen free and named in the record before it is made.
+    QString Planned;
     // The kept name is chosen for the record before it is made: made tells whether it was.
     bool KeptMade = false;
     // Held on the new temporary while the set is written: no repair takes it then.
@@ -170,21 +230,18 @@ void HoldSharedLock(TFd& Lock, const QByteArray& Path) {
 }
 
 // A free hidden name beside File's real file, ending in Ending, passed to Make until it does not
-// answer EEXIST; gives Make's last answer, and the name in Name when Make made it. The name is
-// "." + the file's name + "." + 8 random hex digits + "." + Ending, the file's name shortened
-// (NameWithin) where the whole would pass the longest name the folder takes: it stays in the
+// answer EEXIST; gives Make's last answer, and the name in Name when Make made it. The name is the
+// file's HiddenName with random digits, within the longest name the folder takes: it stays in the
 // file's folder, so that it can be renamed into place in one step.
 template <typename F>
 int MakeBeside(const TPendingFile& File, const QString& Ending, QString& Name, F Make) {
     const QFileInfo info(File.Real);
     const QString folder = info.absolutePath();
-    const qsizetype around = 1 + 1 + 8 + 1 + Ending.toUtf8().size();
-    const QString base = NameWithin(info.fileName(), NameLimit(folder) - around);
+    const qsizetype limit = NameLimit(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral("%1/.%2.%3.%4")
-                                 .arg(folder, base)
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
-                                 .arg(Ending);
+        const QString name =
+            folder + QLatin1Char('/') +
+            HiddenName(info.fileName(), QRandomGenerator::global()->generate(), Ending, limit);
         const int error = Make(QFile::encodeName(name));
         if (error == 0)
             Name = name;
@@ -198,7 +255,7 @@ int MakeBeside(const TPendingFile& File, const QString& Ending, QString& Name, F
 // Temporary names it once it exists.
 int CreateTemporary(TPendingFile& File) {
     int fd = -1;
-    const int error = MakeBeside(File, QStringLiteral("tmp"), File.Temporary, [&](const QByteArray& Name) {
+    const auto make = [&](const QByteArray& Name) {
         fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
             return errno;
@@ -218,7 +275,11 @@ int CreateTemporary(TPendingFile& File) {
             return EEXIST;
         }
         return 0;
-    });
+    };
+    // The name the record gave it, free when the record was made.
+    const int error = make(QFile::encodeName(File.Planned));
+    if (error == 0)
+        File.Temporary = File.Planned;
     const QString folder = QFileInfo(File.Real).absolutePath();
     if (error == EEXIST)
         SetFailed(File.Target, QStringLiteral("no free temporary name in the folder %1").arg(folder));
@@ -354,15 +415,332 @@ QString TakeBack(std::vector<TPendingFile>& Files, MFileSetSteps& Steps) {
     return left;
 }
 
-void SyncFolder(const QString& Folder) {
-    const int fd = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+// Flushes the folder to the disk, through Steps where given.
+void SyncFolder(const QString& Folder, MFileSetSteps* Steps = nullptr) {
+    const TFd fd(::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid())
         return;
-    (void)::fsync(fd);
-    ::close(fd);
+    if (Steps)
+        (void)Steps->Flush(fd.Get(), Folder);
+    else
+        (void)::fsync(fd.Get());
 }
 
-// Writes a file's bytes to its new temporary.
+void SyncFolders(const QStringList& Folders, MFileSetSteps* Steps = nullptr) {
+    for (const QString& folder : Folders)
+        SyncFolder(folder, Steps);
+}
+
+// ---- The record of a set being put in place.
+//
+// It is made and locked before the set's first temporary, and ended in a new file put in its place
+// once every new file is whole and flushed (no step writes into a file already made):
+//   "kds-file-set 2"
+//   for each temporary, named before it is made: "tmp", the file's name, the temporary's name, the
+//     size and the digest of the bytes it is to hold
+//   in the ended record, for each file: whether an old file stood, the
+//     identities of the new bytes and of the old file, their digests, the name the set uses, the
+//     file it replaces, its temporary and the name its old file would be kept under
+//   "end" and the digest of every line before it.
+// Fields are parted by tabs. A record without its end line was cut before any file was put in
+// place. Records of the first form ("kds-file-set 1", no temporary lines, no digests) are read too.
+
+const QByteArray RecordHead = "kds-file-set 1";
+const QByteArray RecordHead2 = "kds-file-set 2";
+
+// The folders the steps of a set touch, each once.
+QStringList FoldersOf(const std::vector<TPendingFile>& Files, const QString& RecordFolder) {
+    QStringList folders{RecordFolder};
+    for (const TPendingFile& f : Files)
+        for (const QString& name : {f.Real, f.Temporary})
+            if (const QString folder = QFileInfo(name).absolutePath();
+                !name.isEmpty() && !folders.contains(folder))
+                folders << folder;
+    return folders;
+}
+
+// A name in a record: the file name alone in the record's folder, else the whole path; in the file
+// system's encoding, percent-encoded so that no tab or line break of a name splits the record.
+QByteArray RecordName(const QString& Path, const QString& Folder) {
+    if (Path.isEmpty())
+        return "-";
+    const QFileInfo info(Path);
+    const QString name = info.absolutePath() == Folder ? info.fileName() : info.absoluteFilePath();
+    return QFile::encodeName(name).toPercentEncoding();
+}
+
+// The path a record's name stands for, in Path; false for a name no record of the station holds: a
+// plain name that is "." or "..", or a path that is not whole (relative, or through "." or "..").
+bool PathOfRecordName(const QByteArray& Name, const QString& Folder, QString& Path) {
+    Path.clear();
+    if (Name == "-")
+        return true;
+    const QString name = QFile::decodeName(QByteArray::fromPercentEncoding(Name));
+    if (name.isEmpty() || name.contains(QChar(0)))
+        return false;
+    if (!name.contains(QLatin1Char('/'))) {
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            return false;
+        Path = Folder + QLatin1Char('/') + name;
+        return true;
+    }
+    if (!name.startsWith(QLatin1Char('/')) || QDir::cleanPath(name) != name)
+        return false;
+    Path = name;
+    return true;
+}
+
+// One file as its record names it.
+struct TRecordEntry {
+    bool Existed = false;
+    TIdentity New, Old;
+    QByteArray NewDigest, OldDigest; // empty in records of the first form
+    QString Target, Real, Temporary, Kept;
+};
+
+// A temporary as the record names it when it is made: the file it is for, and the size and digest
+// of the bytes it is to hold.
+struct TRecordTemporary {
+    QString Target, Temporary;
+    qint64 Size = 0;
+    QByteArray Digest;
+};
+
+// A record as read: whole (its end line checks), cut while it was written (no end line: no file of
+// the set was touched yet, since the record is flushed before the first is put in place), or damaged.
+struct TRecord {
+    enum { Whole, Cut, Damaged } State = Damaged;
+    bool Digests = false; // of the second form: the files' digests are kept
+    std::vector<TRecordEntry> Entries;
+    std::vector<TRecordTemporary> Made;
+};
+
+bool IsDigest(const QByteArray& Field) {
+    return Field.size() == 64 && std::all_of(Field.begin(), Field.end(), [](char C) {
+               return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f');
+           });
+}
+
+TRecord ParseRecord(const QByteArray& Bytes, const QString& Folder) {
+    TRecord record;
+    record.State = TRecord::Cut;
+    qsizetype at = 0;
+    bool head = false;
+    while (at < Bytes.size()) {
+        const qsizetype end = Bytes.indexOf('\n', at);
+        if (end < 0)
+            break; // a line cut while written
+        const QByteArray line = Bytes.mid(at, end - at);
+        const QList<QByteArray> fields = line.split('\t');
+        if (!head) {
+            if (line != RecordHead && line != RecordHead2)
+                return TRecord();
+            record.Digests = line == RecordHead2;
+            head = true;
+        } else if (line.startsWith("end\t")) {
+            if (line.mid(4) != DigestOf(Bytes.left(at)) || end + 1 != Bytes.size())
+                return TRecord();
+            record.State = TRecord::Whole;
+            return record;
+        } else if (record.Digests && fields.size() == 5 && fields[0] == "tmp") {
+            TRecordTemporary t;
+            bool ok = false;
+            t.Size = fields[3].toLongLong(&ok);
+            t.Digest = fields[4];
+            if (!ok || t.Size < 0 || !IsDigest(t.Digest) || !PathOfRecordName(fields[1], Folder, t.Target) ||
+                !PathOfRecordName(fields[2], Folder, t.Temporary) || t.Target.isEmpty() ||
+                t.Temporary.isEmpty())
+                return TRecord();
+            record.Made.push_back(t);
+        } else {
+            const int n = record.Digests ? 9 : 7;
+            bool ok = fields.size() == n && (fields[0] == "0" || fields[0] == "1");
+            if (!ok)
+                return TRecord();
+            TRecordEntry e;
+            e.Existed = fields[0] == "1";
+            e.New = TIdentity::Parse(fields[1], ok);
+            e.Old = TIdentity::Parse(fields[2], ok);
+            if (record.Digests) {
+                e.NewDigest = fields[3];
+                e.OldDigest = fields[4] == "-" ? QByteArray() : fields[4];
+                ok = ok && IsDigest(e.NewDigest) && (e.OldDigest.isEmpty() || IsDigest(e.OldDigest)) &&
+                     e.OldDigest.isEmpty() == !e.Old.Exists;
+            }
+            const qsizetype names = n - 4;
+            ok = ok && PathOfRecordName(fields[names], Folder, e.Target) &&
+                 PathOfRecordName(fields[names + 1], Folder, e.Real) &&
+                 PathOfRecordName(fields[names + 2], Folder, e.Temporary) &&
+                 PathOfRecordName(fields[names + 3], Folder, e.Kept);
+            if (!ok || !e.New.Exists || e.Target.isEmpty() || e.Real.isEmpty() || e.Temporary.isEmpty())
+                return TRecord();
+            record.Entries.push_back(e);
+        }
+        at = end + 1;
+    }
+    return record;
+}
+
+// The file a set's name leads to: the name itself, or the file a link under it leads to.
+QString RealOf(const QString& Target) {
+    const QFileInfo info(Target);
+    return info.isSymLink() ? info.canonicalFilePath() : Target;
+}
+
+// Whether Hidden is a hidden name of the station's form ending in Ending beside the file Real.
+bool HiddenBeside(const QString& Hidden, const QString& Real, const QLatin1String& Ending) {
+    const QFileInfo hidden(Hidden), real(Real);
+    if (hidden.absolutePath() != real.absolutePath())
+        return false;
+    const std::optional<MHiddenName> name = ParseHiddenName(hidden.fileName());
+    return name && name->Ending == Ending && HiddenNameOf(*name, real.fileName());
+}
+
+// Whether Path is a file a reception gathered in its own folder (".receiving-" and a few letters,
+// in the record's folder), which a set of received files is put in place from.
+bool Received(const QString& Path, const QString& Folder) {
+    const QFileInfo file(Path);
+    const QFileInfo folder(file.absolutePath());
+    return folder.absolutePath() == Folder && folder.fileName().startsWith(QLatin1String(".receiving-")) &&
+           folder.fileName().size() > 11 && !folder.isSymLink();
+}
+
+// Whether a record may touch the files it names: every name the set uses is a file of the record's
+// folder (not itself a hidden name of the station's), the file it replaces is that file or what a
+// link under that name leads to, and every temporary and kept file is of the station's hidden form
+// beside the file it belongs to (or, for a received set, in its reception's folder). A record that
+// names anything else was not written by a set of the station: it is damaged, and nothing it
+// names is moved or removed.
+bool RecordMayTouch(const TRecord& Record, const QString& Folder) {
+    const auto ownTarget = [&](const QString& Target) {
+        const QFileInfo info(Target);
+        return info.absolutePath() == Folder && !ParseHiddenName(info.fileName());
+    };
+    for (const TRecordEntry& e : Record.Entries) {
+        if (!ownTarget(e.Target) || e.Real != RealOf(e.Target))
+            return false;
+        if (!HiddenBeside(e.Temporary, e.Real, QLatin1String("tmp")) && !Received(e.Temporary, Folder))
+            return false;
+        if (!e.Kept.isEmpty() && !HiddenBeside(e.Kept, e.Real, QLatin1String("old")))
+            return false;
+    }
+    for (const TRecordTemporary& t : Record.Made)
+        if (!ownTarget(t.Target) || !HiddenBeside(t.Temporary, RealOf(t.Target), QLatin1String("tmp")))
+            return false;
+    return true;
+}
+
+// The record of a set being put in place, held locked while the set is written.
+struct TSetRecord {
+    QString Path;
+    QString Folder;
+    TFd Fd;
+    QByteArray Bytes; // written so far
+    // Removed once the set is whole (in place, or taken back whole).
+    bool Remove = false;
+    TSetRecord() = default;
+    TSetRecord(const TSetRecord&) = delete;
+    TSetRecord& operator=(const TSetRecord&) = delete;
+    // A set refused before its first file was put in place.
+    ~TSetRecord() {
+        if (Remove && !Path.isEmpty())
+            (void)::unlink(QFile::encodeName(Path).constData());
+    }
+};
+
+// Makes a new hidden record file beside First, locked (flock); gives its name in Path. Raises
+// EFileSetError (File: the set's first file) when none can be made.
+TFd MakeRecordFile(const QString& Folder, const QString& First, const QString& File, QString& Path) {
+    const qsizetype limit = NameLimit(Folder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = Folder + QLatin1Char('/') +
+                             HiddenName(QFileInfo(First).fileName(), QRandomGenerator::global()->generate(),
+                                        QStringLiteral("set"), limit);
+        const QByteArray native = QFile::encodeName(name);
+        TFd fd(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (!fd.Valid()) {
+            if (errno == EEXIST)
+                continue;
+            SetFailed(
+                File,
+                QStringLiteral("no file can be made in the folder %1 (%2)").arg(Folder, SystemError(errno)));
+        }
+        struct stat st {};
+        if (::flock(fd.Get(), LOCK_EX) != 0 || ::fstat(fd.Get(), &st) != 0) {
+            const int error = errno;
+            (void)::unlink(native.constData());
+            SetFailed(File, SystemError(error));
+        }
+        if (st.st_nlink == 0) // taken by a repair that found it empty before the lock
+            continue;
+        Path = name;
+        return fd;
+    }
+    SetFailed(File, QStringLiteral("no free name for the record in %1").arg(Folder));
+}
+
+// Writes Bytes whole to Fd; 0 or the system's error.
+int WriteWhole(int Fd, const QByteArray& Bytes) {
+    for (qsizetype done = 0; done < Bytes.size();) {
+        const ssize_t n = ::write(Fd, Bytes.constData() + done, std::size_t(Bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+// The line naming File's temporary before it is made, with the size and digest of its new bytes.
+QByteArray TemporaryLine(const TPendingFile& File, const QString& Folder) {
+    return "tmp\t" + RecordName(File.Target, Folder) + '\t' + RecordName(File.Planned, Folder) + '\t' +
+           QByteArray::number(File.New.Size) + '\t' + File.NewDigest + '\n';
+}
+
+// Makes and locks the record of Files beside the set's first name before its first temporary,
+// naming every temporary (its name chosen free now) with the size and digest of its new bytes: a
+// set cut before its record is whole takes away only what its record names. The record is written
+// once: no step of the set writes into it after (it is ended in a new file put in its place).
+// Raises EFileSetError when it cannot be made: nothing of the set is written yet.
+void OpenRecord(TSetRecord& Record, std::vector<TPendingFile>& Files) {
+    const QString first = Files.front().Target;
+    Record.Folder = QFileInfo(first).absolutePath();
+    for (TPendingFile& f : Files)
+        (void)MakeBeside(f, QStringLiteral("tmp"), f.Planned, [](const QByteArray& Name) {
+            return NameExists(QFile::decodeName(Name)) ? EEXIST : 0;
+        });
+    TFd fd = MakeRecordFile(Record.Folder, first, first, Record.Path);
+    Record.Fd.Reset(::dup(fd.Get())); // the lock goes with the open file, shared by both
+    // From here on the record is the set's: it goes with the temporaries whatever happens.
+    Record.Remove = true;
+    Record.Bytes = RecordHead2 + '\n';
+    for (const TPendingFile& f : Files)
+        Record.Bytes += TemporaryLine(f, Record.Folder);
+    if (const int error = WriteWhole(Record.Fd.Get(), Record.Bytes); error != 0)
+        SetFailed(
+            first,
+            QStringLiteral("its record %1 cannot be written (%2)").arg(Record.Path, SystemError(error)));
+}
+
+// The size and digest of a file's new bytes, before its record is made: of its bytes, or of the
+// file that holds them (read once), which is held from now on so that no sweep of the folder takes it.
+void KnowNewBytes(TPendingFile& File, bool FromSource) {
+    if (!FromSource) {
+        File.New.Size = File.Bytes.size();
+        File.NewDigest = DigestOf(File.Bytes);
+        return;
+    }
+    File.New = IdentityOf(File.Temporary);
+    if (!File.New.Regular)
+        SetFailed(File.Target, QStringLiteral("its bytes are not in a plain file"));
+    HoldSharedLock(File.Lock, QFile::encodeName(File.Temporary));
+    File.NewDigest = DigestOfFile(File.Temporary);
+    if (File.NewDigest.isEmpty())
+        SetFailed(File.Target, QStringLiteral("its bytes cannot be read from %1").arg(File.Temporary));
+}
+
+// Writes a file's bytes to its new temporary, under the name the record gave it.
 void WriteTemporary(TPendingFile& File, MFileSetSteps& Steps, TStepCount& Count) {
     const int fd = CreateTemporary(File);
     TakeOldPermissions(File);
@@ -387,163 +765,36 @@ void WriteTemporary(TPendingFile& File, MFileSetSteps& Steps, TStepCount& Count)
     Count(QStringLiteral("written"), File.Temporary);
 }
 
-// ---- The record of a set being put in place.
-
-const QByteArray RecordHead = "kds-file-set 1";
-
-// The folders the steps of a set touch, each once.
-QStringList FoldersOf(const std::vector<TPendingFile>& Files, const QString& RecordFolder) {
-    QStringList folders{RecordFolder};
-    for (const TPendingFile& f : Files)
-        for (const QString& name : {f.Real, f.Temporary})
-            if (const QString folder = QFileInfo(name).absolutePath();
-                !name.isEmpty() && !folders.contains(folder))
-                folders << folder;
-    return folders;
-}
-
-void SyncFolders(const QStringList& Folders) {
-    for (const QString& folder : Folders)
-        SyncFolder(folder);
-}
-
-// A name in a record: the file name alone in the record's folder, else the whole path; in the file
-// system's encoding, percent-encoded so that no tab or line break of a name splits the record.
-QByteArray RecordName(const QString& Path, const QString& Folder) {
-    if (Path.isEmpty())
-        return "-";
-    const QFileInfo info(Path);
-    const QString name = info.absolutePath() == Folder ? info.fileName() : info.absoluteFilePath();
-    return QFile::encodeName(name).toPercentEncoding();
-}
-
-QString PathOfRecordName(const QByteArray& Name, const QString& Folder) {
-    if (Name == "-")
-        return QString();
-    const QString name = QFile::decodeName(QByteArray::fromPercentEncoding(Name));
-    return name.contains(QLatin1Char('/')) ? name : Folder + QLatin1Char('/') + name;
-}
-
-// One file as its record names it.
-struct TRecordEntry {
-    bool Existed = false;
-    TIdentity New, Old;
-    QString Target, Real, Temporary, Kept;
-};
-
-QByteArray RecordBytes(const std::vector<TPendingFile>& Files, const QString& Folder) {
-    QByteArray bytes = RecordHead + '\n';
-    for (const TPendingFile& f : Files)
-        bytes += QByteArray(f.Existed ? "1" : "0") + '\t' + f.New.Text() + '\t' + f.Old.Text() + '\t' +
-                 RecordName(f.Target, Folder) + '\t' + RecordName(f.Real, Folder) + '\t' +
-                 RecordName(f.Temporary, Folder) + '\t' + RecordName(f.Kept, Folder) + '\n';
-    return bytes + "end\t" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n';
-}
-
-// A record as read: whole (its end line checks), cut while it was written (no end line: no file of
-// the set was touched yet, since the record is flushed before the first is put in place), or damaged.
-struct TRecord {
-    enum { Whole, Cut, Damaged } State = Damaged;
-    std::vector<TRecordEntry> Entries;
-};
-
-TRecord ParseRecord(const QByteArray& Bytes, const QString& Folder) {
-    TRecord record;
-    record.State = TRecord::Cut;
-    qsizetype at = 0;
-    bool head = false;
-    while (at < Bytes.size()) {
-        const qsizetype end = Bytes.indexOf('\n', at);
-        if (end < 0)
-            break; // a line cut while written
-        const QByteArray line = Bytes.mid(at, end - at);
-        if (!head) {
-            if (line != RecordHead)
-                return TRecord();
-            head = true;
-        } else if (line.startsWith("end\t")) {
-            const QByteArray sum =
-                QCryptographicHash::hash(Bytes.left(at), QCryptographicHash::Sha256).toHex();
-            if (line.mid(4) != sum || end + 1 != Bytes.size())
-                return TRecord();
-            record.State = TRecord::Whole;
-            return record;
-        } else {
-            const QList<QByteArray> fields = line.split('\t');
-            bool ok = fields.size() == 7 && (fields[0] == "0" || fields[0] == "1");
-            if (!ok)
-                return TRecord();
-            TRecordEntry e;
-            e.Existed = fields[0] == "1";
-            e.New = TIdentity::Parse(fields[1], ok);
-            e.Old = TIdentity::Parse(fields[2], ok);
-            e.Target = PathOfRecordName(fields[3], Folder);
-            e.Real = PathOfRecordName(fields[4], Folder);
-            e.Temporary = PathOfRecordName(fields[5], Folder);
-            e.Kept = PathOfRecordName(fields[6], Folder);
-            if (!ok || !e.New.Exists || e.Real.isEmpty() || e.Temporary.isEmpty())
-                return TRecord();
-            record.Entries.push_back(e);
-        }
-        at = end + 1;
+// Moves a file that already holds a file's new bytes (MFileWrite::Source) to the temporary the
+// record names beside the file it replaces.
+void MoveSource(TPendingFile& File) {
+    const QByteArray source = QFile::encodeName(File.Temporary), name = QFile::encodeName(File.Planned);
+    int error = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0
+                    ? 0
+                    : errno;
+    if (CannotExchange(error)) {
+        error = ::link(source.constData(), name.constData()) == 0 ? 0 : errno;
+        if (error == 0)
+            (void)::unlink(source.constData());
     }
-    return record;
+    if (error != 0)
+        SetFailed(File.Target, QStringLiteral("its bytes cannot be moved beside it from %1 (%2)")
+                                   .arg(File.Temporary, SystemError(error)));
+    File.Temporary = File.Planned;
 }
 
-// The record of a set being put in place, held locked while the set is written.
-struct TSetRecord {
-    QString Path;
-    QString Folder;
-    TFd Fd;
-    // Removed once the set is whole (in place, or taken back whole).
-    bool Remove = false;
-    TSetRecord() = default;
-    TSetRecord(const TSetRecord&) = delete;
-    TSetRecord& operator=(const TSetRecord&) = delete;
-    // A set refused before its first file was put in place.
-    ~TSetRecord() {
-        if (Remove && !Path.isEmpty())
-            (void)::unlink(QFile::encodeName(Path).constData());
-    }
-};
-
-// Writes the record of Files beside the set's first name and flushes it and the folders the set
-// touches. Raises EFileSetError when it cannot be written: nothing of the set is in place yet.
-void WriteRecord(TSetRecord& Record, std::vector<TPendingFile>& Files, const QStringList& Folders) {
-    const QFileInfo first(Files.front().Target);
-    Record.Folder = first.absolutePath();
-    const QString base = NameWithin(first.fileName(), NameLimit(Record.Folder) - 14);
-    for (int attempt = 0; attempt < 100 && !Record.Fd.Valid(); ++attempt) {
-        const QString name = QStringLiteral("%1/.%2.%3.set")
-                                 .arg(Record.Folder, base)
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        const QByteArray native = QFile::encodeName(name);
-        TFd fd(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (!fd.Valid()) {
-            if (errno == EEXIST)
-                continue;
-            SetFailed(Files.front().Target, QStringLiteral("no file can be made in the folder %1 (%2)")
-                                                .arg(Record.Folder, SystemError(errno)));
-        }
-        struct stat st {};
-        if (::flock(fd.Get(), LOCK_EX) != 0 || ::fstat(fd.Get(), &st) != 0) {
-            const int error = errno;
-            (void)::unlink(native.constData());
-            SetFailed(Files.front().Target, SystemError(error));
-        }
-        if (st.st_nlink == 0) // taken by a repair that found it empty before the lock
-            continue;
-        Record.Path = name;
-        Record.Fd.Reset(::dup(fd.Get())); // the lock goes with the open file, shared by both
-    }
-    if (!Record.Fd.Valid())
-        SetFailed(Files.front().Target,
-                  QStringLiteral("no free name for the record in %1").arg(Record.Folder));
-    // From here on the record is the set's: it goes with the temporaries whatever happens.
-    Record.Remove = true;
+// Ends the record of Files (the old files as they stand, and the names they would be kept under):
+// the whole record is written to a new file, flushed, and put in the place of the first one, then
+// the folders the set touches are flushed. Raises EFileSetError when it cannot be written: nothing
+// of the set is in place yet.
+void FinishRecord(TSetRecord& Record, std::vector<TPendingFile>& Files, const QStringList& Folders,
+                  MFileSetSteps& Steps) {
     for (TPendingFile& f : Files) {
         f.Existed = NameExists(f.Real);
         f.Old = f.Existed ? IdentityOf(f.Real) : TIdentity();
+        f.OldDigest = f.Old.Regular ? DigestOfFile(f.Real) : QByteArray();
+        if (f.Old.Regular && f.OldDigest.isEmpty())
+            SetFailed(f.Target, QStringLiteral("the file it replaces cannot be read"));
         if (f.Existed) {
             // The name the old file is kept under where the folder cannot exchange, chosen now.
             (void)MakeBeside(f, QStringLiteral("old"), f.Kept, [](const QByteArray& Name) {
@@ -551,19 +802,29 @@ void WriteRecord(TSetRecord& Record, std::vector<TPendingFile>& Files, const QSt
             });
         }
     }
-    const QByteArray bytes = RecordBytes(Files, Record.Folder);
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n =
-            ::write(Record.Fd.Get(), bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            SetFailed(Record.Path, SystemError(n < 0 ? errno : ENOSPC));
-        done += n;
+    QByteArray bytes = Record.Bytes;
+    for (const TPendingFile& f : Files)
+        bytes += QByteArray(f.Existed ? "1" : "0") + '\t' + f.New.Text() + '\t' + f.Old.Text() + '\t' +
+                 f.NewDigest + '\t' + (f.OldDigest.isEmpty() ? QByteArray("-") : f.OldDigest) + '\t' +
+                 RecordName(f.Target, Record.Folder) + '\t' + RecordName(f.Real, Record.Folder) + '\t' +
+                 RecordName(f.Temporary, Record.Folder) + '\t' + RecordName(f.Kept, Record.Folder) + '\n';
+    bytes += "end\t" + DigestOf(bytes) + '\n';
+    const QString first = Files.front().Target;
+    QString path;
+    TFd fd = MakeRecordFile(Record.Folder, first, first, path);
+    const QByteArray native = QFile::encodeName(path);
+    int error = WriteWhole(fd.Get(), bytes);
+    if (error == 0)
+        error = Steps.Flush(fd.Get(), Record.Path); // the record that goes in its place
+    if (error == 0 && ::rename(native.constData(), QFile::encodeName(Record.Path).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        (void)::unlink(native.constData());
+        SetFailed(Record.Path, SystemError(error));
     }
-    if (::fdatasync(Record.Fd.Get()) != 0)
-        SetFailed(Record.Path, SystemError(errno));
-    SyncFolders(Folders);
+    Record.Fd.Reset(::dup(fd.Get()));
+    Record.Bytes = bytes;
+    SyncFolders(Folders, &Steps);
 }
 
 // Removes the record of a set that is whole, the folders flushed first so that no step of the set
@@ -649,6 +910,13 @@ QString MFileSetSteps::MoveFile(const QString& From, const QString& To) {
 QString MFileSetSteps::RemoveFile(const QString& Path) {
     QFile f(Path);
     return f.remove() ? QString() : f.errorString();
+}
+
+int MFileSetSteps::Flush(int Fd, const QString&) {
+    struct stat st {};
+    if (::fstat(Fd, &st) != 0)
+        return errno;
+    return (S_ISDIR(st.st_mode) ? ::fsync(Fd) : ::fdatasync(Fd)) == 0 ? 0 : errno;
 }
 
 std::optional<MMoveFailure> MoveFiles(const std::vector<MFileMove>& Moves, MMoveStep Step,
@@ -747,18 +1015,19 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
         RepairBeforeWrite(Set, Steps);
         MFileSetSteps plain;
         MFileSetSteps& steps = Steps ? *Steps : plain;
+        for (std::size_t i = 0; i < Set.size(); ++i)
+            KnowNewBytes(files[i], !Set[i].Source.isEmpty());
+        OpenRecord(record, files);
         for (std::size_t i = 0; i < Set.size(); ++i) {
             if (Set[i].Source.isEmpty()) {
                 WriteTemporary(files[i], steps, count);
             } else {
+                MoveSource(files[i]);
                 TakeOldPermissions(files[i]);
-                files[i].New = IdentityOf(files[i].Temporary);
-                if (!files[i].New.Regular)
-                    SetFailed(files[i].Target, QStringLiteral("its bytes are not in a plain file"));
             }
         }
         folders = FoldersOf(files, QFileInfo(files.front().Target).absolutePath());
-        WriteRecord(record, files, folders);
+        FinishRecord(record, files, folders, steps);
         count.Record = count.InSet + 1;
         count(QStringLiteral("record"), record.Path);
         for (TPendingFile& f : files) {
@@ -837,6 +1106,64 @@ bool CannotExchange(int Error) {
     return Error == EINVAL || Error == ENOSYS || Error == EOPNOTSUPP;
 }
 
+// ---- The station's hidden names.
+
+QString HiddenName(const QString& FileName, quint32 Tag, const QString& Ending, qsizetype Limit) {
+    const qsizetype around = 1 + 1 + 8 + 1 + QFile::encodeName(Ending).size();
+    // Put together piece by piece: a name may hold "%1" and the like.
+    return QLatin1Char('.') + NameWithin(FileName, Limit - around) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(Tag, 8, 16, QLatin1Char('0')) + QLatin1Char('.') + Ending;
+}
+
+std::optional<MHiddenName> ParseHiddenName(const QString& FileName) {
+    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.([0-9a-f]{8})\\.(tmp|old|set)$"));
+    const QRegularExpressionMatch m = pattern.match(FileName);
+    if (!m.hasMatch() || m.captured(1).contains(QLatin1Char('/')))
+        return std::nullopt;
+    return MHiddenName{m.captured(1), m.captured(2), m.captured(3)};
+}
+
+bool HiddenNameOf(const MHiddenName& Hidden, const QString& FileName) {
+    if (Hidden.Target == FileName)
+        return true;
+    // Shortened within a limit that a character of several bytes may have left up to 3 bytes short.
+    const qsizetype bytes = QFile::encodeName(Hidden.Target).size();
+    for (qsizetype more = 0; more <= 3; ++more)
+        if (QFile::encodeName(FileName).size() > bytes + more &&
+            NameWithin(FileName, bytes + more) == Hidden.Target)
+            return true;
+    return false;
+}
+
+namespace {
+struct TSetKinds {
+    QMutex Lock;
+    QStringList Kinds; // case-folded
+};
+TSetKinds& SetKinds() {
+    static TSetKinds kinds;
+    return kinds;
+}
+} // namespace
+
+void DeclareSetKinds(const QStringList& Kinds) {
+    TSetKinds& k = SetKinds();
+    const QMutexLocker hold(&k.Lock);
+    for (const QString& kind : Kinds)
+        if (!kind.isEmpty() && !k.Kinds.contains(kind.toCaseFolded()))
+            k.Kinds << kind.toCaseFolded();
+}
+
+bool IsSetKind(const QString& FileName) {
+    const QString name = FileName.toCaseFolded();
+    TSetKinds& k = SetKinds();
+    const QMutexLocker hold(&k.Lock);
+    return std::any_of(k.Kinds.begin(), k.Kinds.end(), [&](const QString& Kind) {
+        return Kind.startsWith(QLatin1Char('.')) ? name.endsWith(Kind) && name.size() > Kind.size()
+                                                 : name == Kind;
+    });
+}
+
 // ---- Sets cut by a crash.
 
 namespace {
@@ -852,47 +1179,23 @@ bool OfBase(const QString& File, const QString& Path) {
     return false;
 }
 
-// A record's name: "." + its set's first file name + "." + 8 hex digits + ".set".
-const QRegularExpression& RecordPattern() {
-    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.[0-9a-f]{8}\\.set$"));
-    return pattern;
-}
-
-// A temporary or kept old file of the station's own form: "." + a file name + "." + 8 hex digits
-// + ".tmp" or ".old".
-const QRegularExpression& TemporaryPattern() {
-    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.[0-9a-f]{8}\\.(tmp|old)$"));
-    return pattern;
-}
-
-// Whether File is of a kind the station writes in sets: a project's files and the stamp beside a
-// copy, a library entry's, the desktop list, a picture Save Image writes. Only the temporaries of
-// those are the station's own; a designer's ".notes.0123abcd.tmp" is not.
-bool StationFile(const QString& File) {
-    static const QStringList endings{QStringLiteral("LST"), QStringLiteral("BMP"),  QStringLiteral("JXW"),
-                                     QStringLiteral("OWN"), QStringLiteral("mod"),  QStringLiteral("pt2"),
-                                     QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                     QStringLiteral("gif"), QStringLiteral("tif"),  QStringLiteral("tiff"),
-                                     QStringLiteral("pcx")};
-    const QFileInfo info(File);
-    return info.fileName().compare(QLatin1String("DeskTop.dsk"), Qt::CaseInsensitive) == 0 ||
-           endings.contains(info.suffix(), Qt::CaseInsensitive);
-}
-
-// The hidden files of Folder whose names match Pattern, and the first group of each.
-std::vector<std::pair<QString, QString>> Matching(const QString& Folder, const QRegularExpression& Pattern) {
-    std::vector<std::pair<QString, QString>> found;
+// The hidden files of Folder of the station's form whose ending is one of Endings, with their
+// names read back.
+std::vector<std::pair<QString, MHiddenName>> HiddenIn(const QString& Folder, const QStringList& Endings) {
+    std::vector<std::pair<QString, MHiddenName>> found;
     const QStringList names = QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names)
-        if (const QRegularExpressionMatch m = Pattern.match(name); m.hasMatch())
-            found.emplace_back(Folder + QLatin1Char('/') + name, m.captured(1));
+        if (const std::optional<MHiddenName> h = ParseHiddenName(name); h && Endings.contains(h->Ending))
+            found.emplace_back(Folder + QLatin1Char('/') + name, *h);
     return found;
 }
 
-// The sets repaired since TakeRepairedSets was last called.
+// The sets repaired since TakeRepairedSets was last called, and the leftovers noted in this process
+// (each once: the same file is not noted at every open).
 struct TRepairedLog {
     QMutex Lock;
     std::vector<MRepairedSet> Sets;
+    QSet<QString> Leftovers;
 };
 TRepairedLog& RepairedLog() {
     static TRepairedLog log;
@@ -905,6 +1208,17 @@ void NoteRepaired(const QString& Record, const QStringList& Files, MRepairedSet:
     log.Sets.push_back({Record, Files, Way});
 }
 
+// Notes a leftover temporary once for the file under its identity.
+void NoteLeftover(const QString& Temporary, const QString& File) {
+    TRepairedLog& log = RepairedLog();
+    const QMutexLocker hold(&log.Lock);
+    const QString key = Temporary + QLatin1Char('\n') + QString::fromLatin1(IdentityOf(Temporary).Text());
+    if (log.Leftovers.contains(key))
+        return;
+    log.Leftovers.insert(key);
+    log.Sets.push_back({Temporary, {File}, MRepairedSet::Leftover});
+}
+
 // Repairs one record's set.
 class TRepair {
 public:
@@ -914,23 +1228,40 @@ public:
     }
     // The files the record names (empty when it cannot be read).
     QStringList Files;
-    // Nothing when the set is whole now (or was finished by its writer meanwhile).
-    std::optional<MUnrepairedSet> Run();
+    // Nothing when the set is whole now (or was finished by its writer meanwhile). A record held by
+    // another process is waited for (Wait) or not.
+    std::optional<MUnrepairedSet> Run(bool Wait);
 
 private:
     MUnrepairedSet Failed(const QString& Reason, MUnrepairedSet::TWhy Why) const {
-        return {FRecord, Files, Reason, Why, {}, {}, {}, {}};
+        MUnrepairedSet failed{FRecord, Files, Reason, Why, {}, {}, {}, {}};
+        Describe(failed);
+        return failed;
     }
     // The system refused a step on File, in its words.
     MUnrepairedSet Refused(const QString& File, const QString& Words) const {
-        return {FRecord,
-                Files,
-                QStringLiteral("the system refused to change (%1) (%2)").arg(File, Words),
-                MUnrepairedSet::Refused,
-                File,
-                Words,
-                {},
-                {}};
+        MUnrepairedSet failed{FRecord,
+                              Files,
+                              QStringLiteral("the system refused to change (%1) (%2)").arg(File, Words),
+                              MUnrepairedSet::Refused,
+                              File,
+                              Words,
+                              {},
+                              {}};
+        Describe(failed);
+        return failed;
+    }
+    // Names the hidden files that hold the cut save's bytes and the old files' (a record read whole).
+    void Describe(MUnrepairedSet& Set) const {
+        for (const TRecordEntry& e : FEntries)
+            for (const QString& name : {e.Temporary, e.Kept}) {
+                if (name.isEmpty() || !QFileInfo(name).fileName().startsWith(QLatin1Char('.')))
+                    continue;
+                if (Holds(name, e.New, e.NewDigest))
+                    Set.NewBytes << name;
+                else if (e.Existed && Holds(name, e.Old, e.OldDigest))
+                    Set.OldBytes << name;
+            }
     }
     bool Rename(const QString& From, const QString& To, bool Replace, QString& Reason);
     bool Remove(const QString& Path, QString& Reason);
@@ -940,6 +1271,7 @@ private:
     QString FRefused; // the file of the step Rename or Remove could not make
     MFileSetSteps& FSteps;
     TStepCount FCount;
+    std::vector<TRecordEntry> FEntries; // of a record read whole
 };
 
 bool TRepair::Rename(const QString& From, const QString& To, bool Replace, QString& Reason) {
@@ -971,27 +1303,33 @@ bool TRepair::Remove(const QString& Path, QString& Reason) {
     return true;
 }
 
-std::optional<MUnrepairedSet> TRepair::Run() {
+std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
     const QByteArray native = QFile::encodeName(FRecord);
     TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd.Valid())
         return errno == ENOENT ? std::nullopt : std::optional(Refused(FRecord, SystemError(errno)));
     // A locked record is a set being written now: its writer ends it within moments.
     bool locked = false;
-    for (int attempt = 0; attempt < 150 && !locked; ++attempt) {
-        locked = ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
-        if (!locked)
+    for (int attempt = 0; attempt < (Wait ? 150 : 1) && !locked; ++attempt) {
+        if (attempt > 0)
             QThread::msleep(20);
+        locked = ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
     }
     if (!locked)
-        return Failed(QStringLiteral("another program is writing them"), MUnrepairedSet::Busy);
+        return Failed(QStringLiteral("another program is writing these files now (it holds their record %1)")
+                          .arg(FRecord),
+                      MUnrepairedSet::Busy);
     struct stat held {
     }, named{};
     if (::fstat(fd.Get(), &held) != 0 || ::lstat(native.constData(), &named) != 0 ||
         held.st_ino != named.st_ino || held.st_dev != named.st_dev)
         return std::nullopt; // ended by its writer or another repair meanwhile
+    const QString damaged =
+        QStringLiteral("the hidden record %1 of a cut save is damaged or was not written by a save of this "
+                       "station; nothing it names was touched")
+            .arg(FRecord);
     if (!S_ISREG(held.st_mode) || held.st_size > (1 << 20))
-        return Failed(QStringLiteral("their record %1 is damaged").arg(FRecord), MUnrepairedSet::Damaged);
+        return Failed(damaged, MUnrepairedSet::Damaged);
     QByteArray bytes(qsizetype(held.st_size), '\0');
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::read(fd.Get(), bytes.data() + done, std::size_t(bytes.size() - done));
@@ -1006,28 +1344,50 @@ std::optional<MUnrepairedSet> TRepair::Run() {
     const TRecord record = ParseRecord(bytes, FFolder);
     for (const TRecordEntry& e : record.Entries)
         Files << e.Target;
-    if (record.State == TRecord::Damaged)
-        return Failed(QStringLiteral("their record %1 is damaged").arg(FRecord), MUnrepairedSet::Damaged);
+    if (record.State == TRecord::Damaged || !RecordMayTouch(record, FFolder))
+        return Failed(damaged, MUnrepairedSet::Damaged);
+    FEntries = record.Entries;
 
     QStringList folders{FFolder};
     for (const TRecordEntry& e : record.Entries)
         for (const QString& name : {e.Real, e.Temporary})
             if (const QString folder = QFileInfo(name).absolutePath(); !folders.contains(folder))
                 folders << folder;
+    for (const TRecordTemporary& t : record.Made)
+        if (const QString folder = QFileInfo(t.Temporary).absolutePath(); !folders.contains(folder))
+            folders << folder;
     QString reason;
     bool finished = false;
     if (record.State == TRecord::Cut) {
-        // Cut while its record was written: no file was put in place. Only new bytes go.
+        // Cut before its record was whole: no file was put in place. Only the new bytes it names go:
+        // a temporary whole, or still empty.
         for (const TRecordEntry& e : record.Entries)
-            if (Same(IdentityOf(e.Temporary), e.New) && !Remove(e.Temporary, reason))
+            if (Holds(e.Temporary, e.New, e.NewDigest, e.Old) && !Remove(e.Temporary, reason))
                 return Refused(FRefused, reason);
+        for (const TRecordTemporary& t : record.Made) {
+            const TIdentity id = IdentityOf(t.Temporary);
+            if (id.Regular &&
+                (id.Size == 0 || (id.Size == t.Size && DigestOfFile(t.Temporary) == t.Digest)) &&
+                !Remove(t.Temporary, reason))
+                return Refused(FRefused, reason);
+        }
     } else {
         std::vector<TIdentity> real;
         std::vector<bool> inPlace;
         for (const TRecordEntry& e : record.Entries) {
             real.push_back(IdentityOf(e.Real));
-            inPlace.push_back(Same(real.back(), e.New));
+            inPlace.push_back(Holds(e.Real, e.New, e.NewDigest, e.Old));
         }
+        const auto holdsOld = [](const QString& Path, const TRecordEntry& E) {
+            return E.Existed && Holds(Path, E.Old, E.OldDigest, E.New);
+        };
+        // A kept old file made as a copy has an identity of its own: a record without digests knows
+        // it by its size.
+        const auto keptOld = [&](const TRecordEntry& E) {
+            const TIdentity kept = IdentityOf(E.Kept);
+            return holdsOld(E.Kept, E) ||
+                   (E.Existed && E.OldDigest.isEmpty() && kept.Regular && kept.Size == E.Old.Size);
+        };
         // Forward: every file not in place still has its new bytes, and stands where the set found
         // it (the old file, or nothing: or the empty claim a file system that can refuse no name
         // in one step leaves).
@@ -1036,22 +1396,19 @@ std::optional<MUnrepairedSet> TRepair::Run() {
             const TRecordEntry& e = record.Entries[i];
             if (inPlace[i])
                 continue;
-            const bool free = !real[i].Exists || Same(real[i], e.Old) ||
+            const bool free = !real[i].Exists || holdsOld(e.Real, e) ||
                               (!e.Existed && real[i].Regular && real[i].Size == 0);
-            if (!Same(IdentityOf(e.Temporary), e.New) || !free)
+            if (!Holds(e.Temporary, e.New, e.NewDigest, e.Old) || !free)
                 forward = false;
         }
         // Back: every file in place has its old bytes under the temporary's or the kept name;
         // every file not in place is its old file (or none stood, or one made since stands).
         for (std::size_t i = 0; i < record.Entries.size() && !forward; ++i) {
             const TRecordEntry& e = record.Entries[i];
-            if (inPlace[i] && e.Existed) {
-                const TIdentity kept = IdentityOf(e.Kept);
-                back = back &&
-                       (Same(IdentityOf(e.Temporary), e.Old) || (kept.Regular && kept.Size == e.Old.Size));
-            } else if (!inPlace[i] && e.Existed) {
-                back = back && Same(real[i], e.Old);
-            }
+            if (inPlace[i] && e.Existed)
+                back = back && (holdsOld(e.Temporary, e) || keptOld(e));
+            else if (!inPlace[i] && e.Existed)
+                back = back && holdsOld(e.Real, e);
         }
         if (!forward && !back)
             return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
@@ -1063,19 +1420,24 @@ std::optional<MUnrepairedSet> TRepair::Run() {
             if (forward && !inPlace[i])
                 done = Rename(e.Temporary, e.Real, e.Existed || real[i].Exists, reason);
             else if (!forward && inPlace[i] && e.Existed)
-                done =
-                    Rename(Same(IdentityOf(e.Temporary), e.Old) ? e.Temporary : e.Kept, e.Real, true, reason);
+                done = Rename(holdsOld(e.Temporary, e) ? e.Temporary : e.Kept, e.Real, true, reason);
             else if (!forward && inPlace[i])
                 done = Remove(e.Real, reason);
             if (!done)
                 return Refused(FRefused, reason);
         }
         SyncFolders(folders);
-        // What stays under the set's temporary and kept names is no longer needed.
+        // What stays under the set's temporary and kept names is no longer needed: the new bytes
+        // or the old ones, each known. Anything else stays, for the sweep to name.
         for (const TRecordEntry& e : record.Entries)
-            for (const QString& name : {e.Temporary, e.Kept})
-                if (!name.isEmpty() && !Remove(name, reason))
+            for (const QString& name : {e.Temporary, e.Kept}) {
+                if (name.isEmpty() || !IdentityOf(name).Exists)
+                    continue;
+                const bool known = Holds(name, e.New, e.NewDigest, e.Old) || holdsOld(name, e) ||
+                                   (name == e.Kept && keptOld(e));
+                if (known && !Remove(name, reason))
                     return Refused(FRefused, reason);
+            }
     }
     SyncFolders(folders);
     if (const QString why = FSteps.RemoveFile(FRecord); !why.isEmpty())
@@ -1086,9 +1448,45 @@ std::optional<MUnrepairedSet> TRepair::Run() {
     return std::nullopt;
 }
 
-// Repairs the records of Folder whose set Wanted says is wanted (by the files it names, or the name
-// of the record where it names none), then the temporaries of the station's form that no record
-// names, whose file name Wanted takes, and that no process holds. Gives the sets not made whole.
+// The files a record names (read before its lock; empty where it cannot be read), whether it was
+// read as damaged, and the temporaries and kept files it names.
+struct TRecordNames {
+    QStringList Files, Hidden;
+    bool Damaged = false;
+};
+TRecordNames NamesOf(const QString& Record, const QString& Folder) {
+    TRecordNames names;
+    try {
+        const TRecord r = ParseRecord(ReadPlainFile(Record, 1 << 20), Folder);
+        names.Damaged = r.State == TRecord::Damaged || !RecordMayTouch(r, Folder);
+        for (const TRecordEntry& e : r.Entries) {
+            names.Files << e.Target;
+            names.Hidden << e.Temporary << e.Kept;
+        }
+        for (const TRecordTemporary& t : r.Made)
+            names.Hidden << t.Temporary;
+    } catch (const std::exception&) {
+        names.Damaged = true;
+    }
+    return names;
+}
+
+// The files a record stands for: those it names (Files), and the one its own name begins with.
+QStringList FilesOf(const QString& Record, QStringList Files) {
+    const QFileInfo record(Record);
+    const std::optional<MHiddenName> name = ParseHiddenName(record.fileName());
+    const QString first =
+        record.absolutePath() + QLatin1Char('/') + (name ? name->Target : record.fileName());
+    if (!Files.contains(first))
+        Files << first;
+    return Files;
+}
+
+// Repairs every record of Folder, waiting for a record another process holds only where Wanted
+// takes one of its files (a set another station writes now in the same folder is left to it),
+// then the temporaries of the station's form that no record names and no process holds: each
+// goes when its bytes are those of the file it stands for, and is noted as a leftover otherwise.
+// Gives the sets not made whole.
 template <typename F>
 std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps, F Wanted) {
     MFileSetSteps plain;
@@ -1097,33 +1495,21 @@ std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps
     std::vector<MUnrepairedSet> failed;
     bool recordLeft = false;
     QStringList named;
-    for (const auto& [record, first] : Matching(folder, RecordPattern())) {
-        // Which set it is, read before the lock: a set not wanted is left to its own open.
+    for (const auto& [record, hidden] : HiddenIn(folder, {QStringLiteral("set")})) {
         // A record that cannot be read may name any temporary of the folder: they all stay.
-        QStringList files;
-        try {
-            const TRecord r = ParseRecord(ReadPlainFile(record, 1 << 20), folder);
-            recordLeft = recordLeft || r.State == TRecord::Damaged;
-            for (const TRecordEntry& e : r.Entries) {
-                files << e.Target;
-                named << e.Temporary << e.Kept;
-            }
-        } catch (const std::exception&) {
-            recordLeft = true;
-        }
-        if (files.isEmpty())
-            files << folder + QLatin1Char('/') + first;
-        if (std::none_of(files.begin(), files.end(), Wanted))
-            continue;
+        const TRecordNames names = NamesOf(record, folder);
+        recordLeft = recordLeft || names.Damaged;
+        named << names.Hidden;
+        const QStringList files = FilesOf(record, names.Files);
         TRepair repair(record, folder, steps);
-        if (std::optional<MUnrepairedSet> f = repair.Run())
+        if (std::optional<MUnrepairedSet> f = repair.Run(std::any_of(files.begin(), files.end(), Wanted)))
             failed.push_back(*f);
     }
     if (recordLeft)
         return failed;
     bool removed = false;
-    for (const auto& [temporary, file] : Matching(folder, TemporaryPattern())) {
-        if (named.contains(temporary) || !StationFile(file) || !Wanted(folder + QLatin1Char('/') + file))
+    for (const auto& [temporary, hidden] : HiddenIn(folder, {QStringLiteral("tmp"), QStringLiteral("old")})) {
+        if (named.contains(temporary) || !IsSetKind(hidden.Target))
             continue;
         const QByteArray native = QFile::encodeName(temporary);
         const TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -1133,12 +1519,30 @@ std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps
         if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.Get(), &held) != 0 ||
             !S_ISREG(held.st_mode) || ::lstat(native.constData(), &now) != 0 || now.st_ino != held.st_ino)
             continue;
+        // Bytes of a save cut by a station that kept no records: the only copy of its old or new
+        // bytes, unless they are the file's own.
+        const QString file = folder + QLatin1Char('/') + hidden.Target;
+        if (!SameBytes(temporary, file)) {
+            NoteLeftover(temporary, file);
+            continue;
+        }
         if (steps.RemoveFile(temporary).isEmpty())
             removed = true;
     }
     if (removed)
         SyncFolder(folder);
     return failed;
+}
+
+// The first of Failed that names a file Wanted takes.
+template <typename F>
+const MUnrepairedSet* FirstWanted(const std::vector<MUnrepairedSet>& Failed, F Wanted) {
+    for (const MUnrepairedSet& f : Failed) {
+        const QStringList files = FilesOf(f.Record, f.Files);
+        if (std::any_of(files.begin(), files.end(), Wanted))
+            return &f;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -1148,12 +1552,13 @@ std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps*
 
 void RepairSetOf(const QString& Path, MFileSetSteps* Steps) {
     const QFileInfo info(Path);
-    const std::vector<MUnrepairedSet> failed =
-        RepairIn(info.absolutePath(), Steps, [&Path](const QString& File) { return OfBase(File, Path); });
-    if (!failed.empty())
-        throw EUnrepairedSet(failed.front());
-    // A file of the set that is a link has its temporaries beside the file it leads to: those no
-    // record names (a save cut before its record) go there too.
+    const auto wanted = [&Path](const QString& File) { return OfBase(File, Path); };
+    const std::vector<MUnrepairedSet> failed = RepairIn(info.absolutePath(), Steps, wanted);
+    if (const MUnrepairedSet* f = FirstWanted(failed, wanted))
+        throw EUnrepairedSet(*f);
+    // A file of the set that is a link has its temporaries beside the file it leads to: the sets
+    // of that folder are repaired too, and one naming the file the link leads to that cannot be
+    // made whole is this file's as well.
     const QFileInfoList links =
         QDir(info.absolutePath()).entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
     for (const QFileInfo& link : links) {
@@ -1163,9 +1568,12 @@ void RepairSetOf(const QString& Path, MFileSetSteps* Steps) {
         if (real.fileName().isEmpty() ||
             real.absolutePath() == QFileInfo(info.absolutePath()).canonicalFilePath())
             continue;
-        (void)RepairIn(real.absolutePath(), Steps, [&real](const QString& File) {
+        const auto leadsTo = [&real](const QString& File) {
             return QFileInfo(File).fileName() == real.fileName();
-        });
+        };
+        const std::vector<MUnrepairedSet> there = RepairIn(real.absolutePath(), Steps, leadsTo);
+        if (const MUnrepairedSet* f = FirstWanted(there, leadsTo))
+            throw EUnrepairedSet(*f);
     }
 }
 

@@ -11,19 +11,26 @@
 // and that file stays as it is.
 //
 // A set that a crash cuts (kill -9, a power loss) between its steps is made whole by the next open.
-// Before the first file is put in place, a small hidden record is written and flushed beside the
-// set (".<its first file's name>.<8 hex digits>.set" in the folder of that name), naming each file
-// (the name the set uses and the file it replaces), its temporary, the name its old file would be
-// kept under, whether an old file stood, and the identity (device, inode, size, modification time)
-// of the new bytes and of the old file. Every new file is whole and flushed before the record is
-// written: from the record on, the set is new. Once every file is in place the old bytes are
+// A small hidden record beside the set (".<its first file's name>.<8 hex digits>.set" in the folder
+// of that name) is made before its first temporary and names each temporary as it is made, with
+// the size and digest of the bytes it is to hold. Once every new file is whole and flushed, the
+// record is ended and flushed, with its folders, before the first file is put in place: it names
+// each file (the name the set uses and the file it replaces), its temporary, the name its old file
+// would be kept under, whether an old file stood, and the size and digest (SHA-256) of the new bytes
+// and of the old file (with their device, inode and time, which spare reading a file that is the
+// same one). From its end on, the set is new. Once every file is in place the old bytes are
 // removed, then the record. A repair (RepairSetOf, RepairFileSets) that finds a record finishes the
-// set: each file not yet in place is put there, the old bytes and the record go. Where it cannot
-// finish (a temporary gone or changed by hand, a file made meanwhile under a name the set puts where
-// none stood), it takes the set back to its old files; where it can do neither, it touches nothing
-// and names the set. Each step of a repair is itself safe to cut: the next repair goes on from what
-// it finds. A set spanning folders (a file that is a link into another folder) is repaired through
-// the record in the folder of its first name, which names the files elsewhere by their full paths.
+// set: each file not yet in place is put there, the old bytes and the record go. A file counts as
+// new or old by its bytes, so a copy of the folder or a disk seen under another device number is
+// repaired as the original. Where it cannot finish (a temporary gone or changed by hand, a file made
+// meanwhile under a name the set puts where none stood), it takes the set back to its old files;
+// where it can do neither, it touches nothing and names the set. It moves or removes only files
+// whose bytes the record knows, and only under the station's hidden names beside the files they
+// belong to: a record naming anything else (a path outside its folder, a designer's file) is
+// damaged, and nothing it names is touched. Each step of a repair is itself safe to cut: the next
+// repair goes on from what it finds. A set spanning folders (a file that is a link into another
+// folder) is repaired through the record in the folder of its first name, which names the files
+// elsewhere by their full paths.
 // While a set is written, its record and its temporaries are held under an advisory lock (flock,
 // released by the system when the process ends however it ends): a repair waits for a locked
 // record, and a temporary of the station's form that no record names is removed only when no
@@ -65,7 +72,8 @@ struct MUnrepairedSet {
     QString File;
     QString System;
     // The hidden files that hold the bytes of the cut save (NewBytes) and of the files before it
-    // (OldBytes), as they stand now; empty where the record cannot be read.
+    // (OldBytes), as they stand now; empty where the record cannot be read or is not trusted
+    // (Busy, Damaged).
     QStringList NewBytes;
     QStringList OldBytes;
 };
@@ -119,6 +127,9 @@ public:
     // stands under To; where the system cannot rename it, its bytes are copied and From removed.
     virtual QString MoveFile(const QString& From, const QString& To);
     virtual QString RemoveFile(const QString& Path);
+    // Flushes the open file or folder Fd (Path names it) to the disk: a set's record, then the folders
+    // it touches, before its first file is put in place. Gives 0 or the system's error number.
+    virtual int Flush(int Fd, const QString& Path);
 };
 
 // One file moved by MoveFiles: its name and its new name, in the file system's encoding.
@@ -179,19 +190,22 @@ public:
     MUnrepairedSet Set;
 };
 
-// Makes whole every set of Folder that a crash cut (each record there), then removes the
+// Makes whole every set of Folder that a crash cut (each record there), then deals with the
 // temporaries of the station's own form (".<name>.<8 hex digits>.tmp" or ".old", where name is a
-// file of a kind the station writes in sets: a project's, a copy's stamp, a library entry's, the
-// desktop list, a picture) that no record names and no running process holds: bytes of saves cut
-// before records were kept, which no set needs. The folder is flushed after what it removed. Gives the sets
-// that could not be made whole. Steps: the steps the repair renames and removes through (the plain steps when
-// null).
+// file of a kind declared by DeclareSetKinds) that no record names and no running process holds:
+// bytes of saves cut by a station that kept no records. One holding the bytes of the file it stands
+// for is removed; any other is kept (it may be the only copy of an old or a new file) and noted
+// once in this process as a Leftover (TakeRepairedSets). The folder is flushed after what it
+// removed. Gives the sets that could not be made whole. Steps: the steps the repair renames and
+// removes through (the plain steps when null).
 std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps = nullptr);
 
-// The same for the sets of one file before it is opened: the records and the temporaries in
-// Path's folder that name a file of Path's base (its name up to the last dot; letter case aside).
-// Raises EUnrepairedSet for the first such set that could not be made whole: nothing may be opened
-// from it then.
+// The same before a file is opened: every cut set of Path's folder is made whole (a cut Save As
+// under another name as well), and so are the sets of the folder a link of Path's base leads into.
+// Raises EUnrepairedSet for the first set naming a file of Path's base (its name up to the last dot;
+// letter case aside), or the file such a link leads to, that could not be made whole: nothing may
+// be opened from it then. A set of another file that another process is writing now is not waited
+// for.
 void RepairSetOf(const QString& Path, MFileSetSteps* Steps = nullptr);
 
 // A set a crash cut that a repair of this process dealt with: its record, the files it names (the
@@ -210,6 +224,39 @@ struct MRepairedSet {
 // Every set a repair of this process (any thread) made whole since the last call, in order, and
 // forgets them: the station tells the designer once of each.
 std::vector<MRepairedSet> TakeRepairedSets();
+
+// ---- The station's hidden names. Every hidden file of a set stands beside the file it belongs to,
+// named "." + that file's name + "." + 8 hex digits + "." + an ending: "tmp" (a file's new bytes
+// before they are put in place, or the old bytes exchanged out), "old" (an old file kept under a
+// second name), "set" (a set's record, beside its first file). A file name too long for the folder
+// is shortened (NameWithin) so that the whole hidden name fits.
+
+// A hidden name as read back: the name of the file it stands for (shortened where it was long),
+// its 8 hex digits and its ending.
+struct MHiddenName {
+    QString Target;
+    QString Tag;
+    QString Ending;
+};
+
+// The hidden name (a file name, no folder) for the file named FileName, with the digits Tag and
+// Ending ("tmp", "old" or "set"), within Limit bytes in the file system's encoding.
+QString HiddenName(const QString& FileName, quint32 Tag, const QString& Ending, qsizetype Limit = 255);
+
+// FileName (no folder) read as a hidden name of the station's form; nothing when it is not one.
+std::optional<MHiddenName> ParseHiddenName(const QString& FileName);
+
+// Whether the hidden name Hidden (as ParseHiddenName reads it) stands for the file named FileName:
+// its name, or its name as HiddenName shortens it.
+bool HiddenNameOf(const MHiddenName& Hidden, const QString& FileName);
+
+// The kinds of file written in sets, declared by their writers (once each, at their start): each
+// entry an extension with its dot (".LST") or a whole file name ("DeskTop.dsk"), letter case aside.
+// A hidden temporary no record names is the station's own, for the sweep of a folder, only when it
+// stands for a file of a declared kind; a designer's ".notes.0123abcd.tmp" is not.
+void DeclareSetKinds(const QStringList& Kinds);
+// Whether the file named FileName is of a declared kind.
+bool IsSetKind(const QString& FileName);
 
 // ---- A seam for tests and test tools: crashes at chosen steps.
 // Every step of writing or repairing a set that changes the disk calls the hook installed here

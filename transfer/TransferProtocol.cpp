@@ -512,3 +512,10 @@ TReceivedProject ReceiveProject(IByteChannel& Channel, const QString& Folder, co
     }
     return result;
 }
+
+namespace {
+// The files written here in sets (a received project's files): a sweep of their folder may take the hidden
+// temporaries of theirs a crash left.
+[[maybe_unused]] const bool ReceivedSetKinds =
+    (DeclareSetKinds({QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW")}), true);
+} // namespace

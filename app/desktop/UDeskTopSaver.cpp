@@ -593,7 +593,8 @@ void TDeskTopSaver::NoteUnrepaired(const MUnrepairedSet& Set) {
     QStringList files = Set.Files;
     // A record that names no file is known by the file its name begins with.
     if (files.isEmpty())
-        files << QFileInfo(Set.Record).fileName().mid(1).section(QLatin1Char('.'), 0, -3);
+        if (const std::optional<MHiddenName> name = ParseHiddenName(QFileInfo(Set.Record).fileName()))
+            files << name->Target;
     for (const QString& f : files) {
         const QString base = BaseKey(f);
         if (base.isEmpty())
@@ -870,3 +871,10 @@ void TDeskTopSaver::Clear() {
     FCopy.clear();
     FListedPairs = FUnkept;
 }
+
+namespace {
+// The files written here in sets (the desktop list and the stamp beside a copy): a sweep of their folder may
+// take the hidden temporaries of theirs a crash left.
+[[maybe_unused]] const bool DeskTopSetKinds =
+    (DeclareSetKinds({QStringLiteral(".OWN"), QStringLiteral("DeskTop.dsk")}), true);
+} // namespace

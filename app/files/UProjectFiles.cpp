@@ -610,3 +610,10 @@ MProjectNames SaveProjectFiles(const QString& Name, MProjectFiles& Files, MFileS
     Files.Names = names;
     return names;
 }
+
+namespace {
+// The files written here in sets (a project's three files): a sweep of their folder may take the hidden
+// temporaries of theirs a crash left.
+[[maybe_unused]] const bool ProjectSetKinds =
+    (DeclareSetKinds({QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW")}), true);
+} // namespace

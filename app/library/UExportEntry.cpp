@@ -6,6 +6,7 @@
 #include "model/UProject.h"
 #include "model/Usequencer.h"
 #include "platform/Errors.h"
+#include "platform/FileSet.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -575,3 +576,10 @@ MExportEntry ExportLibraryEntryTo(const MProgramLists& Project, const MPalette& 
     }
     return entry;
 }
+
+namespace {
+// The files written here in sets (a library entry's files): a sweep of their folder may take the hidden
+// temporaries of theirs a crash left.
+[[maybe_unused]] const bool LibrarySetKinds =
+    (DeclareSetKinds({QStringLiteral(".mod"), QStringLiteral(".pt2")}), true);
+} // namespace

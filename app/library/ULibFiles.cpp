@@ -164,7 +164,8 @@ QStringList ListLibraryEntries(const QString& Folder, QStringList* LeftOut) {
         QStringList files = u.Files;
         // A record that names no file is known by the file its name begins with.
         if (files.isEmpty())
-            files << QFileInfo(u.Record).fileName().mid(1).section(QLatin1Char('.'), 0, -3);
+            if (const std::optional<MHiddenName> name = ParseHiddenName(QFileInfo(u.Record).fileName()))
+                files << name->Target;
         QStringList bases;
         for (const QString& f : files)
             bases << BaseNameOf(QFileInfo(f).fileName());

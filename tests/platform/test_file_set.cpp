@@ -611,17 +611,23 @@ TEST(FileSetCrash, ASetWrittenOverACutOneIsWholeAndTheOpenFindsIt) {
 }
 
 // Temporaries of the station's form that no record names are bytes of saves cut before records
-// were kept: the open of their set removes them, unless a process holds one (a station writing it
-// now). A hidden file of another form, one of that form for a kind of file the station writes in
-// no set (a designer's notes), and the temporaries of another set, stay.
+// were kept: the open of their folder removes those that hold their file's own bytes, unless a
+// process holds one (a station writing it now). A hidden file of another form, one of that form for
+// a kind of file no writer of sets declared (a designer's notes), and one whose bytes differ from
+// its file's (kept as a leftover), stay.
 TEST(FileSetCrash, TemporariesNoRecordNamesGoUnlessAProcessHoldsThem) {
     TFolder f;
-    const QStringList gone{QStringLiteral(".a.LST.0123abcd.tmp"), QStringLiteral(".A.bmp.89abcdef.old")};
+    DeclareSetKinds({QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW"),
+                     QStringLiteral(".OWN"), QStringLiteral(".pt2"), QStringLiteral(".mod"),
+                     QStringLiteral("DeskTop.dsk"), QStringLiteral(".png")});
+    const QStringList gone{QStringLiteral(".a.LST.0123abcd.tmp"), QStringLiteral(".b.BMP.89abcdef.old")};
     const QStringList stay{QStringLiteral(".a.LST.tmp"),          QStringLiteral(".a.LST.0123abcd.tmp~"),
                            QStringLiteral(".notes.0123abcd.tmp"), QStringLiteral(".a.notes.0123abcd.tmp"),
-                           QStringLiteral(".a.0123abcd.tmp"),     QStringLiteral(".a.LST.fedcba98.tmp")};
+                           QStringLiteral(".a.0123abcd.tmp"),     QStringLiteral(".a.LST.fedcba98.tmp"),
+                           QStringLiteral(".a.LST.76543210.old")};
     for (const QString& name : gone + stay)
-        kdstest::WriteFile(f.Path(name), "bytes");
+        kdstest::WriteFile(f.Path(name), name.startsWith(QLatin1String(".b")) ? "old b" : "old a");
+    kdstest::WriteFile(f.Path(QStringLiteral(".a.LST.76543210.old")), "other bytes");
     // Held by a process writing it.
     const TFd held(
         ::open(QFile::encodeName(f.Path(QStringLiteral(".a.LST.fedcba98.tmp"))).constData(), O_RDONLY));
@@ -637,8 +643,10 @@ TEST(FileSetCrash, TemporariesNoRecordNamesGoUnlessAProcessHoldsThem) {
     const QStringList everySet{QStringLiteral(".b.LST.00000000.tmp"), QStringLiteral(".e.pt2.00000000.tmp"),
                                QStringLiteral(".DeskTop.dsk.00000000.tmp"),
                                QStringLiteral(".pic.png.00000000.old")};
-    for (const QString& name : everySet)
+    for (const QString& name : everySet) {
         kdstest::WriteFile(f.Path(name), "bytes");
+        kdstest::WriteFile(f.Path(ParseHiddenName(name)->Target), "bytes");
+    }
     EXPECT_TRUE(RepairFileSets(f.Dir.path()).empty());
     for (const QString& name : everySet)
         EXPECT_FALSE(QFileInfo::exists(f.Path(name))) << name.toStdString();

@@ -1,0 +1,605 @@
+// A cut set's record as a repair reads it: a record the station did not write touches nothing, a
+// copy of the folder is repaired as the original, an open of any file of a folder finishes every
+// cut set there, and the hidden temporaries of saves cut before records were kept are kept.
+#include "platform/FileSet.h"
+#include "platform/PlainFile.h"
+#include "tests/support/FileSetCut.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+using TSnapshot = std::map<QString, QByteArray>;
+
+// Every entry under Folder, its subfolders' too, with its bytes (a folder as "<folder>").
+TSnapshot Tree(const QString& Folder) {
+    TSnapshot s;
+    QDirIterator it(Folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        s[QDir(Folder).relativeFilePath(path)] =
+            info.isDir() ? QByteArray("<folder>") : kdstest::ReadFile(path);
+    }
+    return s;
+}
+
+QStringList HiddenIn(const QString& Folder) {
+    return kdstest::HiddenFiles(Folder);
+}
+
+QByteArray Digest(const QByteArray& Bytes) {
+    return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// A file's identity as a record writes it: device, inode, size and modification time.
+QByteArray Identity(const QString& Path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(Path).constData(), &st), 0) << Path.toStdString();
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
+           QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) +
+           ':' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+}
+
+// A record's lines with the end line a writer puts after them.
+QByteArray Sealed(const QByteArray& Lines) {
+    return Lines + "end\t" + Digest(Lines) + '\n';
+}
+
+// The record a cut write left in Folder.
+QString RecordIn(const QString& Folder) {
+    const QStringList records = HiddenIn(Folder).filter(QRegularExpression(QStringLiteral("\\.set$")));
+    EXPECT_EQ(records.size(), 1) << records.join(' ').toStdString();
+    return records.isEmpty() ? QString() : Folder + QLatin1Char('/') + records.first();
+}
+
+// Steps of a folder that can neither exchange two names nor refuse one in the same step.
+struct TNoExchange : MFileSetSteps {
+    int Exchange(const QByteArray&, const QByteArray&) override { return EINVAL; }
+    int RenameNoReplace(const QByteArray&, const QByteArray&) override { return EINVAL; }
+};
+} // namespace
+
+// The station's hidden names are made and read back in one form, whatever the file's name: one
+// with "%1" in it, one too long for the folder (shortened, yet still known as the file's), one of
+// letters that take several bytes. Names of another form are not the station's.
+TEST(FileSetNames, AHiddenNameIsMadeAndReadBackInOneForm) {
+    const QString longName = QString(300, QLatin1Char('x')) + QStringLiteral(".LST");
+    const QString arabic = QString(150, QChar(0x0645)) + QStringLiteral(".JXW");
+    const struct {
+        QString Name, Ending;
+    } cases[] = {{QStringLiteral("a.LST"), QStringLiteral("tmp")},
+                 {QStringLiteral("DeskTop.dsk"), QStringLiteral("set")},
+                 {QStringLiteral("a%1b%2.LST"), QStringLiteral("old")},
+                 {longName, QStringLiteral("tmp")},
+                 {arabic, QStringLiteral("set")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.left(20).toStdString());
+        const QString hidden = HiddenName(c.Name, 0x0123abcdU, c.Ending);
+        EXPECT_LE(QFile::encodeName(hidden).size(), 255);
+        const std::optional<MHiddenName> read = ParseHiddenName(hidden);
+        ASSERT_TRUE(read.has_value()) << hidden.toStdString();
+        EXPECT_EQ(read->Tag, QStringLiteral("0123abcd"));
+        EXPECT_EQ(read->Ending, c.Ending);
+        EXPECT_TRUE(HiddenNameOf(*read, c.Name));
+        EXPECT_FALSE(HiddenNameOf(*read, QStringLiteral("b.LST")));
+        if (c.Name.size() < 100) {
+            EXPECT_EQ(read->Target, c.Name);
+        }
+    }
+    for (const char* other :
+         {"a.LST", ".a.LST.tmp", ".a.LST.0123ABCD.tmp", ".a.LST.0123abcd.bak", ".a.LST.0123abc.tmp"})
+        EXPECT_FALSE(ParseHiddenName(QString::fromLatin1(other)).has_value()) << other;
+}
+
+// A set of a file whose name holds "%1" is cut and repaired like any other.
+TEST(FileSetNames, ASetOfANameWithPercentSignsIsRepaired) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a%1b.LST")), b = dir.filePath(QStringLiteral("a%1b.BMP"));
+    kdstest::WriteFile(a, "old a");
+    EXPECT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({{a, "new a"}, {b, "new b"}}); }));
+    EXPECT_NO_THROW(RepairSetOf(a));
+    EXPECT_EQ(kdstest::ReadFile(a), "new a");
+    EXPECT_EQ(kdstest::ReadFile(b), "new b");
+    EXPECT_TRUE(HiddenIn(dir.path()).isEmpty()) << HiddenIn(dir.path()).join(' ').toStdString();
+}
+
+// A record whose end line is right (anyone can compute it) but that names what no save of the
+// station leaves (a file outside its folder, a path through "..", a designer's notes, the project's
+// own file as a temporary, a hidden file away from its file or of another file, a target outside the
+// folder) is damaged: the repair names the set and touches nothing, though the record claims to know
+// the bytes of every file it names. A record whose names are the station's but whose digests know
+// none of the files takes nothing away either.
+TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
+    struct TCase {
+        const char* What;
+        // Makes the files the record names under Root (the record's folder is Root/p) and gives the
+        // record's lines after its head.
+        std::function<QByteArray(const QString& Root)> Lines;
+        bool Damaged = true;
+    };
+    // A file the record claims as new bytes of a.JXW, a file that stood nowhere: a take-back removes it.
+    const auto claim = [](const QString& Victim, const QByteArray& Name) {
+        return "0\t" + Identity(Victim) + "\t-\t" + Digest(kdstest::ReadFile(Victim)) +
+               "\t-\ta.JXW\ta.JXW\t" + Name + "\t-\n";
+    };
+    const auto victim = [](const QString& Path) {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(Path).absolutePath()));
+        kdstest::WriteFile(Path, "the designer's bytes");
+        return Path;
+    };
+    const TCase cases[] = {
+        {"a file outside the folder",
+         [&](const QString& Root) {
+             const QString v = victim(Root + QStringLiteral("/elsewhere/x.LST"));
+             return claim(v, QFile::encodeName(v).toPercentEncoding());
+         }},
+        {"a path through ..",
+         [&](const QString& Root) { return claim(victim(Root + QStringLiteral("/x")), "..%2Fx"); }},
+        {"a whole path through ..",
+         [&](const QString& Root) {
+             return claim(victim(Root + QStringLiteral("/x")),
+                          QFile::encodeName(Root + QStringLiteral("/p/../x")).toPercentEncoding());
+         }},
+        {"a designer's notes",
+         [&](const QString& Root) {
+             return claim(victim(Root + QStringLiteral("/p/notes.txt")), "notes.txt");
+         }},
+        {"the project's own file as a temporary",
+         [&](const QString& Root) { return claim(victim(Root + QStringLiteral("/p/a.LST")), "a.LST"); }},
+        {"a hidden file away from its file",
+         [&](const QString& Root) {
+             const QString v = victim(Root + QStringLiteral("/p/sub/.a.JXW.0123abcd.tmp"));
+             return claim(v, QFile::encodeName(v).toPercentEncoding());
+         }},
+        {"the hidden file of another file",
+         [&](const QString& Root) {
+             return claim(victim(Root + QStringLiteral("/p/.b.JXW.0123abcd.tmp")), ".b.JXW.0123abcd.tmp");
+         }},
+        {"a kept name that is a designer's file",
+         [&](const QString& Root) {
+             // a.LST counts as in place; the "old bytes" kept are the notes: a take-back puts them there.
+             const QString a = victim(Root + QStringLiteral("/p/a.LST"));
+             kdstest::WriteFile(a, "the project");
+             const QString v = victim(Root + QStringLiteral("/p/notes.txt"));
+             return "1\t" + Identity(a) + '\t' + Identity(v) + '\t' + Digest("the project") + '\t' +
+                    Digest(kdstest::ReadFile(v)) + "\ta.LST\ta.LST\t.a.LST.0123abcd.tmp\tnotes.txt\n";
+         }},
+        {"a target outside the folder",
+         [&](const QString& Root) {
+             // Its file counts as in place, where none stood; the second file's bytes are not there: a
+             // take-back removes the first.
+             const QString v = victim(Root + QStringLiteral("/elsewhere/t.LST"));
+             const QByteArray name = QFile::encodeName(v).toPercentEncoding();
+             return "0\t" + Identity(v) + "\t-\t" + Digest(kdstest::ReadFile(v)) + "\t-\t" + name + '\t' +
+                    name + '\t' +
+                    QFile::encodeName(Root + QStringLiteral("/elsewhere/.t.LST.0123abcd.tmp"))
+                        .toPercentEncoding() +
+                    "\t-\n0\t1:2:3:4:5\t-\t" + Digest("nothing") +
+                    "\t-\tz.JXW\tz.JXW\t.z.JXW.0123abcd.tmp\t-\n";
+         }},
+        {"names of the station's form whose digests know no file",
+         [&](const QString& Root) {
+             victim(Root + QStringLiteral("/p/.a.JXW.0123abcd.tmp"));
+             return "0\t1:2:20:4:5\t-\t" + Digest("something else") +
+                    "\t-\ta.JXW\ta.JXW\t.a.JXW.0123abcd.tmp\t-\n";
+         },
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("p"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        kdstest::WriteFile(folder + QStringLiteral("/a.BMP"), "a picture");
+        const QByteArray lines = c.Lines(root.path());
+        const QString record = folder + QStringLiteral("/.a.JXW.0badcafe.set");
+        kdstest::WriteFile(record, Sealed("kds-file-set 2\n" + lines));
+        TSnapshot before = Tree(root.path());
+        const std::vector<MUnrepairedSet> failed = RepairFileSets(folder);
+        if (c.Damaged) {
+            ASSERT_EQ(failed.size(), 1u);
+            EXPECT_EQ(failed.front().Why, MUnrepairedSet::Damaged);
+            EXPECT_EQ(failed.front().Record, record);
+            EXPECT_FALSE(failed.front().Reason.contains(QLatin1String("the files")))
+                << failed.front().Reason.toStdString();
+            EXPECT_THROW(RepairSetOf(folder + QStringLiteral("/a.JXW")), EUnrepairedSet);
+        } else {
+            EXPECT_TRUE(failed.empty());
+            before.erase(QStringLiteral("p/.a.JXW.0badcafe.set"));
+        }
+        EXPECT_EQ(Tree(root.path()), before);
+    }
+}
+
+// A record a crash left whose bytes were changed since it was written (its end line no longer
+// checks) is damaged: nothing is touched and the set is named, its files listed.
+TEST(FileSetRecord, ARecordWithAWrongDigestTouchesNothing) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.LST")), b = dir.filePath(QStringLiteral("a.BMP"));
+    kdstest::WriteFile(a, "old a");
+    kdstest::WriteFile(b, "old b");
+    ASSERT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({{a, "new a"}, {b, "new b"}}); }));
+    const QString record = RecordIn(dir.path());
+    QByteArray bytes = kdstest::ReadFile(record);
+    const qsizetype at = bytes.indexOf("a.BMP");
+    ASSERT_GT(at, 0);
+    bytes[at] = 'z'; // names z.BMP now
+    kdstest::WriteFile(record, bytes);
+    const TSnapshot before = Tree(dir.path());
+    try {
+        RepairSetOf(a);
+        ADD_FAILURE() << "repaired";
+    } catch (const EUnrepairedSet& e) {
+        EXPECT_EQ(e.Set.Why, MUnrepairedSet::Damaged);
+        EXPECT_TRUE(e.Set.NewBytes.isEmpty() && e.Set.OldBytes.isEmpty());
+    }
+    EXPECT_EQ(Tree(dir.path()), before);
+}
+
+// A record of the first form (no digests, no temporaries named as they are made), as stations
+// before digests were kept wrote it, is still read: the set it names is finished.
+TEST(FileSetRecord, ARecordWithoutDigestsIsStillRead) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.LST")), b = dir.filePath(QStringLiteral("a.BMP"));
+    kdstest::WriteFile(a, "old a");
+    kdstest::WriteFile(b, "old b");
+    ASSERT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({{a, "new a"}, {b, "new b"}}); }));
+    const QString record = RecordIn(dir.path());
+    QByteArray first = "kds-file-set 1\n";
+    for (const QByteArray& line : kdstest::ReadFile(record).split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() == 9)
+            first += f[0] + '\t' + f[1] + '\t' + f[2] + '\t' + f[5] + '\t' + f[6] + '\t' + f[7] + '\t' +
+                     f[8] + '\n';
+    }
+    kdstest::WriteFile(record, Sealed(first));
+    EXPECT_NO_THROW(RepairSetOf(a));
+    EXPECT_EQ(kdstest::ReadFile(a), "new a");
+    EXPECT_EQ(kdstest::ReadFile(b), "new b");
+    EXPECT_TRUE(HiddenIn(dir.path()).isEmpty()) << HiddenIn(dir.path()).join(' ').toStdString();
+}
+
+// A folder with a cut set, copied as a backup or a file manager copies it (cp -a keeps the times,
+// cp -r not even those; neither keeps the inodes, as a disk seen under another device number does
+// not), is repaired as the original is: old whole or new whole, the same bytes, no hidden file left.
+// For a save over old files and a set under new names (a Save As), files exchanged or kept, cut at
+// every step of the write through the seam and by a real SIGKILL in another process.
+TEST(FileSetCopy, ACopyOfACutFolderIsRepairedAsTheOriginal) {
+    const kdstest::TFileSetHookOff off;
+    const struct {
+        const char* What;
+        bool Over;
+    } sets[] = {{"over old files", true}, {"under new names", false}};
+    for (const auto& s : sets) {
+        for (const bool noExchange : {false, true}) {
+            for (const bool kill : {false, true}) {
+                for (int k = 1;; ++k) {
+                    SCOPED_TRACE(std::string(s.What) + (noExchange ? ", kept" : ", exchanged") +
+                                 (kill ? ", SIGKILL" : ", seam") + ", cut at " + std::to_string(k));
+                    QTemporaryDir root;
+                    const QString orig = root.filePath(QStringLiteral("orig"));
+                    ASSERT_TRUE(QDir().mkpath(orig + QStringLiteral("/in")));
+                    const QString base = orig + (s.Over ? QStringLiteral("/a") : QStringLiteral("/n"));
+                    kdstest::WriteFile(orig + QStringLiteral("/a.LST"), "old a");
+                    kdstest::WriteFile(orig + QStringLiteral("/a.BMP"), "old b");
+                    kdstest::WriteFile(orig + QStringLiteral("/in/c"), "new c");
+                    const std::vector<MFileWrite> set{
+                        {base + QStringLiteral(".LST"), "new a"},
+                        {base + QStringLiteral(".BMP"), "new b"},
+                        {base + QStringLiteral(".JXW"), QByteArray(), orig + QStringLiteral("/in/c")}};
+                    const TSnapshot before = Tree(orig);
+                    TNoExchange noExchangeSteps;
+                    MFileSetSteps* steps = noExchange ? &noExchangeSteps : nullptr;
+                    bool cut = false;
+                    if (kill) {
+                        const pid_t child = ::fork();
+                        ASSERT_GE(child, 0);
+                        if (child == 0) {
+                            SetFileSetHook([k](const MFileSetStep& Step) {
+                                if (Step.Number == k)
+                                    ::raise(SIGKILL);
+                            });
+                            try {
+                                WriteFileSet(set, steps);
+                            } catch (...) {
+                                ::_exit(2);
+                            }
+                            ::_exit(0);
+                        }
+                        int status = 0;
+                        ASSERT_EQ(::waitpid(child, &status, 0), child);
+                        cut = WIFSIGNALED(status);
+                        ASSERT_TRUE(cut || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+                    } else {
+                        cut = kdstest::CutAtStep(k, [&] { WriteFileSet(set, steps); }).Cut;
+                    }
+                    if (!cut)
+                        break;
+                    const QString archive = root.filePath(QStringLiteral("a")),
+                                  plain = root.filePath(QStringLiteral("r"));
+                    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), orig, archive}),
+                              0);
+                    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), orig, plain}),
+                              0);
+                    EXPECT_TRUE(RepairFileSets(orig).empty());
+                    const TSnapshot repaired = Tree(orig);
+                    TSnapshot whole = before;
+                    if (repaired != before) {
+                        whole.erase(QStringLiteral("in/c"));
+                        for (const char* e : {".LST", ".BMP", ".JXW"})
+                            whole[QFileInfo(base).fileName() + QLatin1String(e)] =
+                                QByteArray("new ") + char(e[1] == 'L'   ? 'a'
+                                                          : e[1] == 'B' ? 'b'
+                                                                        : 'c');
+                    }
+                    EXPECT_EQ(repaired, whole);
+                    for (const QString& copy : {archive, plain}) {
+                        SCOPED_TRACE(copy.toStdString());
+                        const std::vector<MUnrepairedSet> failed = RepairFileSets(copy);
+                        EXPECT_TRUE(failed.empty())
+                            << (failed.empty() ? "" : failed.front().Reason.toStdString());
+                        EXPECT_EQ(Tree(copy), repaired);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Opening any file of a folder finishes every cut set there: a Save As under another name cut at
+// any step is whole or gone after an open of another project of its folder, with no hidden file
+// left. A set there that cannot be made whole is named by the open of its own files only.
+TEST(FileSetCrash, AnOpenOfAnyFileFinishesEveryCutSetOfItsFolder) {
+    const kdstest::TFileSetHookOff off;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("cut at " + std::to_string(k));
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("p.LST"));
+        kdstest::WriteFile(p, "another project");
+        const kdstest::TFileSetCut cut = kdstest::CutAtStep(k, [&] {
+            WriteFileSet({{dir.filePath(QStringLiteral("n.LST")), "new a"},
+                          {dir.filePath(QStringLiteral("n.BMP")), "new b"}});
+        });
+        if (!cut.Cut)
+            break;
+        EXPECT_NO_THROW(RepairSetOf(p));
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QStringLiteral("n.LST"))), cut.IsNew);
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QStringLiteral("n.BMP"))), cut.IsNew);
+        EXPECT_TRUE(HiddenIn(dir.path()).isEmpty()) << HiddenIn(dir.path()).join(' ').toStdString();
+    }
+    QTemporaryDir dir;
+    const QString p = dir.filePath(QStringLiteral("p.LST")), q = dir.filePath(QStringLiteral("q.LST"));
+    kdstest::WriteFile(p, "another project");
+    kdstest::WriteFile(q, "old q");
+    kdstest::WriteFile(dir.filePath(QStringLiteral("q.BMP")), "old q picture");
+    ASSERT_TRUE(kdstest::CutAtFirstPut([&] {
+        WriteFileSet({{q, "new q"}, {dir.filePath(QStringLiteral("q.BMP")), "new q picture"}});
+    }));
+    for (const QString& name : HiddenIn(dir.path()))
+        if (name.endsWith(QLatin1String(".tmp")))
+            kdstest::WriteFile(dir.filePath(name), "changed by hand");
+    const TSnapshot before = Tree(dir.path());
+    EXPECT_NO_THROW(RepairSetOf(p));
+    EXPECT_THROW(RepairSetOf(q), EUnrepairedSet);
+    EXPECT_EQ(Tree(dir.path()), before);
+}
+
+// A project opened through a link is refused where the file the link leads to is: a cut set in the
+// link's target folder that can be made whole neither way is not passed over.
+TEST(FileSetCrash, AnOpenThroughALinkRefusesWhatItsTargetRefuses) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString here = dir.filePath(QStringLiteral("here")), there = dir.filePath(QStringLiteral("there"));
+    ASSERT_TRUE(QDir().mkpath(here) && QDir().mkpath(there));
+    const QString real = there + QStringLiteral("/p.LST");
+    kdstest::WriteFile(real, "old p");
+    kdstest::WriteFile(there + QStringLiteral("/p.BMP"), "old p picture");
+    ASSERT_TRUE(kdstest::CutAtFirstPut([&] {
+        WriteFileSet({{real, "new p"}, {there + QStringLiteral("/p.BMP"), "new p picture"}});
+    }));
+    for (const QString& name : HiddenIn(there))
+        if (name.endsWith(QLatin1String(".tmp")))
+            kdstest::WriteFile(there + QLatin1Char('/') + name, "changed by hand");
+    ASSERT_TRUE(QFile::link(real, here + QStringLiteral("/p.LST")));
+    const TSnapshot before = Tree(dir.path());
+    EXPECT_THROW(RepairSetOf(real), EUnrepairedSet);
+    EXPECT_THROW(RepairSetOf(here + QStringLiteral("/p.LST")), EUnrepairedSet);
+    EXPECT_EQ(Tree(dir.path()), before);
+}
+
+// The hidden temporaries of the station's form that no record names: one holding its file's own
+// bytes goes; one holding other bytes (a save cut by a station that kept no records: the only copy
+// of an old or a new file) is kept byte for byte and noted once as a leftover, not at every open.
+TEST(FileSetCrash, ALeftoverOfASaveCutBeforeRecordsIsKeptAndNotedOnce) {
+    QTemporaryDir dir;
+    const auto path = [&](const char* Name) { return dir.filePath(QString::fromLatin1(Name)); };
+    kdstest::WriteFile(path("a.LST"), "new a");
+    kdstest::WriteFile(path(".a.LST.0123abcd.tmp"), "old a");
+    kdstest::WriteFile(path("a.BMP"), "old b");
+    kdstest::WriteFile(path(".a.BMP.89abcdef.tmp"), "new b");
+    kdstest::WriteFile(path(".a.JXW.00000000.tmp"), "new c"); // its file was never put there
+    kdstest::WriteFile(path("a.pt2"), "same");
+    kdstest::WriteFile(path(".a.pt2.00000000.old"), "same");
+    DeclareSetKinds(
+        {QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW"), QStringLiteral(".pt2")});
+    (void)TakeRepairedSets();
+    EXPECT_NO_THROW(RepairSetOf(path("a.LST")));
+    EXPECT_FALSE(QFileInfo::exists(path(".a.pt2.00000000.old")));
+    EXPECT_EQ(kdstest::ReadFile(path(".a.LST.0123abcd.tmp")), "old a");
+    EXPECT_EQ(kdstest::ReadFile(path(".a.BMP.89abcdef.tmp")), "new b");
+    EXPECT_EQ(kdstest::ReadFile(path(".a.JXW.00000000.tmp")), "new c");
+    std::map<QString, QStringList> noted;
+    for (const MRepairedSet& r : TakeRepairedSets()) {
+        EXPECT_EQ(r.Way, MRepairedSet::Leftover);
+        noted[r.Record] = r.Files;
+    }
+    const std::map<QString, QStringList> expected{{path(".a.LST.0123abcd.tmp"), {path("a.LST")}},
+                                                  {path(".a.BMP.89abcdef.tmp"), {path("a.BMP")}},
+                                                  {path(".a.JXW.00000000.tmp"), {path("a.JXW")}}};
+    EXPECT_EQ(noted, expected);
+    EXPECT_NO_THROW(RepairSetOf(path("a.BMP")));
+    EXPECT_TRUE(RepairFileSets(dir.path()).empty());
+    EXPECT_TRUE(TakeRepairedSets().empty());
+}
+
+namespace {
+// Steps that note the order of the flushes and the files put in place.
+struct TOrderSteps : MFileSetSteps {
+    QStringList Seen;
+    int Flush(int Fd, const QString& Path) override {
+        Seen << QStringLiteral("flush ") + Path;
+        return MFileSetSteps::Flush(Fd, Path);
+    }
+    int Exchange(const QByteArray& From, const QByteArray& To) override {
+        Seen << QStringLiteral("put ") + QFile::decodeName(To);
+        return MFileSetSteps::Exchange(From, To);
+    }
+    int Rename(const QByteArray& From, const QByteArray& To) override {
+        Seen << QStringLiteral("put ") + QFile::decodeName(To);
+        return MFileSetSteps::Rename(From, To);
+    }
+    int RenameNoReplace(const QByteArray& From, const QByteArray& To) override {
+        Seen << QStringLiteral("put ") + QFile::decodeName(To);
+        return MFileSetSteps::RenameNoReplace(From, To);
+    }
+};
+
+// A child process that holds Record under an exclusive lock (flock) until Ms milliseconds pass or
+// it is killed; returns once the lock is held.
+pid_t HoldLock(const QString& Record, int Ms) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const QByteArray native = QFile::encodeName(Record);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(native.constData(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            ::_exit(1);
+        (void)!::write(ready[1], "x", 1);
+        ::usleep(useconds_t(Ms) * 1000);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    (void)!::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    return child;
+}
+} // namespace
+
+// The record of a set, and then the folders it touches, are on the disk before its first file is
+// put in place: a power loss after a put finds the record that makes the set whole.
+TEST(FileSet, TheRecordAndItsFolderAreFlushedBeforeTheFirstPut) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).absoluteFilePath();
+    kdstest::WriteFile(dir.filePath(QStringLiteral("a.LST")), "old a");
+    QString record;
+    SetFileSetHook([&](const MFileSetStep& Step) {
+        if (Step.What == QLatin1String("record"))
+            record = Step.File;
+    });
+    TOrderSteps steps;
+    WriteFileSet(
+        {{dir.filePath(QStringLiteral("a.LST")), "new a"}, {dir.filePath(QStringLiteral("a.JXW")), "new c"}},
+        &steps);
+    ASSERT_FALSE(record.isEmpty());
+    const qsizetype put = steps.Seen.indexOf(QRegularExpression(QStringLiteral("put .*")));
+    const qsizetype recordFlush = steps.Seen.indexOf(QStringLiteral("flush ") + record);
+    ASSERT_GE(put, 0);
+    EXPECT_GE(recordFlush, 0) << steps.Seen.join('\n').toStdString();
+    EXPECT_LT(recordFlush, put) << steps.Seen.join('\n').toStdString();
+    const qsizetype folderFlush = steps.Seen.indexOf(QStringLiteral("flush ") + folder, recordFlush);
+    EXPECT_GT(folderFlush, recordFlush) << steps.Seen.join('\n').toStdString();
+    EXPECT_LT(folderFlush, put) << steps.Seen.join('\n').toStdString();
+}
+
+// A record another process holds (a station writing its set now) is waited for: when the holder
+// lets go within the wait, the repair goes on and finishes the set; when it does not, the set is
+// named Busy, as written by another program, and nothing is touched.
+TEST(FileSetCrash, ARecordAnotherProcessHoldsIsWaitedFor) {
+    const kdstest::TFileSetHookOff off;
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go" : "held");
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.LST")), b = dir.filePath(QStringLiteral("a.BMP"));
+        kdstest::WriteFile(a, "old a");
+        kdstest::WriteFile(b, "old b");
+        ASSERT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({{a, "new a"}, {b, "new b"}}); }));
+        const TSnapshot before = Tree(dir.path());
+        const pid_t holder = HoldLock(RecordIn(dir.path()), letGo ? 400 : 20000);
+        ASSERT_GT(holder, 0);
+        if (letGo) {
+            EXPECT_NO_THROW(RepairSetOf(a));
+            EXPECT_EQ(kdstest::ReadFile(a), "new a");
+            EXPECT_EQ(kdstest::ReadFile(b), "new b");
+            EXPECT_TRUE(HiddenIn(dir.path()).isEmpty());
+        } else {
+            try {
+                RepairSetOf(a);
+                ADD_FAILURE() << "repaired";
+            } catch (const EUnrepairedSet& e) {
+                EXPECT_EQ(e.Set.Why, MUnrepairedSet::Busy);
+                EXPECT_TRUE(e.Set.Reason.contains(QLatin1String("another program is writing")))
+                    << e.Set.Reason.toStdString();
+                EXPECT_FALSE(e.Set.Reason.contains(QLatin1String("crash")));
+            }
+            EXPECT_EQ(Tree(dir.path()), before);
+            ::kill(holder, SIGKILL);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(holder, &status, 0), holder);
+    }
+}
+
+// A set that cannot be made whole names the hidden files that hold the cut save's bytes and those
+// that hold the files before it.
+TEST(FileSetCrash, AnUnrepairedSetNamesWhereEachSavesBytesAre) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.LST")), b = dir.filePath(QStringLiteral("a.BMP"));
+    kdstest::WriteFile(a, "old a");
+    kdstest::WriteFile(b, "old b");
+    ASSERT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({{a, "new a"}, {b, "new b"}}); }));
+    // a.LST is in place, its old bytes in its temporary; b's new bytes are in its temporary: b.BMP
+    // changed by hand now keeps the set from going either way.
+    kdstest::WriteFile(b, "changed by hand");
+    QString oldA, newB;
+    for (const QString& name : HiddenIn(dir.path())) {
+        const QString path = dir.filePath(name);
+        if (name.endsWith(QLatin1String(".tmp")))
+            (kdstest::ReadFile(path) == "old a" ? oldA : newB) = path;
+    }
+    try {
+        RepairSetOf(a);
+        ADD_FAILURE() << "repaired";
+    } catch (const EUnrepairedSet& e) {
+        EXPECT_EQ(e.Set.Why, MUnrepairedSet::Mixed);
+        EXPECT_EQ(e.Set.NewBytes, QStringList{newB});
+        EXPECT_EQ(e.Set.OldBytes, QStringList{oldA});
+    }
+}
