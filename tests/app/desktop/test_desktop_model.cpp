@@ -39,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <random>
 
 using namespace desktoptest;
@@ -50,6 +51,9 @@ struct Work {
     int Module = 0;
     int Drawing = 0;
     friend bool operator==(const Work&, const Work&) = default;
+    friend void PrintTo(const Work& W, std::ostream* Out) {
+        *Out << "modules " << W.Module << ", drawing " << W.Drawing;
+    }
 };
 
 Work WorkOf(TPrjContainer& P) {
