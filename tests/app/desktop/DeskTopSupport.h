@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <random>
+#include <stdexcept>
 #include <utility>
 
 namespace desktoptest {
@@ -165,37 +167,74 @@ struct ReadOnlySteps : MFileSetSteps {
     }
 };
 
-// A crash inside the writing of sets: the steps of the sets written (repairs aside) up to the step
-// At, and the disk as it stood once that step was done; no disk when fewer steps came.
+// The bytes of a file a set writes: as the file stood before the set began (none where no file
+// stood) and as the set writes it (none until its temporary is written and flushed).
+struct MSetFileBytes {
+    std::optional<QByteArray> Old;
+    std::optional<QByteArray> New;
+};
+
+// A crash inside the writing of sets: every step of the sets written (repairs aside), the step At
+// the crash fell on (counted from 1 over those steps), the disk as it stood once that step was done
+// (none when the writing took no step), and the bytes of the files of each set, in the order of the
+// sets, each file by its path.
 struct MCut {
     int At = 0;
     std::vector<MFileSetStep> Steps;
     std::optional<TDisk> Disk;
-    // The sets the steps wrote, in order, each by its steps.
+    std::vector<std::map<QString, MSetFileBytes>> Bytes;
+    // The sets the steps up to the crash wrote, in order, each by its steps.
     std::vector<std::vector<MFileSetStep>> Sets() const {
         std::vector<std::vector<MFileSetStep>> sets;
-        for (const MFileSetStep& step : Steps) {
-            if (step.InSet == 1 || sets.empty())
+        for (std::size_t i = 0; i < Steps.size() && int(i) < At; ++i) {
+            if (Steps[i].InSet == 1 || sets.empty())
                 sets.emplace_back();
-            sets.back().push_back(step);
+            sets.back().push_back(Steps[i]);
         }
         return sets;
     }
 };
 
-// Runs Work with the crash At: the disk is kept as it stands once the step At of the sets Work
-// writes is done, and Work goes on (the station's callers take every failure, so a crash thrown
-// into it would not end it as a kill does).
+// The name of the file a step of a set is about: "DT3.LST" for ".DT3.LST.0a1b2c3d.tmp".
+inline QString SetFileName(const QString& File) {
+    static const QRegularExpression own(QStringLiteral("^\\.(.+)\\.[0-9a-f]{8}\\.(tmp|old|set)$"));
+    const QString name = QFileInfo(File).fileName();
+    const QRegularExpressionMatch m = own.match(name);
+    return m.hasMatch() ? m.captured(1) : name;
+}
+
+// The path of the file a step of a set is about (beside its temporary).
+inline QString SetFilePath(const QString& File) {
+    return QFileInfo(File).dir().filePath(SetFileName(File));
+}
+
+// Runs Work with a crash at one of the steps of the sets it writes, drawn by Random over all of
+// them, each as likely as any other however many the writing takes: step k takes the place of the
+// step kept so far with the chance 1/k. The disk is kept as it stands once that step is done, and
+// Work goes on (the station's callers take every failure, so a crash thrown into it would not end
+// it as a kill does). The bytes of each file of a set are noted as the file stood when the set
+// made its temporary, and as that temporary was written.
 template <class F>
-MCut CutInside(ProjectFixture& Fx, int At, F&& Work) {
+MCut CutInside(ProjectFixture& Fx, std::mt19937& Random, F&& Work) {
     MCut cut;
-    cut.At = At;
     SetFileSetHook([&](const MFileSetStep& Step) {
-        if (Step.Repair || cut.Disk)
+        if (Step.Repair)
             return;
         cut.Steps.push_back(Step);
-        if (int(cut.Steps.size()) == At)
+        if (Step.InSet == 1 || cut.Bytes.empty())
+            cut.Bytes.emplace_back();
+        const QString file = SetFilePath(Step.File);
+        if (Step.What == QLatin1String("made") && QFileInfo(file).isFile())
+            cut.Bytes.back()[file].Old = kdstest::ReadFile(file);
+        else if (Step.What == QLatin1String("made"))
+            cut.Bytes.back()[file];
+        if (Step.What == QLatin1String("written"))
+            cut.Bytes.back()[file].New = kdstest::ReadFile(Step.File);
+        const int k = int(cut.Steps.size());
+        if (std::uniform_int_distribution<int>(0, k - 1)(Random) == 0) {
+            cut.At = k;
             cut.Disk = KeepDisk(Fx);
+        }
     });
     struct Unhook {
         ~Unhook() { SetFileSetHook({}); }
@@ -204,12 +243,29 @@ MCut CutInside(ProjectFixture& Fx, int At, F&& Work) {
     return cut;
 }
 
-// The name of the file a step of a set is about: "DT3.LST" for ".DT3.LST.0a1b2c3d.tmp".
-inline QString SetFileName(const QString& File) {
-    static const QRegularExpression own(QStringLiteral("^\\.(.+)\\.[0-9a-f]{8}\\.(tmp|old|set)$"));
-    const QString name = QFileInfo(File).fileName();
-    const QRegularExpressionMatch m = own.match(name);
-    return m.hasMatch() ? m.captured(1) : name;
+// Runs Read on the files of Folder as the next open there finds them, and answers what it
+// answers: the folder's files, hidden ones too, take second names in the folder Scratch (hard links:
+// the same files, so the records of the sets a crash cut know them), Read opens them there through
+// the station's own roads, each set a crash cut made whole first, and Scratch goes. The folder itself
+// stays as it stands, for the station's own repair at its next open.
+template <class F>
+auto ReadBackIn(const QString& Folder, const QString& Scratch, F&& Read) {
+    QDir(Scratch).removeRecursively();
+    QDir().mkpath(Scratch);
+    struct Gone {
+        QString Path;
+        ~Gone() { QDir(Path).removeRecursively(); }
+    } gone{Scratch};
+    for (const QFileInfo& f : QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray second = QFile::encodeName(QDir(Scratch).filePath(f.fileName()));
+        if (::link(QFile::encodeName(f.filePath()).constData(), second.constData()) != 0)
+            throw std::runtime_error("cannot link " + f.filePath().toStdString());
+    }
+    // (The repairs made there are the test's, not the station's: their notes are dropped.)
+    struct Forgotten {
+        ~Forgotten() { (void)TakeRepairedSets(); }
+    } forgotten;
+    return std::forward<F>(Read)(QDir(Scratch));
 }
 
 // Whether a set stood new when the crash fell: its record was written (every new file was whole

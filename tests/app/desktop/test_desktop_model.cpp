@@ -2,17 +2,19 @@
 // every crash the next station brings back each project the list on the disk names, as of the later
 // of its last copied pass and its last save; at every step the list names a copy exactly where the
 // model says; a normal exit leaves none of the station's copies and nothing to restore (one that
-// never held the folder leaves the other station's list as it stands).
+// never held the folder leaves the other station's list as it stands). After every crash each
+// project's own files, read back as the next open finds them, hold its last save, and each set the
+// crash cut (a copy, a project's own files) stands whole, old or new as its record says.
 //
 // The day: open, New Project (never named), edits of the modules or of the drawing alone, edits back
 // to a state an earlier copy holds, passes, a pass whose copy of one project fails, a save while the
-// desktop folder takes no file, saves and Save As (some failing or cancelled), Close
-// answered Yes, No or Cancel, a crash that leaves its lock files behind as a real one does (between
-// two steps, or inside the writing of a pass's sets or a save's, after any step), a normal
-// exit (cancelled or not), a second station beside the first, and a second station that takes the
-// folder while the first is down and dies there, leaving its list and a lock that names a process
-// that has gone: the first, started again beside it, takes the folder over at its next pass and
-// brings back what that list names.
+// desktop folder takes no file, saves and Save As (some failing or cancelled), Close answered Yes,
+// No or Cancel, a crash that leaves its lock files behind as a real one does (between two steps, or
+// inside the writing of a pass's sets or a save's, after any of its steps, each as likely as any
+// other), a normal exit (cancelled or not), a second station beside the first, and a second station
+// that takes the folder while the first is down and dies there, leaving its list and a lock that
+// names a process that has gone: the first, started again beside it, takes the folder over at its
+// next pass and brings back what that list names.
 //
 // ./test runs a few fixed seeds, one test case each. KDS_DESKTOP_SEEDS=FIRST-LAST (or one seed) adds a
 // test case Soak/DeskTopSoak.* for each seed of the range (run them with --gtest_filter='Soak/*');
@@ -31,10 +33,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <random>
 
 using namespace desktoptest;
@@ -46,6 +52,9 @@ struct Work {
     int Module = 0;
     int Drawing = 0;
     friend bool operator==(const Work&, const Work&) = default;
+    friend void PrintTo(const Work& W, std::ostream* Out) {
+        *Out << "modules " << W.Module << ", drawing " << W.Drawing;
+    }
 };
 
 Work WorkOf(TPrjContainer& P) {
@@ -83,6 +92,8 @@ struct Slot {
 
 struct Totals {
     int Steps = 0, Crashes = 0, Cut = 0, Exits = 0, Stale = 0, ReadOnly = 0, TakenOver = 0;
+    // The longest writing a crash was drawn in, and the crashes that fell past its 24th step.
+    int Longest = 0, Late = 0;
 };
 
 class DesignersDay {
@@ -122,6 +133,12 @@ private:
         S.Changed = false;
         S.Copied.reset();
         ++S.Generation;
+        OwnFiles(S);
+    }
+    // The project's own files hold its saved work.
+    void OwnFiles(const Slot& S) {
+        if (S.Name != NoName)
+            FOwn[S.Name] = S.Saved;
     }
     void Pass(int Failing) {
         const std::size_t shown = Fx.Messages.Coded.size();
@@ -133,6 +150,7 @@ private:
             SCOPED_TRACE("takeover");
             Off = false;
             CheckBroughtBack(BringBack(OnDisk), shown);
+            CheckOwnFiles();
         }
         Copied(Failing);
     }
@@ -187,6 +205,9 @@ private:
     std::vector<QString> BringBack(const std::vector<Entry>& List);
     void CheckBroughtBack(const std::vector<QString>& Named, std::size_t From);
     void Restarted(Totals& Sum);
+    void CheckOwnFiles();
+    MCut CutInside(Totals& Sum, const std::function<void()>& Work);
+    void CheckCutSets(const MCut& Cut);
     void CutPass(Totals& Sum);
     void CutSave(Slot& S, Totals& Sum);
     void CheckNoLeftovers(const QString& Folder);
@@ -210,6 +231,11 @@ private:
     int FStep = 0;
     // The project the second station works on.
     QString FOther;
+    // Every project's own files by name (its project data file), with the work they hold: the last
+    // save of the name the model knows of. And what each held when last read back, beside the
+    // files' names, sizes and times then.
+    std::map<QString, Work> FOwn;
+    std::map<QString, std::pair<QString, Work>> FOwnRead;
 };
 
 // Brings back the projects of List in its order, as a station does that holds the folder: each one
@@ -279,6 +305,149 @@ void DesignersDay::Restarted(Totals& Sum) {
     CheckBroughtBack(named, 0);
     Fx.Messages.Coded.clear();
     ListWritten();
+    CheckOwnFiles();
+}
+
+// What stands under the names of a project's own files (the three files and the hidden files of its
+// sets): their names, sizes, times and numbers on the disk. Empty while a set of them a crash cut
+// is not made whole: read back every time then.
+QString OwnFilesOnDisk(const QString& Name) {
+    const MProjectNames names = ProjectNamesOf(Name);
+    QString disk;
+    for (const QString& f : QDir(names.Folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (QFileInfo(SetFileName(f)).completeBaseName().compare(names.ProgramName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (SetFileName(f) != f)
+            return QString();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(QDir(names.Folder).filePath(f)).constData(), &st) == 0)
+            disk += QStringLiteral("%1 %2 %3 %4.%5\n")
+                        .arg(f)
+                        .arg(qulonglong(st.st_ino))
+                        .arg(qlonglong(st.st_size))
+                        .arg(qlonglong(st.st_mtim.tv_sec))
+                        .arg(qlonglong(st.st_mtim.tv_nsec));
+    }
+    return disk;
+}
+
+// The words of an error the station raised.
+std::string Described(const std::exception& E) {
+    if (const auto* m = dynamic_cast<const MException*>(&E))
+        return "message " + std::to_string(m->Code) + " " + std::to_string(m->SubCode) + " (" +
+               m->Args.toStdString() + ")";
+    return E.what();
+}
+
+// Every project's own files, read back as the next open finds them, hold the work of the project's
+// last save: a save a crash cut stands whole, new where its record was written, else old; never a
+// mix of the two, never lost; and nothing of the cut save stays beside them once they are open.
+// (Files that stand as they stood when last read back, under the same names, sizes and times, are
+// not read again.)
+void DesignersDay::CheckOwnFiles() {
+    for (const auto& [name, saved] : FOwn) {
+        SCOPED_TRACE(name.toStdString());
+        const QString disk = OwnFilesOnDisk(name);
+        auto read = FOwnRead.find(name);
+        if (read != FOwnRead.end() && !disk.isEmpty() && read->second == std::pair(disk, saved))
+            continue;
+        FOwnRead[name] = {disk, saved};
+        const MProjectNames names = ProjectNamesOf(name);
+        ReadBackIn(names.Folder, Fx.Dir.filePath(QStringLiteral("readback")), [&](const QDir& Clone) {
+            try {
+                const std::unique_ptr<MProjectFiles> files =
+                    OpenProjectFiles(Clone.filePath(QFileInfo(name).fileName()));
+                EXPECT_EQ((Work{files->Lists->Machine.HeaderWord, files->Picture.ScanLine(0)[0]}), saved);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the own files cannot be opened: " << Described(e);
+            }
+            QStringList left = SetLeftovers(Clone.path());
+            left = left.filter(QRegularExpression(QStringLiteral("^\\.") +
+                                                      QRegularExpression::escape(names.ProgramName) +
+                                                      QStringLiteral("\\."),
+                                                  QRegularExpression::CaseInsensitiveOption));
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        });
+    }
+}
+
+// Runs Work, a writing of sets, with a crash at one of its steps drawn over them all.
+MCut DesignersDay::CutInside(Totals& Sum, const std::function<void()>& Work) {
+    std::mt19937 pick{unsigned(FRandom())};
+    MCut cut = desktoptest::CutInside(Fx, pick, Work);
+    Sum.Longest = std::max(Sum.Longest, int(cut.Steps.size()));
+    if (cut.At > 24)
+        ++Sum.Late;
+    return cut;
+}
+
+// Where each file of a set stands now, read back as the next open finds it: its bytes, or none.
+using TSetFiles = std::map<QString, std::optional<QByteArray>>;
+
+// Whether the kept folder holds the files of Wanted, whole, under one name: a copy the restart
+// kept rather than reopened.
+bool KeptWhole(const QString& Kept, const TSetFiles& Wanted) {
+    for (const QString& lst : QDir(Kept).entryList({QStringLiteral("*.LST")}, QDir::Files)) {
+        const QString stem = QFileInfo(lst).completeBaseName();
+        if (std::all_of(Wanted.begin(), Wanted.end(), [&](const auto& F) {
+                const QFileInfo kept(
+                    QDir(Kept).filePath(stem + QLatin1Char('.') + QFileInfo(F.first).suffix()));
+                return F.second ? kept.isFile() && kdstest::ReadFile(kept.filePath()) == *F.second
+                                : !kept.exists();
+            }))
+            return true;
+    }
+    return false;
+}
+
+// Each set the crash cut (a copy, a project's own files), read back as the next open finds it, is
+// whole: its files hold the bytes the set wrote where its record was written, else the bytes that
+// stood before it (none where no file stood); never a mix, never a file lost. A copy the restart
+// kept rather than reopened is whole in the kept folder. (The list is the model's own check.)
+void DesignersDay::CheckCutSets(const MCut& Cut) {
+    const auto sets = Cut.Sets();
+    const QString listFile = QFileInfo(Fx.Main().DeskTopListFile()).absoluteFilePath();
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const bool isNew = NewAtCut(sets[i]);
+        TSetFiles wanted;
+        for (const auto& [file, bytes] : Cut.Bytes[i]) {
+            if (isNew && !bytes.New)
+                ADD_FAILURE() << file.toStdString() << ": the record came before its bytes were written";
+            wanted[QFileInfo(file).absoluteFilePath()] = isNew ? bytes.New : bytes.Old;
+        }
+        if (wanted.empty() || wanted.contains(listFile))
+            continue;
+        const QString folder = QFileInfo(wanted.begin()->first).absolutePath();
+        const TSetFiles now =
+            ReadBackIn(folder, Fx.Dir.filePath(QStringLiteral("readback")), [&](const QDir& Clone) {
+                (void)RepairFileSets(Clone.path());
+                TSetFiles read;
+                for (const auto& [file, bytes] : wanted) {
+                    const QString there = Clone.filePath(QFileInfo(file).fileName());
+                    read[file] =
+                        QFileInfo(there).isFile() ? std::optional(kdstest::ReadFile(there)) : std::nullopt;
+                }
+                return read;
+            });
+        if (now == wanted)
+            continue;
+        if (std::all_of(now.begin(), now.end(), [](const auto& F) { return !F.second; }) &&
+            folder == QFileInfo(Fx.Main().DeskTopFolder()).absoluteFilePath() &&
+            KeptWhole(Fx.Main().DeskTop().KeptFolder(), wanted))
+            continue;
+        std::string said = std::string("a set cut at step ") + std::to_string(Cut.At) + " of " +
+                           std::to_string(Cut.Steps.size()) + " is not " + (isNew ? "new" : "old") +
+                           " whole:";
+        for (const auto& [file, bytes] : Cut.Bytes[i]) {
+            const std::optional<QByteArray>& n = now.at(QFileInfo(file).absoluteFilePath());
+            said += "\n  " + file.toStdString() + ": " +
+                    (!n               ? "none"
+                     : n == bytes.New ? "new"
+                     : n == bytes.Old ? "old"
+                                      : "neither old nor new");
+        }
+        ADD_FAILURE() << said;
+    }
 }
 
 // No temporary, old file or record of a set is left in Folder: every set a crash cut was made whole.
@@ -299,7 +468,7 @@ void DesignersDay::CutPass(Totals& Sum) {
     if (QFile::exists(listFile))
         for (const TDeskTopPair& p : ParseDeskTopList(kdstest::ReadFile(listFile)))
             bases[p.OwnName] = QFileInfo(p.ReopenName).completeBaseName();
-    const MCut cut = CutInside(Fx, 1 + Draw(24), [this] { Fx.Main().SaveDeskTop(); });
+    const MCut cut = CutInside(Sum, [this] { Fx.Main().SaveDeskTop(); });
     const auto sets = cut.Sets();
     const bool listNew = std::any_of(sets.begin(), sets.end(), [&](const auto& Set) {
         return WritesBase(Set, folder, QStringLiteral("DeskTop")) && NewAtCut(Set);
@@ -323,6 +492,7 @@ void DesignersDay::CutPass(Totals& Sum) {
     Crash(Fx, cut.Disk ? &*cut.Disk : nullptr);
     Restarted(Sum);
     CheckNoLeftovers(Fx.Main().DeskTopFolder());
+    CheckCutSets(cut);
 }
 
 // A crash inside a save, after any step of the writing of the project's files and of the list: the
@@ -333,7 +503,7 @@ void DesignersDay::CutSave(Slot& S, Totals& Sum) {
     const QString folder = Fx.Main().DeskTopFolder();
     const QString base = QFileInfo(S.Name).completeBaseName();
     const QString projectFolder = QFileInfo(S.Name).absolutePath();
-    const MCut cut = CutInside(Fx, 1 + Draw(20), [&] { EXPECT_TRUE(Container(S)->SaveProject(S.Name)); });
+    const MCut cut = CutInside(Sum, [&] { EXPECT_TRUE(Container(S)->SaveProject(S.Name)); });
     const auto sets = cut.Sets();
     const auto stoodNew = [&](const QString& Folder, const QString& Base) {
         return std::any_of(sets.begin(), sets.end(),
@@ -348,6 +518,7 @@ void DesignersDay::CutSave(Slot& S, Totals& Sum) {
     Crash(Fx, cut.Disk ? &*cut.Disk : nullptr);
     Restarted(Sum);
     CheckNoLeftovers(Fx.Main().DeskTopFolder());
+    CheckCutSets(cut);
     // A project the restart opened from its own files found them whole, and nothing of the cut save
     // stays beside them.
     if (S.Open && !S.Changed) {
@@ -489,6 +660,7 @@ void DesignersDay::TakeOver(Totals& Sum) {
     const QString listFile = Fx.Main().DeskTopListFile();
     Slot& other = NewSlot(Fx.MakeProject(QStringLiteral("p%1_740e7").arg(Sum.TakenOver)));
     other.Saved = other.Value = {SavedValue(other.Name), SavedDrawing(other.Name)};
+    OwnFiles(other);
     Stop(Fx);
     {
         DeskTopPeer peer(Fx.AppPath(), Fx.Dir.filePath(QStringLiteral("peer.ini")));
@@ -530,6 +702,7 @@ void DesignersDay::TakeOver(Totals& Sum) {
     for (const Entry& e : OnDisk)
         EXPECT_TRUE(m->Args.contains(Slots[e.Slot].Name)) << m->Args.toStdString();
     Fx.Messages.Coded.clear();
+    CheckOwnFiles();
 }
 
 // The list on the disk names what the model says, in its order.
@@ -555,6 +728,7 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
     for (int i = 0; i < count; ++i) {
         Slot& s = NewSlot(Fx.MakeProject(QStringLiteral("m%1_740e7").arg(i)));
         s.Saved = s.Value = {SavedValue(s.Name), SavedDrawing(s.Name)};
+        OwnFiles(s);
     }
     NewSlot(NoName);
     ReadOnlySteps readOnly;
@@ -753,9 +927,10 @@ void RunSeed(unsigned Seed) {
                       << e.Args.toStdString() << ")";
     }
     std::printf(
-        "desktop model: seed %u, %d steps, %d crashes (%d inside a set), %d exits, %d copies kept, %d "
-        "read-only, %d taken over\n",
-        Seed, sum.Steps, sum.Crashes, sum.Cut, sum.Exits, sum.Stale, sum.ReadOnly, sum.TakenOver);
+        "desktop model: seed %u, %d steps, %d crashes (%d inside a set, %d past the 24th step of a writing "
+        "of up to %d), %d exits, %d copies kept, %d read-only, %d taken over\n",
+        Seed, sum.Steps, sum.Crashes, sum.Cut, sum.Late, sum.Longest, sum.Exits, sum.Stale, sum.ReadOnly,
+        sum.TakenOver);
 }
 
 class DeskTopModel : public testing::TestWithParam<unsigned> {};
