@@ -619,7 +619,14 @@ bool RecordMayTouch(const TRecord& Record, const QString& Folder) {
     for (const TRecordEntry& e : Record.Entries) {
         if (!ownTarget(e.Target) || e.Real != RealOf(e.Target))
             return false;
-        if (!HiddenBeside(e.Temporary, e.Real, QLatin1String("tmp")) && !Received(e.Temporary, Folder))
+        // A file put where none stood is never reached through a link: a link leads to a file that
+        // stands, and the set replaces it. So a take-back never removes a file outside the folder.
+        if (!e.Existed && e.Real != e.Target)
+            return false;
+        // A reception gathers its files in its own folder beside the project, never for a file
+        // elsewhere.
+        const bool received = Received(e.Temporary, Folder) && QFileInfo(e.Real).absolutePath() == Folder;
+        if (!HiddenBeside(e.Temporary, e.Real, QLatin1String("tmp")) && !received)
             return false;
         if (!e.Kept.isEmpty() && !HiddenBeside(e.Kept, e.Real, QLatin1String("old")))
             return false;
@@ -1344,6 +1351,10 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
     const TRecord record = ParseRecord(bytes, FFolder);
     for (const TRecordEntry& e : record.Entries)
         Files << e.Target;
+    // A record cut before its entries were written knows its files by the temporaries it named.
+    for (const TRecordTemporary& t : record.Made)
+        if (!Files.contains(t.Target))
+            Files << t.Target;
     if (record.State == TRecord::Damaged || !RecordMayTouch(record, FFolder))
         return Failed(damaged, MUnrepairedSet::Damaged);
     FEntries = record.Entries;
@@ -1364,11 +1375,11 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
         for (const TRecordEntry& e : record.Entries)
             if (Holds(e.Temporary, e.New, e.NewDigest, e.Old) && !Remove(e.Temporary, reason))
                 return Refused(FRefused, reason);
+        // A temporary the record named before it was made was made by its writer under the lock:
+        // cut while it was written, it holds no more than the bytes named (a start of them).
         for (const TRecordTemporary& t : record.Made) {
             const TIdentity id = IdentityOf(t.Temporary);
-            if (id.Regular &&
-                (id.Size == 0 || (id.Size == t.Size && DigestOfFile(t.Temporary) == t.Digest)) &&
-                !Remove(t.Temporary, reason))
+            if (id.Regular && id.Size <= t.Size && !Remove(t.Temporary, reason))
                 return Refused(FRefused, reason);
         }
     } else {

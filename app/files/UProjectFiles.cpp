@@ -280,6 +280,15 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
     return e;
 }
 
+namespace {
+// Whether a lock file's program is the station: the lock names the station's executable (as the
+// system knows the process) or its application name; a shell tool sweeping a folder sees either.
+bool StationProgram(const QString& Program) {
+    return Program.compare(QLatin1String("JXW777"), Qt::CaseInsensitive) == 0 ||
+           Program == QCoreApplication::applicationName();
+}
+} // namespace
+
 std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder) {
     if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
         return {};
@@ -296,7 +305,7 @@ std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder) {
         lock.setStaleLockTime(0);
         qint64 process = 0;
         QString host, program;
-        if (!lock.getLockInfo(&process, &host, &program) || program != QCoreApplication::applicationName())
+        if (!lock.getLockInfo(&process, &host, &program) || !StationProgram(program))
             continue;
         if (TakeStationLock(lock, false))
             lock.unlock();

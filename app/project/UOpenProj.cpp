@@ -122,6 +122,8 @@ TFormOpenProj::TFormOpenProj(QWidget* Parent) : TPictureDialog(Parent) {
 
 bool TFormOpenProj::Execute() {
     FileName.clear();
+    // The folder listed when the dialog was made was not repaired: it is listed again, repaired.
+    ReadFiles();
     return TPictureDialog::Execute();
 }
 

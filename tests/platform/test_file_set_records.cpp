@@ -198,6 +198,30 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
                     "\t-\n0\t1:2:3:4:5\t-\t" + Digest("nothing") +
                     "\t-\tz.JXW\tz.JXW\t.z.JXW.0123abcd.tmp\t-\n";
          }},
+        {"a link to a file outside, claimed as put where none stood",
+         [&](const QString& Root) {
+             // The folder's own link leads out; a take-back would remove the file it leads to.
+             const QString v = victim(Root + QStringLiteral("/elsewhere/s.LST"));
+             EXPECT_TRUE(QFile::link(v, Root + QStringLiteral("/p/evil.LST")));
+             return "0\t" + Identity(v) + "\t-\t" + Digest(kdstest::ReadFile(v)) + "\t-\tevil.LST\t" +
+                    QFile::encodeName(v).toPercentEncoding() + '\t' +
+                    QFile::encodeName(Root + QStringLiteral("/elsewhere/.s.LST.0123abcd.tmp"))
+                        .toPercentEncoding() +
+                    "\t-\n0\t1:2:3:4:5\t-\t" + Digest("nothing") +
+                    "\t-\tz.JXW\tz.JXW\t.z.JXW.0123abcd.tmp\t-\n";
+         }},
+        {"a reception's file put through a link outside",
+         [&](const QString& Root) {
+             // Finishing would rename the reception's bytes over the file the link leads to.
+             const QString v = victim(Root + QStringLiteral("/elsewhere/x.LST"));
+             EXPECT_TRUE(QFile::link(v, Root + QStringLiteral("/p/evil.LST")));
+             const QString payload = victim(Root + QStringLiteral("/p/.receiving-abcdef/p"));
+             kdstest::WriteFile(payload, "a stranger's bytes");
+             return "1\t" + Identity(payload) + '\t' + Identity(v) + '\t' + Digest("a stranger's bytes") +
+                    '\t' + Digest(kdstest::ReadFile(v)) + "\tevil.LST\t" +
+                    QFile::encodeName(v).toPercentEncoding() + '\t' +
+                    QFile::encodeName(payload).toPercentEncoding() + "\t-\n";
+         }},
         {"names of the station's form whose digests know no file",
          [&](const QString& Root) {
              victim(Root + QStringLiteral("/p/.a.JXW.0123abcd.tmp"));
@@ -602,4 +626,36 @@ TEST(FileSetCrash, AnUnrepairedSetNamesWhereEachSavesBytesAre) {
         EXPECT_EQ(e.Set.NewBytes, QStringList{newB});
         EXPECT_EQ(e.Set.OldBytes, QStringList{oldA});
     }
+}
+
+// A save killed while it wrote a temporary leaves part of its bytes: the repair removes that part with
+// the rest of the cut save (it is no older save's leftover) and names the project, not its record.
+TEST(FileSetNames, ASaveCutWhileWritingATemporaryLeavesNothing) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("p.LST")), b = dir.filePath(QStringLiteral("p.BMP"));
+    kdstest::WriteFile(a, "old a");
+    // Cut after the first temporary is written whole, before the record's end: then the first
+    // temporary is cut to a start of its bytes, as a kill in the middle of its writing leaves it.
+    int written = 0;
+    SetFileSetHook([&written](const MFileSetStep& Step) {
+        if (Step.What == QLatin1String("written") && ++written == 1)
+            throw EFileSetCrash{Step};
+    });
+    EXPECT_THROW(WriteFileSet({{a, QByteArray(4000, 'a')}, {b, QByteArray(4000, 'b')}}), EFileSetCrash);
+    SetFileSetHook({});
+    bool cutShort = false;
+    for (const QString& hidden : HiddenIn(dir.path()))
+        if (QFileInfo(dir.filePath(hidden)).size() == 4000)
+            cutShort = QFile::resize(dir.filePath(hidden), 1000);
+    ASSERT_TRUE(cutShort);
+    (void)TakeRepairedSets();
+    EXPECT_TRUE(RepairFileSets(dir.path()).empty());
+    EXPECT_EQ(kdstest::ReadFile(a), "old a");
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_TRUE(HiddenIn(dir.path()).isEmpty()) << HiddenIn(dir.path()).join(' ').toStdString();
+    const std::vector<MRepairedSet> told = TakeRepairedSets();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front().Way, MRepairedSet::TakenBack);
+    EXPECT_TRUE(told.front().Files.contains(a)) << told.front().Files.join(' ').toStdString();
 }
