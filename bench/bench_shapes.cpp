@@ -14,67 +14,19 @@
 #include "app/board/LGraphicWindow.h"
 #include "app/board/UknitWindow.h"
 #include "app/frame/BusCodes.h"
-#include "bench/BenchSupport.h"
+#include "bench/ChildCases.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMouseEvent>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <map>
 #include <string>
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point Start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - Start).count();
-}
-
-// The processor time of the process so far (every thread, user and system), in milliseconds.
-double CpuMs() {
-    rusage self{};
-    getrusage(RUSAGE_SELF, &self);
-    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return ms(self.ru_utime) + ms(self.ru_stime);
-}
-
-// The process's peak resident memory so far, in MB.
-double PeakMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
-// A picture of stripes and noise, so that a turn has real cells to move.
-void Paint(TBitmap& Picture) {
-    std::uint32_t noise = 12345;
-    for (int y = 0; y < Picture.Height(); ++y) {
-        std::uint8_t* row = Picture.ScanLine(y);
-        for (int x = 0; x < Picture.Width(); ++x, row += 3) {
-            noise = noise * 1103515245u + 12345u;
-            PutCellColor(row, ((x / 16 + y / 16) % 2 ? 0x2080C0u : 0xF0F0F0u) ^ ((noise >> 16) & 7));
-        }
-    }
-}
+using namespace bench;
 
 // ---- The cases, each run in the child process.
 
@@ -165,35 +117,6 @@ void TurnCase(int Command) {
         turnMs, turnCpuMs, undoMs, peak, picture, peak / picture, before);
 }
 
-// The same picture as a 24-bit BMP file, for ImageMagick.
-void WritePicture(const QString& Name) {
-    TBitmap b(250000, 250, pf24bit);
-    Paint(b);
-    const std::uint32_t stride = std::uint32_t(b.BytesPerLine()), size = stride * 250;
-    QFile f(Name);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    f.write("BM", 2);
-    u32(54 + size);
-    u32(0);
-    u32(54);
-    u32(40);
-    u32(250000);
-    u32(250);
-    u16(1);
-    u16(24);
-    u32(0);
-    u32(size);
-    u32(2835);
-    u32(2835);
-    u32(0);
-    u32(0);
-    for (int y = 249; y >= 0; --y)
-        f.write(reinterpret_cast<const char*>(b.ScanLine(y)), stride);
-}
-
 int RunCase(const std::string& Name) {
     if (Name == "rect1")
         DragCase(bus::ToolRect, 1);
@@ -212,94 +135,13 @@ int RunCase(const std::string& Name) {
     return 0;
 }
 
-// ---- The parent: each case in a child, of this build (0) or of the one before (1).
-
-std::map<std::string, double> RunChild(const QString& Program, const char* Case) {
-    QProcess p;
-    p.start(Program, {QStringLiteral("--case"), QString::fromLatin1(Case)});
-    std::map<std::string, double> out;
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        return out;
-    const QList<QByteArray> words = p.readAllStandardOutput().simplified().split(' ');
-    for (qsizetype i = 0; i + 1 < words.size(); i += 2)
-        out[words[i].toStdString()] = words[i + 1].toDouble();
-    return out;
-}
-
-QString Self;
-
 void Case(benchmark::State& state, const char* Name) {
-    const QString program = state.range(0) == 0 ? Self : qEnvironmentVariable("KDS_SHAPES_BEFORE");
-    if (program.isEmpty() || !QFile::exists(program)) {
-        state.SkipWithError("no build before (KDS_SHAPES_BEFORE)");
-        return;
-    }
-    std::map<std::string, std::vector<double>> runs;
-    for (auto _ : state) {
-        const std::map<std::string, double> r = RunChild(program, Name);
-        if (r.empty()) {
-            state.SkipWithError("the case failed");
-            return;
-        }
-        for (const auto& [k, v] : r)
-            runs[k].push_back(v);
-    }
-    for (auto& [k, v] : runs) {
-        std::sort(v.begin(), v.end());
-        state.counters[k] = v[v.size() / 2];
-    }
-    state.SetLabel(state.range(0) == 0 ? "after" : "before");
+    ChildCase(state, Name, "KDS_SHAPES_BEFORE");
 }
 
 // convert reads the BMP, turns it and writes it; the whole process is timed, its peak memory beside.
 void BM_ConvertRotate270(benchmark::State& state) {
-    if (!QFile::exists(QStringLiteral("/usr/bin/convert"))) {
-        state.SkipWithError("convert not installed");
-        return;
-    }
-    QTemporaryDir dir;
-    const QString in = dir.filePath(QStringLiteral("in.bmp")), out = dir.filePath(QStringLiteral("out.bmp"));
-    WritePicture(in);
-    // The system's policy refuses a picture wider than 16K pixels and spills one above 256 MB to
-    // disk: a policy of this folder lets convert hold the picture in memory.
-    QFile policy(dir.filePath(QStringLiteral("policy.xml")));
-    if (!policy.open(QIODevice::WriteOnly))
-        return;
-    policy.write("<policymap>\n"
-                 "  <policy domain=\"resource\" name=\"memory\" value=\"4GiB\"/>\n"
-                 "  <policy domain=\"resource\" name=\"map\" value=\"4GiB\"/>\n"
-                 "  <policy domain=\"resource\" name=\"width\" value=\"1MP\"/>\n"
-                 "  <policy domain=\"resource\" name=\"height\" value=\"1MP\"/>\n"
-                 "  <policy domain=\"resource\" name=\"area\" value=\"1GP\"/>\n"
-                 "</policymap>\n");
-    policy.close();
-    qputenv("MAGICK_CONFIGURE_PATH", dir.path().toLocal8Bit());
-    const QByteArray inName = in.toLocal8Bit(), outName = out.toLocal8Bit();
-    std::vector<double> ms, cpu;
-    double peak = 0;
-    for (auto _ : state) {
-        char* args[] = {const_cast<char*>("convert"),           const_cast<char*>(inName.constData()),
-                        const_cast<char*>("-rotate"),           const_cast<char*>("270"),
-                        const_cast<char*>(outName.constData()), nullptr};
-        const auto start = Clock::now();
-        pid_t pid = 0;
-        int status = 0;
-        rusage usage{};
-        if (posix_spawn(&pid, "/usr/bin/convert", nullptr, nullptr, args, environ) != 0 ||
-            wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("convert failed");
-            return;
-        }
-        ms.push_back(MsSince(start));
-        cpu.push_back(double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0);
-        peak = std::max(peak, double(usage.ru_maxrss) / 1024.0);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::sort(cpu.begin(), cpu.end());
-    state.counters["ms_turn"] = ms[ms.size() / 2];
-    state.counters["cpu_ms_turn"] = cpu[cpu.size() / 2];
-    state.counters["peak_MB"] = peak;
+    ConvertCase(state, {"-rotate", "270"}, 250000, 250, "_turn");
 }
 
 void BM_RectangleDragZoom1(benchmark::State& state) {
@@ -332,10 +174,5 @@ BENCHMARK(BM_ConvertRotate270)->Iterations(3)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--case") == 0)
-        return RunCase(argv[2]);
-    Self = QCoreApplication::applicationFilePath();
-    return bench::RunBenchmarks(argc, argv);
+    return bench::ChildCasesMain(argc, argv, RunCase);
 }
