@@ -587,10 +587,29 @@ QString RealOf(const QString& Target) {
     return info.isSymLink() ? info.canonicalFilePath() : Target;
 }
 
+// A path with its repeated slashes made one and no slash at its end ("/p//a.LST" is "/p/a.LST", "/p/"
+// is "/p"), for comparing the folders
+// of names; a path through "." or ".." is no plain path and compares equal to nothing.
+QString PlainPath(const QString& Path) {
+    static const QRegularExpression dotted(QStringLiteral("(^|/)\\.\\.?(/|$)"));
+    static const QRegularExpression slashes(QStringLiteral("/{2,}"));
+    if (Path.contains(dotted))
+        return QStringLiteral("\n"); // no path holds a line break: equal to nothing plain
+    QString plain = QString(Path).replace(slashes, QStringLiteral("/"));
+    if (plain.size() > 1 && plain.endsWith(QLatin1Char('/')))
+        plain.chop(1);
+    return plain;
+}
+
+bool SameFolder(const QString& A, const QString& B) {
+    const QString a = PlainPath(A);
+    return a != QLatin1String("\n") && a == PlainPath(B);
+}
+
 // Whether Hidden is a hidden name of the station's form ending in Ending beside the file Real.
 bool HiddenBeside(const QString& Hidden, const QString& Real, const QLatin1String& Ending) {
     const QFileInfo hidden(Hidden), real(Real);
-    if (hidden.absolutePath() != real.absolutePath())
+    if (!SameFolder(hidden.absolutePath(), real.absolutePath()))
         return false;
     const std::optional<MHiddenName> name = ParseHiddenName(hidden.fileName());
     return name && name->Ending == Ending && HiddenNameOf(*name, real.fileName());
@@ -601,8 +620,9 @@ bool HiddenBeside(const QString& Hidden, const QString& Real, const QLatin1Strin
 bool Received(const QString& Path, const QString& Folder) {
     const QFileInfo file(Path);
     const QFileInfo folder(file.absolutePath());
-    return folder.absolutePath() == Folder && folder.fileName().startsWith(QLatin1String(".receiving-")) &&
-           folder.fileName().size() > 11 && !folder.isSymLink();
+    return SameFolder(folder.absolutePath(), Folder) &&
+           folder.fileName().startsWith(QLatin1String(".receiving-")) && folder.fileName().size() > 11 &&
+           !folder.isSymLink();
 }
 
 // Whether a record may touch the files it names: every name the set uses is a file of the record's
@@ -614,18 +634,19 @@ bool Received(const QString& Path, const QString& Folder) {
 bool RecordMayTouch(const TRecord& Record, const QString& Folder) {
     const auto ownTarget = [&](const QString& Target) {
         const QFileInfo info(Target);
-        return info.absolutePath() == Folder && !ParseHiddenName(info.fileName());
+        return SameFolder(info.absolutePath(), Folder) && !ParseHiddenName(info.fileName());
     };
     for (const TRecordEntry& e : Record.Entries) {
-        if (!ownTarget(e.Target) || e.Real != RealOf(e.Target))
+        if (!ownTarget(e.Target) || !SameFolder(e.Real, RealOf(e.Target)))
             return false;
         // A file put where none stood is never reached through a link: a link leads to a file that
         // stands, and the set replaces it. So a take-back never removes a file outside the folder.
-        if (!e.Existed && e.Real != e.Target)
+        if (!e.Existed && !SameFolder(e.Real, e.Target))
             return false;
         // A reception gathers its files in its own folder beside the project, never for a file
         // elsewhere.
-        const bool received = Received(e.Temporary, Folder) && QFileInfo(e.Real).absolutePath() == Folder;
+        const bool received =
+            Received(e.Temporary, Folder) && SameFolder(QFileInfo(e.Real).absolutePath(), Folder);
         if (!HiddenBeside(e.Temporary, e.Real, QLatin1String("tmp")) && !received)
             return false;
         if (!e.Kept.isEmpty() && !HiddenBeside(e.Kept, e.Real, QLatin1String("old")))
