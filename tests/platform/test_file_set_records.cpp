@@ -72,6 +72,19 @@ QString RecordIn(const QString& Folder) {
     return records.isEmpty() ? QString() : Folder + QLatin1Char('/') + records.first();
 }
 
+// A save of a.LST and a.BMP over their old bytes, cut as its first file is put in place: a.LST new,
+// a.BMP old, the record whole.
+struct TCutPair {
+    QString A, B;
+};
+TCutPair CutPairIn(const QTemporaryDir& Dir) {
+    const TCutPair cut{Dir.filePath(QStringLiteral("a.LST")), Dir.filePath(QStringLiteral("a.BMP"))};
+    kdstest::WriteFile(cut.A, "old a");
+    kdstest::WriteFile(cut.B, "old b");
+    EXPECT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({{cut.A, "new a"}, {cut.B, "new b"}}); }));
+    return cut;
+}
+
 // Steps of a folder that can neither exchange two names nor refuse one in the same step.
 struct TNoExchange : MFileSetSteps {
     int Exchange(const QByteArray&, const QByteArray&) override { return EINVAL; }
@@ -261,10 +274,7 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
 TEST(FileSetRecord, ARecordWithAWrongDigestTouchesNothing) {
     const kdstest::TFileSetHookOff off;
     QTemporaryDir dir;
-    const QString a = dir.filePath(QStringLiteral("a.LST")), b = dir.filePath(QStringLiteral("a.BMP"));
-    kdstest::WriteFile(a, "old a");
-    kdstest::WriteFile(b, "old b");
-    ASSERT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({{a, "new a"}, {b, "new b"}}); }));
+    const auto [a, b] = CutPairIn(dir);
     const QString record = RecordIn(dir.path());
     QByteArray bytes = kdstest::ReadFile(record);
     const qsizetype at = bytes.indexOf("a.BMP");
@@ -287,10 +297,7 @@ TEST(FileSetRecord, ARecordWithAWrongDigestTouchesNothing) {
 TEST(FileSetRecord, ARecordWithoutDigestsIsStillRead) {
     const kdstest::TFileSetHookOff off;
     QTemporaryDir dir;
-    const QString a = dir.filePath(QStringLiteral("a.LST")), b = dir.filePath(QStringLiteral("a.BMP"));
-    kdstest::WriteFile(a, "old a");
-    kdstest::WriteFile(b, "old b");
-    ASSERT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({{a, "new a"}, {b, "new b"}}); }));
+    const auto [a, b] = CutPairIn(dir);
     const QString record = RecordIn(dir.path());
     QByteArray first = "kds-file-set 1\n";
     for (const QByteArray& line : kdstest::ReadFile(record).split('\n')) {
@@ -570,10 +577,7 @@ TEST(FileSetCrash, ARecordAnotherProcessHoldsIsWaitedFor) {
     for (const bool letGo : {true, false}) {
         SCOPED_TRACE(letGo ? "let go" : "held");
         QTemporaryDir dir;
-        const QString a = dir.filePath(QStringLiteral("a.LST")), b = dir.filePath(QStringLiteral("a.BMP"));
-        kdstest::WriteFile(a, "old a");
-        kdstest::WriteFile(b, "old b");
-        ASSERT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({{a, "new a"}, {b, "new b"}}); }));
+        const auto [a, b] = CutPairIn(dir);
         const TSnapshot before = Tree(dir.path());
         const pid_t holder = HoldLock(RecordIn(dir.path()), letGo ? 400 : 20000);
         ASSERT_GT(holder, 0);
@@ -605,10 +609,7 @@ TEST(FileSetCrash, ARecordAnotherProcessHoldsIsWaitedFor) {
 TEST(FileSetCrash, AnUnrepairedSetNamesWhereEachSavesBytesAre) {
     const kdstest::TFileSetHookOff off;
     QTemporaryDir dir;
-    const QString a = dir.filePath(QStringLiteral("a.LST")), b = dir.filePath(QStringLiteral("a.BMP"));
-    kdstest::WriteFile(a, "old a");
-    kdstest::WriteFile(b, "old b");
-    ASSERT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({{a, "new a"}, {b, "new b"}}); }));
+    const auto [a, b] = CutPairIn(dir);
     // a.LST is in place, its old bytes in its temporary; b's new bytes are in its temporary: b.BMP
     // changed by hand now keeps the set from going either way.
     kdstest::WriteFile(b, "changed by hand");
