@@ -59,6 +59,24 @@ bool CutAtFirstPut(F Write) {
     return cut;
 }
 
+// Runs Write with its sets cut as soon as their record is written (repairs go on): nothing is in place
+// yet, so only a repair finishes it. True when Write was cut there.
+template <typename F>
+bool CutAtRecord(F Write) {
+    bool cut = false;
+    SetFileSetHook([](const MFileSetStep& Step) {
+        if (!Step.Repair && Step.What == QLatin1String("record"))
+            throw EFileSetCrash{Step};
+    });
+    try {
+        Write();
+    } catch (const EFileSetCrash&) {
+        cut = true;
+    }
+    SetFileSetHook({});
+    return cut;
+}
+
 // The hidden files of a folder (a cut set's temporaries and record).
 inline QStringList HiddenFiles(const QString& Folder) {
     return QDir(Folder)

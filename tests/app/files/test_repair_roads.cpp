@@ -39,18 +39,7 @@ void SaveProject(const QString& Name, int Width) {
 // repair finishes it (a road that reads without one finds the old files, or none).
 template <typename F>
 void CutAtRecord(F Write) {
-    SetFileSetHook([](const MFileSetStep& Step) {
-        if (!Step.Repair && Step.What == QLatin1String("record"))
-            throw EFileSetCrash{Step};
-    });
-    bool cut = false;
-    try {
-        Write();
-    } catch (const EFileSetCrash&) {
-        cut = true;
-    }
-    SetFileSetHook({});
-    ASSERT_TRUE(cut);
+    ASSERT_TRUE(kdstest::CutAtRecord(Write));
 }
 
 QByteArray Bytes(const QString& Path) {

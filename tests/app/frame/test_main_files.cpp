@@ -141,12 +141,7 @@ TEST(MainFiles, EveryRoadFinishesACutSaveBeforeItOpensItAndSaysSoOnce) {
             newSet.push_back({folder + "/" + c.Base + ext, ("new " + ext).toUtf8()});
         }
         WriteFileSet(oldSet);
-        SetFileSetHook([](const MFileSetStep& Step) {
-            if (Step.What == QLatin1String("record"))
-                throw EFileSetCrash{Step};
-        });
-        EXPECT_THROW(WriteFileSet(newSet), EFileSetCrash);
-        SetFileSetHook({});
+        EXPECT_TRUE(kdstest::CutAtRecord([&] { WriteFileSet(newSet); }));
         (void)TakeRepairedSets();
 
         c.Open(fx, folder + "/" + c.Base + c.Exts[0]);
@@ -177,12 +172,7 @@ TEST(MainFiles, TheStartFinishesTheCutSavesOfTheFoldersItKnows) {
     std::vector<MFileWrite> set;
     for (const char* ext : {".LST", ".BMP", ".JXW"})
         set.push_back({folder + "/saved as_740e7" + ext, QByteArray("new ") + ext});
-    SetFileSetHook([](const MFileSetStep& Step) {
-        if (Step.What == QLatin1String("record"))
-            throw EFileSetCrash{Step};
-    });
-    EXPECT_THROW(WriteFileSet(set), EFileSetCrash);
-    SetFileSetHook({});
+    EXPECT_TRUE(kdstest::CutAtRecord([&] { WriteFileSet(set); }));
     (void)TakeRepairedSets();
     kdstest::WriteFile(fx.SettingsFile, "[JXW777]\nopenProjectPath=" + folder.toUtf8() + "\n");
     TStationOptions o;

@@ -253,12 +253,7 @@ TEST(MachineFileDialog, OpenProjectListsACutSaveAsFinished) {
     std::vector<MFileWrite> set;
     for (const char* ext : {".LST", ".BMP", ".JXW"})
         set.push_back({base + QLatin1String(ext), QByteArray("new ") + ext});
-    SetFileSetHook([](const MFileSetStep& Step) {
-        if (Step.What == QLatin1String("record"))
-            throw EFileSetCrash{Step};
-    });
-    EXPECT_THROW(WriteFileSet(set), EFileSetCrash);
-    SetFileSetHook({});
+    EXPECT_TRUE(kdstest::CutAtRecord([&] { WriteFileSet(set); }));
     (void)TakeRepairedSets();
     apptest::StationFixture fx("[JXW777]\nopenProjectPath=" + folder.Dir.path().toUtf8() + "\n");
     QStringList listed, hidden;
