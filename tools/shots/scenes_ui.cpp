@@ -129,7 +129,7 @@ KDS_SHOT_SCENE("message-box-sets-leftover",
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
     box->PrepareMessage(
         11, 6839,
-        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7: .abc_740e7.BMP.91c2ee07.tmp"), 1);
+        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7.BMP: .abc_740e7.BMP.91c2ee07.tmp"), 1);
     return box;
 }
 

@@ -331,16 +331,27 @@ TEST(RepairRoads, WhatARepairDidIsToldOnce) {
     for (const QString& t : kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".b_740e7.JXW.")))
         if (t.endsWith(QLatin1String(".tmp")))
             QFile::remove(In(dir, t));
+    // c's picture beside a hidden one no record names, whose bytes are not c's: a save of a station
+    // that wrote no records, cut between its files. The hidden picture is kept, and named.
+    SaveProject(In(dir, QStringLiteral("c_740e7")), 8);
+    const QString kept = HiddenName(QStringLiteral("c_740e7.BMP"), 0x5eed, QStringLiteral("tmp"));
+    kdstest::WriteFile(In(dir, kept), "the only copy of a newer picture");
     (void)RepairProjectFolder(dir.path());
     TellRepairedSets();
-    ASSERT_EQ(box.Coded.size(), 2u);
+    ASSERT_EQ(box.Coded.size(), 3u);
     EXPECT_EQ(box.Coded[0].SubCode, prjmsg::SetsFinished);
     EXPECT_EQ(box.Coded[0].Args, In(dir, QStringLiteral("a_740e7")));
     EXPECT_EQ(box.Coded[1].SubCode, prjmsg::SetsTakenBack);
     EXPECT_EQ(box.Coded[1].Args, In(dir, QStringLiteral("b_740e7")));
+    EXPECT_EQ(box.Coded[2].SubCode, prjmsg::SetsLeftover);
+    EXPECT_EQ(box.Coded[2].Args.toStdString(),
+              (In(dir, QStringLiteral("c_740e7.BMP")) + QStringLiteral(": ") + kept).toStdString());
+    EXPECT_EQ(Bytes(In(dir, kept)), QByteArray("the only copy of a newer picture"));
     EXPECT_EQ(OpenProjectFiles(In(dir, QStringLiteral("b_740e7.LST")))->Picture.Width(), 8);
+    (void)RepairProjectFolder(dir.path());
     TellRepairedSets();
-    EXPECT_EQ(box.Coded.size(), 2u);
+    EXPECT_EQ(box.Coded.size(), 3u) << "each is told once";
+    EXPECT_TRUE(QFileInfo::exists(In(dir, kept)));
 }
 
 // A Save As killed (SIGKILL) once its record is written is finished by a shell open of another project
