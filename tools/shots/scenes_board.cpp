@@ -1,6 +1,7 @@
 // Scenes of the drawing board: the board window with a selection and a floating paste, and the six
 // picture dialogs.
 
+#include "tools/shots/CatalogueBox.h"
 #include "tools/shots/Shots.h"
 #include "tools/shots/WindowFrame.h"
 
@@ -139,7 +140,5 @@ KDS_SHOT_SCENE("picture-resize-typing",
 KDS_SHOT_SCENE("message-number-range",
                "The message OK gives for a number field left empty or out of its range: the rotation "
                "angle's range") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(numbermsg::Code, numbermsg::OutOfRange, QStringLiteral("-359;359"), mbOK);
-    return box;
+    return shots::CatalogueBox(numbermsg::Code, numbermsg::OutOfRange, QStringLiteral("-359;359"), mbOK);
 }

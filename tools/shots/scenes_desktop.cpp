@@ -2,6 +2,7 @@
 // list of the copies that could not be read; a copy whose stamp cannot tell, and what a station started
 // beside the holder of the folder finds there.
 
+#include "tools/shots/CatalogueBox.h"
 #include "tools/shots/Shots.h"
 
 #include "platform/AppFolder.h"
@@ -9,59 +10,49 @@
 
 KDS_SHOT_SCENE("desktop-not-reopened", "Desktop recovery naming two projects whose copies could not be "
                                        "reopened, each with where it is kept and why") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(
+    return shots::CatalogueBox(
         11, 5301,
         QStringLiteral(
             "/home/designer/knit/one_740e7.JXW (Kept/one_740e7.LST): Cannot read "
             "/opt/jxw777/DeskTop/DT2.LST: the machine file is damaged\r\n/home/designer/knit/two_740e7.JXW: "
             "Cannot open /opt/jxw777/DeskTop/DT4.LST: No such file or directory;/opt/jxw777/DeskTop/Kept"),
         1);
-    return box;
 }
 
 KDS_SHOT_SCENE("desktop-list-unread", "Desktop recovery naming a list of the copies that could not be read: "
                                       "the exit leaves the folder as it is") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(
+    return shots::CatalogueBox(
         11, 5302,
         QStringLiteral("/opt/jxw777/DeskTop/DeskTop.dsk;Cannot read /opt/jxw777/DeskTop/DeskTop.dsk: "
                        "it holds more than 1048576 bytes;/opt/jxw777/DeskTop"),
         1);
-    return box;
 }
 
 KDS_SHOT_SCENE("desktop-folder-refused", "Save Project As into the desktop folder refused: the folder is the "
                                          "station's own") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 6001, QStringLiteral("/opt/jxw777/DeskTop"), 1);
-    return box;
+    return shots::CatalogueBox(11, 6001, QStringLiteral("/opt/jxw777/DeskTop"), 1);
 }
 
 KDS_SHOT_SCENE("desktop-not-removed", "The exit naming the files of the desktop folder it could not remove") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 6003,
-                        QStringLiteral("/opt/jxw777/DeskTop/DeskTop.dsk, /opt/jxw777/DeskTop/DT3.LST"), 1);
-    return box;
+    return shots::CatalogueBox(
+        11, 6003, QStringLiteral("/opt/jxw777/DeskTop/DeskTop.dsk, /opt/jxw777/DeskTop/DT3.LST"), 1);
 }
 
 KDS_SHOT_SCENE("desktop-open-already",
                "Desktop recovery keeping the copy of a project that is open already") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 5301,
-                        QStringLiteral("/home/designer/knit/one_740e7.JXW (Kept/one_740e7.LST): ") +
-                            CatalogueLine(11, 6004, QString(),
-                                          "the project is open already: the copy is kept and not opened") +
-                            QStringLiteral(";/opt/jxw777/DeskTop/Kept"),
-                        1);
-    return box;
+    return shots::CatalogueBox(
+        11, 5301,
+        QStringLiteral("/home/designer/knit/one_740e7.JXW (Kept/one_740e7.LST): ") +
+            CatalogueLine(11, 6004, QString(),
+                          "the project is open already: the copy is kept and not opened") +
+            QStringLiteral(";/opt/jxw777/DeskTop/Kept"),
+        1);
 }
 
 KDS_SHOT_SCENE(
     "desktop-stamp-unread",
     "Desktop recovery keeping a copy whose stamp cannot tell whether its project was saved after it") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(
+    return shots::CatalogueBox(
         11, 5301,
         QStringLiteral("/home/designer/knit/one_740e7.JXW (Kept/one_740e7.LST): ") +
             CatalogueLine(11, 6420, QStringLiteral("DT2.OWN"),
@@ -74,16 +65,13 @@ KDS_SHOT_SCENE(
                           "copy is kept") +
             QStringLiteral(";/opt/jxw777/DeskTop/Kept"),
         1);
-    return box;
 }
 
 KDS_SHOT_SCENE("desktop-held-beside", "A station started beside the one that holds the desktop folder naming "
                                       "the projects that station's list keeps there") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(
+    return shots::CatalogueBox(
         11, 6422,
         QStringLiteral("/opt/jxw777/DeskTop;designer-pc;4711;/home/designer/knit/one_740e7.JXW "
                        "(DT1)\r\n/home/designer/knit/two_740e7.JXW"),
         1);
-    return box;
 }

@@ -1,6 +1,7 @@
 // The main menu's scenes: the station's frame with a project open and its File menu pulled down from
 // the menu bar, and the messages of Load default fixed program.
 
+#include "tools/shots/CatalogueBox.h"
 #include "tools/shots/MainFrame.h"
 #include "tools/shots/Popups.h"
 #include "tools/shots/Shots.h"
@@ -60,52 +61,43 @@ KDS_SHOT_SCENE("main-menu", "The main window over a project with its File menu o
 KDS_SHOT_SCENE("load-default-question", "The question of Load default fixed program: how many programs the "
                                         "defaults replace and the dated folder beside Export/Fixed/ that "
                                         "will keep them, with Yes and No") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(fixedmsg::Code, fixedmsg::Replace,
-                        QStringLiteral("3;Export/Fixed.2026-12-12-074501/"), mbYes | mbNo);
-    return box;
+    return shots::CatalogueBox(fixedmsg::Code, fixedmsg::Replace,
+                               QStringLiteral("3;Export/Fixed.2026-12-12-074501/"), mbYes | mbNo);
 }
 
 KDS_SHOT_SCENE("load-default-put-back",
                "Load default fixed program stopped half way: the fixed folder was not "
                "replaced, and the files that could not be put back are named in "
                "the dated folder that keeps them") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(fixedmsg::Code, fixedmsg::PutBackFailed,
-                        QStringLiteral("/home/designer/station/Export/Fixed;Input/output error;"
-                                       "Export/Fixed.2026-12-12-074501/"),
-                        mbOK);
-    return box;
+    return shots::CatalogueBox(fixedmsg::Code, fixedmsg::PutBackFailed,
+                               QStringLiteral("/home/designer/station/Export/Fixed;Input/output error;"
+                                              "Export/Fixed.2026-12-12-074501/"),
+                               mbOK);
 }
 
 KDS_SHOT_SCENE("load-default-fixed-not-back",
                "Load default fixed program whose fixed folder could be neither replaced nor put back: the "
                "dated folder that keeps the programs that stood there, and the one that keeps the files "
                "not put back with them") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(fixedmsg::Code, fixedmsg::FixedNotBackLeftovers,
-                        QStringLiteral("/home/designer/station/Export/Fixed;Input/output error;"
-                                       "Export/Fixed.2026-12-12-074501/;Export/Fixed.2026-12-12-074501-2/"),
-                        mbOK);
-    return box;
+    return shots::CatalogueBox(
+        fixedmsg::Code, fixedmsg::FixedNotBackLeftovers,
+        QStringLiteral("/home/designer/station/Export/Fixed;Input/output error;"
+                       "Export/Fixed.2026-12-12-074501/;Export/Fixed.2026-12-12-074501-2/"),
+        mbOK);
 }
 
 KDS_SHOT_SCENE("load-default-earlier-set-aside",
                "Load default fixed program names the folders an earlier load that stopped half way left, "
                "set aside under their new names") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(
+    return shots::CatalogueBox(
         fixedmsg::Code, fixedmsg::EarlierLoadSetAside,
         QStringLiteral("Export/.Fixed.staging.interrupted-1/, Export/.Fixed.staging.old.interrupted-1/"),
         mbOK);
-    return box;
 }
 
 KDS_SHOT_SCENE("message-tool-start", "The message naming a Tools program that cannot be started: the disk "
                                      "manager at its default path, which is not there") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(toolmsg::Code, toolmsg::DiskManagerFailed,
-                        QStringLiteral("/opt/station/ZodeZidaded/ZodeZidaded.EXE;No such file or directory"),
-                        mbOK);
-    return box;
+    return shots::CatalogueBox(
+        toolmsg::Code, toolmsg::DiskManagerFailed,
+        QStringLiteral("/opt/station/ZodeZidaded/ZodeZidaded.EXE;No such file or directory"), mbOK);
 }

@@ -2,6 +2,7 @@
 // bar, drawing and S window open, the machine-file dialog over such files and folders, and the numbered
 // messages that name them. Each name reads as it is written, in both languages.
 
+#include "tools/shots/CatalogueBox.h"
 #include "tools/shots/MainFrame.h"
 #include "tools/shots/Popups.h"
 #include "tools/shots/Shots.h"
@@ -95,19 +96,15 @@ KDS_SHOT_SCENE("open-project-arabic-names",
 KDS_SHOT_SCENE("message-arabic-name",
                "Open Project's message on the project \"my design تصميم_740e7\" in the folder "
                "\"تصاميم/جديد\": the path and the name read as written") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(prjmsg::Code, prjmsg::OpenFailed,
-                        QStringLiteral("/home/ali/") + Designs + QLatin1Char('/') + New +
-                            QStringLiteral("/my design ") + Design +
-                            QStringLiteral("_2_740e7.LST;No such file or directory"),
-                        mbOK);
-    return box;
+    return shots::CatalogueBox(prjmsg::Code, prjmsg::OpenFailed,
+                               QStringLiteral("/home/ali/") + Designs + QLatin1Char('/') + New +
+                                   QStringLiteral("/my design ") + Design +
+                                   QStringLiteral("_2_740e7.LST;No such file or directory"),
+                               mbOK);
 }
 
 KDS_SHOT_SCENE("question-arabic-name",
                "The save question on the project \"my design تصميم_2_740e7\": the name reads as written") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 3601, QStringLiteral("my design ") + Design + QStringLiteral("_2_740e7"),
-                        mbYes | mbNo);
-    return box;
+    return shots::CatalogueBox(11, 3601, QStringLiteral("my design ") + Design + QStringLiteral("_2_740e7"),
+                               mbYes | mbNo);
 }

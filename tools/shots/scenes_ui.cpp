@@ -1,5 +1,6 @@
 // Scenes of the user-interface foundation: the numbered message box.
 
+#include "tools/shots/CatalogueBox.h"
 #include "tools/shots/Shots.h"
 #include "tools/shots/WindowFrame.h"
 
@@ -9,17 +10,13 @@
 #include "ui/Umessage.h"
 
 KDS_SHOT_SCENE("message-box", "The numbered message box asking before a module is overwritten") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 1101, QString(), 2 | 4 | 64 | 16);
-    return box;
+    return shots::CatalogueBox(11, 1101, QString(), 2 | 4 | 64 | 16);
 }
 
 KDS_SHOT_SCENE("message-box-path", "The numbered message box naming a project file that cannot be read, with "
                                    "its path and the reason as arguments") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 3602,
-                        QStringLiteral("/home/designer/knit 2/abc_740e7.JXW;No such file or directory"), 1);
-    return box;
+    return shots::CatalogueBox(
+        11, 3602, QStringLiteral("/home/designer/knit 2/abc_740e7.JXW;No such file or directory"), 1);
 }
 
 KDS_SHOT_SCENE("message-box-damaged",
@@ -107,37 +104,29 @@ KDS_SHOT_SCENE("message-box-set-cut-save",
 KDS_SHOT_SCENE("message-box-sets-repaired",
                "The numbered message box after an open that finished the cut saves of two projects of "
                "its folder, one a line") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 6837,
-                        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7\r\n"
-                                       "/home/designer/projects/winter 2026/new name_740e7"),
-                        1);
-    return box;
+    return shots::CatalogueBox(11, 6837,
+                               QStringLiteral("/home/designer/projects/winter 2026/abc_740e7\r\n"
+                                              "/home/designer/projects/winter 2026/new name_740e7"),
+                               1);
 }
 
 KDS_SHOT_SCENE("message-box-sets-taken-back",
                "The numbered message box after an open that took back a cut save: the project holds the "
                "files before it") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 6838, QStringLiteral("/home/designer/projects/winter 2026/abc_740e7"), 1);
-    return box;
+    return shots::CatalogueBox(11, 6838, QStringLiteral("/home/designer/projects/winter 2026/abc_740e7"), 1);
 }
 
 KDS_SHOT_SCENE("message-box-sets-leftover",
                "The numbered message box after an open that kept a hidden file of an earlier save, with "
-               "the project and the hidden file's name") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(
+               "the file it stands for and the hidden file's name") {
+    return shots::CatalogueBox(
         11, 6839,
         QStringLiteral("/home/designer/projects/winter 2026/abc_740e7.BMP: .abc_740e7.BMP.91c2ee07.tmp"), 1);
-    return box;
 }
 
 KDS_SHOT_SCENE("message-box-save-path", "The numbered message box asking whether a changed project is saved, "
                                         "naming it by its path") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 3601, QStringLiteral("/home/designer/knit 2/abc_740e7"), 2 | 4 | 16);
-    return box;
+    return shots::CatalogueBox(11, 3601, QStringLiteral("/home/designer/knit 2/abc_740e7"), 2 | 4 | 16);
 }
 
 KDS_SHOT_SCENE("message-box-frame",
@@ -152,29 +141,23 @@ KDS_SHOT_SCENE("message-box-frame",
 KDS_SHOT_SCENE("message-box-project-held",
                "The question before opening a project that another running "
                "station holds, naming its computer and process, Cancel by default") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 5321, QStringLiteral("/home/designer/knit/abc_740e7;knit-room-2;48213"),
-                        mbYes | mbCancel | mbDefaultCancel);
-    return box;
+    return shots::CatalogueBox(11, 5321, QStringLiteral("/home/designer/knit/abc_740e7;knit-room-2;48213"),
+                               mbYes | mbCancel | mbDefaultCancel);
 }
 
 KDS_SHOT_SCENE("message-box-save-as-open", "Save Project As refused onto the name of a project open in this "
                                            "station") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(11, 5320, QStringLiteral("/home/designer/knit/abc_740e7"), mbOK);
-    return box;
+    return shots::CatalogueBox(11, 5320, QStringLiteral("/home/designer/knit/abc_740e7"), mbOK);
 }
 
 KDS_SHOT_SCENE("message-box-desktop-taken-over",
                "The numbered message box after a pass took the desktop folder over from a station that had "
                "gone: the folder, its computer and process, and the projects it brought back, one a line") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    box->PrepareMessage(
+    return shots::CatalogueBox(
         11, 6841,
         QStringLiteral("/opt/station/DeskTop;knit-room-2;48213;/home/designer/projects/abc_740e7"
                        ".LST\r\n/home/designer/projects/winter 2026/scarf_740e7.LST"),
         1);
-    return box;
 }
 
 KDS_SHOT_SCENE("message-box-library-left-out",
