@@ -1445,6 +1445,15 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
         if (!forward && !back)
             return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
                           MUnrepairedSet::Mixed);
+        // A take-back removes the files the set put where none stood: only files of the kinds the
+        // station writes in sets. A record that would remove any other file (a designer's notes, whose
+        // bytes its writer knew) was not written by a save of the station: nothing it names is touched.
+        for (std::size_t i = 0; i < record.Entries.size() && !forward; ++i)
+            if (inPlace[i] && !record.Entries[i].Existed &&
+                !IsSetKind(QFileInfo(record.Entries[i].Target).fileName())) {
+                FEntries.clear();
+                return Failed(damaged, MUnrepairedSet::Damaged);
+            }
         finished = forward;
         for (std::size_t i = 0; i < record.Entries.size(); ++i) {
             const TRecordEntry& e = record.Entries[i];

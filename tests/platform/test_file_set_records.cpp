@@ -178,6 +178,15 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
          [&](const QString& Root) {
              return claim(victim(Root + QStringLiteral("/p/notes.txt")), "notes.txt");
          }},
+        {"a designer's notes claimed as put where none stood",
+         [&](const QString& Root) {
+             // The notes count as in place; the second file's bytes are not there: a take-back would
+             // remove the notes.
+             const QString v = victim(Root + QStringLiteral("/p/notes.txt"));
+             return "0\t" + Identity(v) + "\t-\t" + Digest(kdstest::ReadFile(v)) +
+                    "\t-\tnotes.txt\tnotes.txt\t.notes.txt.0123abcd.tmp\t-\n0\t1:2:3:4:5\t-\t" +
+                    Digest("nothing") + "\t-\tz.JXW\tz.JXW\t.z.JXW.0123abcd.tmp\t-\n";
+         }},
         {"the project's own file as a temporary",
          [&](const QString& Root) { return claim(victim(Root + QStringLiteral("/p/a.LST")), "a.LST"); }},
         {"a hidden file away from its file",
