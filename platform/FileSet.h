@@ -198,8 +198,14 @@ public:
 // for is removed; any other is kept (it may be the only copy of an old or a new file) and noted
 // once in this process as a Leftover (TakeRepairedSets). The folder is flushed after what it
 // removed. Gives the sets that could not be made whole. Steps: the steps the repair renames and
-// removes through (the plain steps when null).
-std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps = nullptr);
+// removes through (the plain steps when null). Busy: a record another process holds (a set it writes
+// now) is waited for a few seconds (Wait: whoever needs the whole folder, a reception), or left to
+// its writer at once and not given as a failure (Pass: a listing or a sweep of the folder, which must
+// not freeze for the saves of other stations). A record another thread of this process is repairing
+// is always waited for, however long that repair takes.
+enum class MBusySets { Wait, Pass };
+std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps = nullptr,
+                                           MBusySets Busy = MBusySets::Wait);
 
 // The same before a file is opened: every cut set of Path's folder is made whole (a cut Save As
 // under another name as well), and so are the sets of the folder a link of Path's base leads into.

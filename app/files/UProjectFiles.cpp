@@ -289,10 +289,11 @@ bool StationProgram(const QString& Program) {
 }
 } // namespace
 
-std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder) {
-    if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
-        return {};
-    std::vector<MUnrepairedSet> failed = RepairReceiveFolder(Folder);
+namespace {
+// Removes what saves and receptions cut by a crash left in Folder besides their sets (whose repair
+// comes first): the folders of cut receptions, and the locks of projects whose station has gone.
+void SweepProjectFolder(const QString& Folder) {
+    RemoveCutReceptions(Folder);
     // The lock of a project whose station has gone names nothing open: it goes, as the temporaries
     // of a cut save go. One a running station holds (this one's too) stays, and so does every lock
     // file a station did not write (another program's, one that names no station).
@@ -310,6 +311,15 @@ std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder) {
         if (TakeStationLock(lock, false))
             lock.unlock();
     }
+}
+} // namespace
+
+std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder) {
+    if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
+        return {};
+    // A set another station writes now is left to it: a listing does not wait for it.
+    std::vector<MUnrepairedSet> failed = RepairFileSets(Folder, nullptr, MBusySets::Pass);
+    SweepProjectFolder(Folder);
     return failed;
 }
 
@@ -322,14 +332,15 @@ void RepairProjectSet(const QString& Name) {
     } catch (const EUnrepairedSet& e) {
         unrepaired = UnrepairedSetError(e.Set);
     }
-    // Every other cut save of the folder is finished too (a Save As under a name nobody opens), as
-    // far as it can be; a set of it that cannot be made whole is named when it is opened itself.
-    // A library entry's folder holds no project, lock or reception, and its list makes the folder
-    // whole once (ListLibraryEntries) rather than once for every entry it reads.
+    // RepairSetOf has finished every other cut save of the folder too (a Save As under a name nobody
+    // opens), as far as it could, without waiting for one another station writes now; a set of it
+    // that cannot be made whole is named when it is opened itself. What else a crash left there
+    // goes with them. A library entry's folder holds no project, lock or reception.
     const QString suffix = QFileInfo(Name).suffix();
     if (suffix.compare(QLatin1String("mod"), Qt::CaseInsensitive) != 0 &&
-        suffix.compare(QLatin1String("pt2"), Qt::CaseInsensitive) != 0)
-        (void)RepairProjectFolder(QFileInfo(Name).absolutePath());
+        suffix.compare(QLatin1String("pt2"), Qt::CaseInsensitive) != 0 &&
+        QFileInfo(Name).absoluteDir().exists())
+        SweepProjectFolder(QFileInfo(Name).absolutePath());
     if (unrepaired)
         throw *unrepaired;
 }

@@ -137,15 +137,17 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name);
 
 // Makes whole the sets of files of Name's base in its folder that a crash cut while they were
 // written (RepairSetOf): every road that opens a project, a library entry or a desktop copy calls it
-// first. Raises EProjectFile (SetCut) naming the set's files when one cannot be made whole. The rest
-// of the folder is made whole too, as far as it can be (RepairProjectFolder).
+// first. Raises EProjectFile (SetCut) naming the set's files when one cannot be made whole; a set
+// of them another process writes now is waited for a few seconds, then named (Busy). The rest of the
+// folder is made whole too, once, as far as it can be without waiting for a set another process
+// writes now, and swept as RepairProjectFolder sweeps it.
 void RepairProjectSet(const QString& Name);
-// Makes whole every set of Folder a crash cut (RepairFileSets), removes the folders of receptions a
-// crash cut there once no record is left that could name their files, and the project locks
-// (".<base>.lock", written by a station: a program of this one's name) of stations that have gone (no
-// running process holds them). Gives the sets that
-// could not be made whole; an unreadable folder gives none. The Open Project list and the start of
-// the station call it for the folders they show or know.
+// Makes whole every set of Folder a crash cut (RepairFileSets; a set another process writes now is
+// left to it at once and not given), removes the folders of receptions a crash cut there once no
+// record is left that could name their files, and the project locks (".<base>.lock", written by a
+// station: a program of this one's name) of stations that have gone (no running process holds them).
+// Gives the sets that could not be made whole; an unreadable folder gives none. The Open Project list
+// and the start of the station call it for the folders they show or know.
 std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder);
 // The message naming a set that could not be made whole: SetCut, or SetCutSave for a Save that met
 // it (Saving), with the reason's own text and the hidden files that hold each save.
