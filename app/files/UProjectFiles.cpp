@@ -202,6 +202,22 @@ MProjectFiles::MProjectFiles() : Lists(std::make_unique<MProgramLists>()) {}
 
 // ---- Opening.
 
+namespace {
+// Whether File is one of a project's files: its machine program or project data file, or a picture
+// beside one of them (a save that changed the picture alone writes that file alone).
+bool OfProject(const QString& File) {
+    const QString suffix = QFileInfo(File).suffix();
+    if (suffix.compare(QLatin1String("LST"), Qt::CaseInsensitive) == 0 ||
+        suffix.compare(QLatin1String("JXW"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (suffix.compare(QLatin1String("BMP"), Qt::CaseInsensitive) != 0)
+        return false;
+    const MProjectNames names = ProjectNamesOf(File);
+    return !names.ProgramName.isEmpty() &&
+           (QFileInfo(names.MachineFile).isFile() || QFileInfo(names.HeaderFile).isFile());
+}
+} // namespace
+
 QString RepairedSetName(const QStringList& Files, const QString& Record) {
     if (Files.isEmpty())
         return Record;
@@ -211,7 +227,7 @@ QString RepairedSetName(const QStringList& Files, const QString& Record) {
         const QFileInfo f(F);
         return f.absolutePath() == first.absolutePath() && BaseNameOf(f.fileName()) == base;
     });
-    if (oneBase && Files.size() > 1)
+    if (oneBase && (Files.size() > 1 || OfProject(first.filePath())))
         return QDir(first.absolutePath()).filePath(base);
     return Files.join(QStringLiteral(", "));
 }

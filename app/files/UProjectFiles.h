@@ -162,8 +162,9 @@ void TellRepairedSets();
 // names what it could not bring back itself, and the designer knows the projects, not the copies).
 // Empty: every set is told.
 void SetUntoldFolder(const QString& Folder);
-// The name a set is shown under: its folder and base when its files share one (a project), else its
-// files; its record when it names none.
+// The name a set is shown under: its folder and base when its files share one and are more than one,
+// or are one file of a project (its .LST or .JXW, or its picture beside one of them): the project;
+// else its files; its record when it names none.
 QString RepairedSetName(const QStringList& Files, const QString& Record);
 
 // A picture file of any format the station reads, in the drawing's form (24 bits, the reserved

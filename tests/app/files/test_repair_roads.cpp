@@ -282,8 +282,8 @@ TEST(RepairRoads, AnOpenBesideASaveNeverMixesTwoSaves) {
 }
 
 // The message of a set that cannot be made whole: an open and a save differ; a record another program
-// is writing is not called cut by a crash; a damaged record names the project by its first file and
-// the record in the reason; the hidden files of each save and what can be done follow.
+// is writing is not called cut by a crash; a damaged record names the project (known by the record's
+// first file) and the record in the reason; the hidden files of each save and what can be done follow.
 TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
     kdstest::MScriptedMessages box;
     const QString folder = QStringLiteral("/k/winter");
@@ -321,8 +321,7 @@ TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
         EXPECT_EQ(e.SubCode, c.SubCode);
         const QStringList args = e.Args.split(QLatin1Char(';'));
         ASSERT_EQ(args.size(), 3) << e.Args.toStdString();
-        EXPECT_EQ(args[0],
-                  folder + (c.Files ? QStringLiteral("/abc_740e7") : QStringLiteral("/abc_740e7.LST")));
+        EXPECT_EQ(args[0], folder + QStringLiteral("/abc_740e7"));
         EXPECT_TRUE(args[1].contains(QLatin1String(c.Reason))) << args[1].toStdString();
         EXPECT_EQ(args[1].contains(QLatin1String("crash")),
                   c.Why == MUnrepairedSet::Mixed || c.Why == MUnrepairedSet::Refused);
@@ -441,10 +440,43 @@ TEST(RepairRoads, AnOpenWaitsOnlyForItsOwnProjectsSave) {
         ADD_FAILURE() << "opened";
     } catch (const EProjectFile& e) {
         EXPECT_EQ(e.SubCode, prjmsg::SetCut);
-        EXPECT_TRUE(e.File.startsWith(In(dir, QStringLiteral("q_740e7")))) << e.File.toStdString();
+        EXPECT_EQ(e.File, In(dir, QStringLiteral("q_740e7")));
         EXPECT_TRUE(e.Reason.contains(QLatin1String("another program"))) << e.Reason.toStdString();
     }
     EXPECT_GE(clock.elapsed(), 2900) << "its own set is waited for";
     EXPECT_EQ(kdstest::HiddenFiles(dir.path()), before);
     EXPECT_TRUE(TakeRepairedSets().empty());
+}
+
+// A damaged record is named by the project whose files it belongs to, also when it begins with the
+// project's picture (a save that changed the picture alone writes that file alone); a damaged record
+// of a picture that is no project's is named by the picture.
+TEST(RepairRoads, ADamagedRecordIsNamedByItsProject) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SaveProject(In(dir, QStringLiteral("abc_740e7")), 8);
+    kdstest::WriteFile(In(dir, QStringLiteral("pic.BMP")), "a picture");
+    const struct {
+        const char* Record;
+        const char* Opened;
+        const char* Named;
+    } cases[] = {
+        {".abc_740e7.BMP.0badcafe.set", "abc_740e7.LST", "abc_740e7"},
+        {".abc_740e7.LST.0badcafe.set", "abc_740e7.JXW", "abc_740e7"},
+        {".pic.BMP.0badcafe.set", "pic.BMP", "pic.BMP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Record);
+        const QString record = In(dir, QString::fromLatin1(c.Record));
+        kdstest::WriteFile(record, "kds-file-set 2\nnot a line of a record\n");
+        try {
+            RepairProjectSet(In(dir, QString::fromLatin1(c.Opened)));
+            ADD_FAILURE() << "repaired";
+        } catch (const EProjectFile& e) {
+            EXPECT_EQ(e.SubCode, prjmsg::SetCut);
+            EXPECT_EQ(e.File, In(dir, QString::fromLatin1(c.Named)));
+            EXPECT_TRUE(e.Reason.contains(QString::fromLatin1(c.Record))) << e.Reason.toStdString();
+        }
+        ASSERT_TRUE(QFile::remove(record));
+    }
 }
