@@ -250,10 +250,11 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
         todoEnglish = "Wait until the other program has finished saving them, then try again.";
     } else if (Set.Why == MUnrepairedSet::Damaged) {
         reason =
-            ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(Set.Record),
+            // Named as the hidden files are: it stands beside the files the message names.
+            ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(QFileInfo(Set.Record).fileName()),
                        QStringLiteral("the hidden record of a save of them (%1) is damaged, so which file "
                                       "belongs to which save cannot be told")
-                           .arg(CatalogueArg(Set.Record)));
+                           .arg(CatalogueArg(QFileInfo(Set.Record).fileName())));
         todo = prjmsg::SetDoDamaged;
         todoEnglish =
             "Keep the record and the hidden files beside it: they may hold the only bytes of a save. "
