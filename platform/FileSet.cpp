@@ -13,11 +13,13 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -1247,6 +1249,42 @@ void NoteLeftover(const QString& Temporary, const QString& File) {
     log.Sets.push_back({Temporary, {File}, MRepairedSet::Leftover});
 }
 
+// The records a thread of this process holds while it repairs them (by device and inode), so that
+// another thread waits for that repair rather than take its record for another program's.
+using TRepairingKey = std::pair<quint64, quint64>;
+struct TRepairing {
+    QMutex Lock;
+    QWaitCondition Ended;
+    std::set<TRepairingKey> Held;
+};
+TRepairing& Repairing() {
+    static TRepairing repairing;
+    return repairing;
+}
+
+// Lets go of a record a repair locked when it ends: the lock goes with the descriptor, then the
+// threads waiting for it are told.
+class TRepairHeld {
+public:
+    TRepairHeld(TFd& Fd, TRepairingKey Key, bool Locked) : FFd(Fd), FKey(Key), FLocked(Locked) {}
+    TRepairHeld(const TRepairHeld&) = delete;
+    TRepairHeld& operator=(const TRepairHeld&) = delete;
+    ~TRepairHeld() {
+        if (!FLocked)
+            return;
+        TRepairing& repairing = Repairing();
+        const QMutexLocker hold(&repairing.Lock);
+        FFd.Close();
+        repairing.Held.erase(FKey);
+        repairing.Ended.wakeAll();
+    }
+
+private:
+    TFd& FFd;
+    TRepairingKey FKey;
+    bool FLocked;
+};
+
 // Repairs one record's set.
 class TRepair {
 public:
@@ -1336,29 +1374,47 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
     TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd.Valid())
         return errno == ENOENT ? std::nullopt : std::optional(Refused(FRecord, SystemError(errno)));
-    // A locked record is a set being written now: its writer ends it within moments.
+    // A locked record is a set being written now: its writer ends it within moments. One another
+    // thread of this process repairs (the start's repair of the folders it knows) is waited for until
+    // that repair ends: it is no other program's.
+    struct stat opened {};
+    if (::fstat(fd.Get(), &opened) != 0)
+        return Refused(FRecord, SystemError(errno));
+    const TRepairingKey key{quint64(opened.st_dev), quint64(opened.st_ino)};
+    TRepairing& repairing = Repairing();
     bool locked = false;
-    for (int attempt = 0; attempt < (Wait ? 150 : 1) && !locked; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(20);
+    for (int attempt = 0; attempt < (Wait ? 150 : 1) && !locked;) {
+        QMutexLocker hold(&repairing.Lock);
         locked = ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
+        if (locked) {
+            repairing.Held.insert(key);
+            break;
+        }
+        if (Wait && repairing.Held.contains(key)) {
+            repairing.Ended.wait(&repairing.Lock);
+            continue;
+        }
+        hold.unlock();
+        if (++attempt < (Wait ? 150 : 1))
+            QThread::msleep(20);
     }
+    // Let go when the repair ends, with the threads waiting for it told.
+    const TRepairHeld held(fd, key, locked);
     if (!locked)
         return Failed(QStringLiteral("another program is writing these files now (it holds their record %1)")
                           .arg(FRecord),
                       MUnrepairedSet::Busy);
-    struct stat held {
-    }, named{};
-    if (::fstat(fd.Get(), &held) != 0 || ::lstat(native.constData(), &named) != 0 ||
-        held.st_ino != named.st_ino || held.st_dev != named.st_dev)
+    struct stat named {};
+    if (::lstat(native.constData(), &named) != 0 || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev)
         return std::nullopt; // ended by its writer or another repair meanwhile
     const QString damaged =
         QStringLiteral("the hidden record %1 of a cut save is damaged or was not written by a save of this "
                        "station; nothing it names was touched")
             .arg(FRecord);
-    if (!S_ISREG(held.st_mode) || held.st_size > (1 << 20))
+    if (!S_ISREG(opened.st_mode) || opened.st_size > (1 << 20))
         return Failed(damaged, MUnrepairedSet::Damaged);
-    QByteArray bytes(qsizetype(held.st_size), '\0');
+    QByteArray bytes(qsizetype(opened.st_size), '\0');
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::read(fd.Get(), bytes.data() + done, std::size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
@@ -1445,6 +1501,15 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
         if (!forward && !back)
             return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
                           MUnrepairedSet::Mixed);
+        // A take-back removes the files the set put where none stood: only files of the kinds the
+        // station writes in sets. A record that would remove any other file (a designer's notes, whose
+        // bytes its writer knew) was not written by a save of the station: nothing it names is touched.
+        for (std::size_t i = 0; i < record.Entries.size() && !forward; ++i)
+            if (inPlace[i] && !record.Entries[i].Existed &&
+                !IsSetKind(QFileInfo(record.Entries[i].Target).fileName())) {
+                FEntries.clear();
+                return Failed(damaged, MUnrepairedSet::Damaged);
+            }
         finished = forward;
         for (std::size_t i = 0; i < record.Entries.size(); ++i) {
             const TRecordEntry& e = record.Entries[i];
@@ -1578,8 +1643,12 @@ const MUnrepairedSet* FirstWanted(const std::vector<MUnrepairedSet>& Failed, F W
 }
 } // namespace
 
-std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps) {
-    return RepairIn(Folder, Steps, [](const QString&) { return true; });
+std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps, MBusySets Busy) {
+    std::vector<MUnrepairedSet> failed =
+        RepairIn(Folder, Steps, [Busy](const QString&) { return Busy == MBusySets::Wait; });
+    if (Busy == MBusySets::Pass)
+        std::erase_if(failed, [](const MUnrepairedSet& F) { return F.Why == MUnrepairedSet::Busy; });
+    return failed;
 }
 
 void RepairSetOf(const QString& Path, MFileSetSteps* Steps) {

@@ -26,10 +26,11 @@
 // meanwhile under a name the set puts where none stood), it takes the set back to its old files;
 // where it can do neither, it touches nothing and names the set. It moves or removes only files
 // whose bytes the record knows, and only under the station's hidden names beside the files they
-// belong to: a record naming anything else (a path outside its folder, a designer's file) is
-// damaged, and nothing it names is touched. Each step of a repair is itself safe to cut: the next
-// repair goes on from what it finds. A set spanning folders (a file that is a link into another
-// folder) is repaired through the record in the folder of its first name, which names the files
+// belong to; a take-back removes a file the set put where none stood only when that file is of a
+// kind the station writes in sets (DeclareSetKinds). A record naming anything else (a path outside
+// its folder, a designer's file) is damaged, and nothing it names is touched. Each step of a repair is itself
+// safe to cut: the next repair goes on from what it finds. A set spanning folders (a file that is a link into
+// another folder) is repaired through the record in the folder of its first name, which names the files
 // elsewhere by their full paths.
 // While a set is written, its record and its temporaries are held under an advisory lock (flock,
 // released by the system when the process ends however it ends): a repair waits for a locked
@@ -197,8 +198,14 @@ public:
 // for is removed; any other is kept (it may be the only copy of an old or a new file) and noted
 // once in this process as a Leftover (TakeRepairedSets). The folder is flushed after what it
 // removed. Gives the sets that could not be made whole. Steps: the steps the repair renames and
-// removes through (the plain steps when null).
-std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps = nullptr);
+// removes through (the plain steps when null). Busy: a record another process holds (a set it writes
+// now) is waited for a few seconds (Wait: whoever needs the whole folder, a reception), or left to
+// its writer at once and not given as a failure (Pass: a listing or a sweep of the folder, which must
+// not freeze for the saves of other stations). A record another thread of this process is repairing
+// is always waited for, however long that repair takes.
+enum class MBusySets { Wait, Pass };
+std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps = nullptr,
+                                           MBusySets Busy = MBusySets::Wait);
 
 // The same before a file is opened: every cut set of Path's folder is made whole (a cut Save As
 // under another name as well), and so are the sets of the folder a link of Path's base leads into.
@@ -253,7 +260,10 @@ bool HiddenNameOf(const MHiddenName& Hidden, const QString& FileName);
 // The kinds of file written in sets, declared by their writers (once each, at their start): each
 // entry an extension with its dot (".LST") or a whole file name ("DeskTop.dsk"), letter case aside.
 // A hidden temporary no record names is the station's own, for the sweep of a folder, only when it
-// stands for a file of a declared kind; a designer's ".notes.0123abcd.tmp" is not.
+// stands for a file of a declared kind; a designer's ".notes.0123abcd.tmp" is not. A repair takes a
+// set back by removing a file it put where none stood only when that file is of a declared kind; a
+// record that would remove a designer's "notes.txt" is damaged. A set under other names is still
+// finished; a process that writes sets of other kinds, and may have them taken back, declares them.
 void DeclareSetKinds(const QStringList& Kinds);
 // Whether the file named FileName is of a declared kind.
 bool IsSetKind(const QString& FileName);

@@ -333,13 +333,18 @@ std::optional<TFd> LockReceiving(const QString& Path, bool Wait) {
 }
 } // namespace
 
-std::vector<MUnrepairedSet> RepairReceiveFolder(const QString& Folder) {
-    std::vector<MUnrepairedSet> failed = RepairFileSets(Folder);
+std::vector<MUnrepairedSet> RepairReceiveFolder(const QString& Folder, MBusySets Busy) {
+    std::vector<MUnrepairedSet> failed = RepairFileSets(Folder, nullptr, Busy);
+    if (failed.empty())
+        RemoveCutReceptions(Folder);
+    return failed;
+}
+
+void RemoveCutReceptions(const QString& Folder) {
     const QDir dir(Folder);
     // A record left (one not made whole, or one written now) may name files of any of them.
-    if (!failed.empty() ||
-        !dir.entryList({QStringLiteral(".*.set")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty())
-        return failed;
+    if (!dir.entryList({QStringLiteral(".*.set")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+        return;
     const QStringList receiving =
         dir.entryList({ReceivingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : receiving) {
@@ -350,7 +355,6 @@ std::vector<MUnrepairedSet> RepairReceiveFolder(const QString& Folder) {
         if (const std::optional<TFd> held = LockReceiving(path, false))
             (void)QDir(path).removeRecursively();
     }
-    return failed;
 }
 
 QString FreeProjectName(const QString& Folder, const QString& Base) {

@@ -148,10 +148,13 @@ struct TReceivedProject {
 // sender fills: the part before the number (before the machine ending of an unnumbered name) is
 // shortened by whole characters where needed.
 QString FreeProjectName(const QString& Folder, const QString& Base);
-// Makes whole the sets of Folder a crash cut (RepairFileSets), then removes the folders a reception
-// gathers its files in (".receiving-" and six characters) that no running reception holds, once no
-// record is left in Folder that could name their files. Gives the sets not made whole.
-std::vector<MUnrepairedSet> RepairReceiveFolder(const QString& Folder);
+// Makes whole the sets of Folder a crash cut (RepairFileSets, waiting for a set another process writes
+// now, or passing it over: Busy), then removes the cut receptions' folders (RemoveCutReceptions).
+// Gives the sets not made whole.
+std::vector<MUnrepairedSet> RepairReceiveFolder(const QString& Folder, MBusySets Busy = MBusySets::Wait);
+// Removes the folders a reception gathers its files in (".receiving-" and six characters) that no
+// running reception holds, once no record is left in Folder that could name their files.
+void RemoveCutReceptions(const QString& Folder);
 // Receives one project into Folder, whose sets and receptions a crash cut are made whole first
 // (RepairReceiveFolder). Nothing in Folder changes unless every file arrived and read back; then the files
 // are put in place together, all or none, under a free name (nothing local is replaced, not even a file made

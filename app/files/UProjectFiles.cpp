@@ -202,6 +202,22 @@ MProjectFiles::MProjectFiles() : Lists(std::make_unique<MProgramLists>()) {}
 
 // ---- Opening.
 
+namespace {
+// Whether File is one of a project's files: its machine program or project data file, or a picture
+// beside one of them (a save that changed the picture alone writes that file alone).
+bool OfProject(const QString& File) {
+    const QString suffix = QFileInfo(File).suffix();
+    if (suffix.compare(QLatin1String("LST"), Qt::CaseInsensitive) == 0 ||
+        suffix.compare(QLatin1String("JXW"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (suffix.compare(QLatin1String("BMP"), Qt::CaseInsensitive) != 0)
+        return false;
+    const MProjectNames names = ProjectNamesOf(File);
+    return !names.ProgramName.isEmpty() &&
+           (QFileInfo(names.MachineFile).isFile() || QFileInfo(names.HeaderFile).isFile());
+}
+} // namespace
+
 QString RepairedSetName(const QStringList& Files, const QString& Record) {
     if (Files.isEmpty())
         return Record;
@@ -211,7 +227,7 @@ QString RepairedSetName(const QStringList& Files, const QString& Record) {
         const QFileInfo f(F);
         return f.absolutePath() == first.absolutePath() && BaseNameOf(f.fileName()) == base;
     });
-    if (oneBase && Files.size() > 1)
+    if (oneBase && (Files.size() > 1 || OfProject(first.filePath())))
         return QDir(first.absolutePath()).filePath(base);
     return Files.join(QStringLiteral(", "));
 }
@@ -234,10 +250,11 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
         todoEnglish = "Wait until the other program has finished saving them, then try again.";
     } else if (Set.Why == MUnrepairedSet::Damaged) {
         reason =
-            ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(Set.Record),
+            // Named as the hidden files are: it stands beside the files the message names.
+            ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(QFileInfo(Set.Record).fileName()),
                        QStringLiteral("the hidden record of a save of them (%1) is damaged, so which file "
                                       "belongs to which save cannot be told")
-                           .arg(CatalogueArg(Set.Record)));
+                           .arg(CatalogueArg(QFileInfo(Set.Record).fileName())));
         todo = prjmsg::SetDoDamaged;
         todoEnglish =
             "Keep the record and the hidden files beside it: they may hold the only bytes of a save. "
@@ -289,10 +306,11 @@ bool StationProgram(const QString& Program) {
 }
 } // namespace
 
-std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder) {
-    if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
-        return {};
-    std::vector<MUnrepairedSet> failed = RepairReceiveFolder(Folder);
+namespace {
+// Removes what saves and receptions cut by a crash left in Folder besides their sets (whose repair
+// comes first): the folders of cut receptions, and the locks of projects whose station has gone.
+void SweepProjectFolder(const QString& Folder) {
+    RemoveCutReceptions(Folder);
     // The lock of a project whose station has gone names nothing open: it goes, as the temporaries
     // of a cut save go. One a running station holds (this one's too) stays, and so does every lock
     // file a station did not write (another program's, one that names no station).
@@ -310,6 +328,15 @@ std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder) {
         if (TakeStationLock(lock, false))
             lock.unlock();
     }
+}
+} // namespace
+
+std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder) {
+    if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
+        return {};
+    // A set another station writes now is left to it: a listing does not wait for it.
+    std::vector<MUnrepairedSet> failed = RepairFileSets(Folder, nullptr, MBusySets::Pass);
+    SweepProjectFolder(Folder);
     return failed;
 }
 
@@ -322,14 +349,15 @@ void RepairProjectSet(const QString& Name) {
     } catch (const EUnrepairedSet& e) {
         unrepaired = UnrepairedSetError(e.Set);
     }
-    // Every other cut save of the folder is finished too (a Save As under a name nobody opens), as
-    // far as it can be; a set of it that cannot be made whole is named when it is opened itself.
-    // A library entry's folder holds no project, lock or reception, and its list makes the folder
-    // whole once (ListLibraryEntries) rather than once for every entry it reads.
+    // RepairSetOf has finished every other cut save of the folder too (a Save As under a name nobody
+    // opens), as far as it could, without waiting for one another station writes now; a set of it
+    // that cannot be made whole is named when it is opened itself. What else a crash left there
+    // goes with them. A library entry's folder holds no project, lock or reception.
     const QString suffix = QFileInfo(Name).suffix();
     if (suffix.compare(QLatin1String("mod"), Qt::CaseInsensitive) != 0 &&
-        suffix.compare(QLatin1String("pt2"), Qt::CaseInsensitive) != 0)
-        (void)RepairProjectFolder(QFileInfo(Name).absolutePath());
+        suffix.compare(QLatin1String("pt2"), Qt::CaseInsensitive) != 0 &&
+        QFileInfo(Name).absoluteDir().exists())
+        SweepProjectFolder(QFileInfo(Name).absolutePath());
     if (unrepaired)
         throw *unrepaired;
 }

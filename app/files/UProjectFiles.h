@@ -137,15 +137,17 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name);
 
 // Makes whole the sets of files of Name's base in its folder that a crash cut while they were
 // written (RepairSetOf): every road that opens a project, a library entry or a desktop copy calls it
-// first. Raises EProjectFile (SetCut) naming the set's files when one cannot be made whole. The rest
-// of the folder is made whole too, as far as it can be (RepairProjectFolder).
+// first. Raises EProjectFile (SetCut) naming the set's files when one cannot be made whole; a set
+// of them another process writes now is waited for a few seconds, then named (Busy). The rest of the
+// folder is made whole too, once, as far as it can be without waiting for a set another process
+// writes now, and swept as RepairProjectFolder sweeps it.
 void RepairProjectSet(const QString& Name);
-// Makes whole every set of Folder a crash cut (RepairFileSets), removes the folders of receptions a
-// crash cut there once no record is left that could name their files, and the project locks
-// (".<base>.lock", written by a station: a program of this one's name) of stations that have gone (no
-// running process holds them). Gives the sets that
-// could not be made whole; an unreadable folder gives none. The Open Project list and the start of
-// the station call it for the folders they show or know.
+// Makes whole every set of Folder a crash cut (RepairFileSets; a set another process writes now is
+// left to it at once and not given), removes the folders of receptions a crash cut there once no
+// record is left that could name their files, and the project locks (".<base>.lock", written by a
+// station: a program of this one's name) of stations that have gone (no running process holds them).
+// Gives the sets that could not be made whole; an unreadable folder gives none. The Open Project list
+// and the start of the station call it for the folders they show or know.
 std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder);
 // The message naming a set that could not be made whole: SetCut, or SetCutSave for a Save that met
 // it (Saving), with the reason's own text and the hidden files that hold each save.
@@ -160,8 +162,9 @@ void TellRepairedSets();
 // names what it could not bring back itself, and the designer knows the projects, not the copies).
 // Empty: every set is told.
 void SetUntoldFolder(const QString& Folder);
-// The name a set is shown under: its folder and base when its files share one (a project), else its
-// files; its record when it names none.
+// The name a set is shown under: its folder and base when its files share one and are more than one,
+// or are one file of a project (its .LST or .JXW, or its picture beside one of them): the project;
+// else its files; its record when it names none.
 QString RepairedSetName(const QStringList& Files, const QString& Record);
 
 // A picture file of any format the station reads, in the drawing's form (24 bits, the reserved

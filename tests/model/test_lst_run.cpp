@@ -285,10 +285,9 @@ TEST(LstToolRun, ExitStatuses) {
         EXPECT_EQ(r.Out, QString()) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.Err.startsWith(QLatin1String("lsttool: "))) << r.Err.toStdString();
     }
-    // Named by the file its record stands for, the damaged record itself in the reason.
+    // Named by the project its record stands for, the damaged record itself in the reason.
     r = RunTool({cut});
-    EXPECT_TRUE(
-        r.Err.startsWith(QStringLiteral("lsttool: ") + dir.filePath(QStringLiteral("cut_708e5.LST: "))))
+    EXPECT_TRUE(r.Err.startsWith(QStringLiteral("lsttool: ") + dir.filePath(QStringLiteral("cut_708e5: "))))
         << r.Err.toStdString();
     EXPECT_TRUE(r.Err.contains(QStringLiteral(".cut_708e5.LST.0123abcd.set"))) << r.Err.toStdString();
 

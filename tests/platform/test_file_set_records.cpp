@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -177,6 +180,15 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
         {"a designer's notes",
          [&](const QString& Root) {
              return claim(victim(Root + QStringLiteral("/p/notes.txt")), "notes.txt");
+         }},
+        {"a designer's notes claimed as put where none stood",
+         [&](const QString& Root) {
+             // The notes count as in place; the second file's bytes are not there: a take-back would
+             // remove the notes.
+             const QString v = victim(Root + QStringLiteral("/p/notes.txt"));
+             return "0\t" + Identity(v) + "\t-\t" + Digest(kdstest::ReadFile(v)) +
+                    "\t-\tnotes.txt\tnotes.txt\t.notes.txt.0123abcd.tmp\t-\n0\t1:2:3:4:5\t-\t" +
+                    Digest("nothing") + "\t-\tz.JXW\tz.JXW\t.z.JXW.0123abcd.tmp\t-\n";
          }},
         {"the project's own file as a temporary",
          [&](const QString& Root) { return claim(victim(Root + QStringLiteral("/p/a.LST")), "a.LST"); }},
@@ -518,28 +530,6 @@ struct TOrderSteps : MFileSetSteps {
     }
 };
 
-// A child process that holds Record under an exclusive lock (flock) until Ms milliseconds pass or
-// it is killed; returns once the lock is held.
-pid_t HoldLock(const QString& Record, int Ms) {
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const QByteArray native = QFile::encodeName(Record);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int fd = ::open(native.constData(), O_RDONLY);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
-            ::_exit(1);
-        (void)!::write(ready[1], "x", 1);
-        ::usleep(useconds_t(Ms) * 1000);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    (void)!::read(ready[0], &c, 1);
-    ::close(ready[0]);
-    return child;
-}
 } // namespace
 
 // The record of a set, and then the folders it touches, are on the disk before its first file is
@@ -579,7 +569,7 @@ TEST(FileSetCrash, ARecordAnotherProcessHoldsIsWaitedFor) {
         QTemporaryDir dir;
         const auto [a, b] = CutPairIn(dir);
         const TSnapshot before = Tree(dir.path());
-        const pid_t holder = HoldLock(RecordIn(dir.path()), letGo ? 400 : 20000);
+        const pid_t holder = kdstest::HoldLock(RecordIn(dir.path()), letGo ? 400 : 20000);
         ASSERT_GT(holder, 0);
         if (letGo) {
             EXPECT_NO_THROW(RepairSetOf(a));
@@ -602,6 +592,30 @@ TEST(FileSetCrash, ARecordAnotherProcessHoldsIsWaitedFor) {
         int status = 0;
         EXPECT_EQ(::waitpid(holder, &status, 0), holder);
     }
+}
+
+// A record another thread of this process is repairing (the start's repair of the folders the
+// station knows, at low priority) is waited for until that repair ends, however long it takes: an
+// open of its files finds them whole then, never "another program is writing them".
+TEST(FileSetCrash, ARecordAnotherThreadRepairsIsWaitedFor) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const auto [a, b] = CutPairIn(dir);
+    std::atomic<bool> inside{false};
+    const std::thread::id opener = std::this_thread::get_id();
+    // The other thread's repair holds the record longer than a wait for another program lasts.
+    SetFileSetHook([&](const MFileSetStep& Step) {
+        if (Step.Repair && std::this_thread::get_id() != opener && !inside.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    });
+    std::thread start([&] { EXPECT_TRUE(RepairFileSets(dir.path(), nullptr, MBusySets::Pass).empty()); });
+    while (!inside)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_NO_THROW(RepairSetOf(a));
+    start.join();
+    EXPECT_EQ(kdstest::ReadFile(a), "new a");
+    EXPECT_EQ(kdstest::ReadFile(b), "new b");
+    EXPECT_TRUE(HiddenIn(dir.path()).isEmpty()) << HiddenIn(dir.path()).join(' ').toStdString();
 }
 
 // A set that cannot be made whole names the hidden files that hold the cut save's bytes and those

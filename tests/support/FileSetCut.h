@@ -4,8 +4,13 @@
 #include "platform/FileSet.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace kdstest {
 
@@ -82,6 +87,30 @@ inline QStringList HiddenFiles(const QString& Folder) {
     return QDir(Folder)
         .entryList(QDir::Files | QDir::Hidden | QDir::System)
         .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+// A child process that holds Record under an exclusive lock (flock), as a station writing its set
+// does, until Ms milliseconds pass or it is killed; returns once the lock is held (-1 when no child
+// could be made). The caller reaps it (waitpid).
+inline pid_t HoldLock(const QString& Record, int Ms) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const QByteArray native = QFile::encodeName(Record);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(native.constData(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            ::_exit(1);
+        (void)!::write(ready[1], "x", 1);
+        ::usleep(useconds_t(Ms) * 1000);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    (void)!::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    return child;
 }
 
 } // namespace kdstest

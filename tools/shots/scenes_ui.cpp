@@ -87,7 +87,7 @@ KDS_SHOT_SCENE("message-box-set-busy",
 
 KDS_SHOT_SCENE("message-box-set-damaged",
                "The numbered message box after Open Project on a project whose save record is damaged: the "
-               "project is named by the record's first file, the record itself in the reason") {
+               "project is named (known by the record's first file), the record itself in the reason") {
     MUnrepairedSet set = CutSet(MUnrepairedSet::Damaged);
     set.Files.clear();
     set.NewBytes.clear();

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -22,6 +23,11 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
+
+#include <csignal>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -265,8 +271,8 @@ TEST(RepairRoads, AnOpenBesideASaveNeverMixesTwoSaves) {
 }
 
 // The message of a set that cannot be made whole: an open and a save differ; a record another program
-// is writing is not called cut by a crash; a damaged record names the project by its first file and
-// the record in the reason; the hidden files of each save and what can be done follow.
+// is writing is not called cut by a crash; a damaged record names the project (known by the record's
+// first file) and the record in the reason; the hidden files of each save and what can be done follow.
 TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
     kdstest::MScriptedMessages box;
     const QString folder = QStringLiteral("/k/winter");
@@ -304,8 +310,7 @@ TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
         EXPECT_EQ(e.SubCode, c.SubCode);
         const QStringList args = e.Args.split(QLatin1Char(';'));
         ASSERT_EQ(args.size(), 3) << e.Args.toStdString();
-        EXPECT_EQ(args[0],
-                  folder + (c.Files ? QStringLiteral("/abc_740e7") : QStringLiteral("/abc_740e7.LST")));
+        EXPECT_EQ(args[0], folder + QStringLiteral("/abc_740e7"));
         EXPECT_TRUE(args[1].contains(QLatin1String(c.Reason))) << args[1].toStdString();
         EXPECT_EQ(args[1].contains(QLatin1String("crash")),
                   c.Why == MUnrepairedSet::Mixed || c.Why == MUnrepairedSet::Refused);
@@ -380,4 +385,98 @@ TEST(RepairRoads, ASaveAsKilledInAnotherProcessIsFinishedByAnOpenOfItsFolder) {
                          {QStringLiteral("info"), In(dir, QStringLiteral("saved as_740e7.LST"))});
     EXPECT_EQ(saved.Code, 0) << saved.Err.toStdString();
     EXPECT_TRUE(saved.Out.contains(QStringLiteral("\npicture 8x6\n"))) << saved.Out.toStdString();
+}
+
+// An open waits only for its own project's save that another process writes now: the saves other
+// stations write in its folder at that moment are left to them (each would freeze the station for the
+// whole wait), and so does Open Project's listing of the folder. The open of the project being
+// written waits for it, then names it, by the project, as written by another program.
+TEST(RepairRoads, AnOpenWaitsOnlyForItsOwnProjectsSave) {
+    (void)TakeRepairedSets();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SaveProject(In(dir, QStringLiteral("mine_740e7")), 8);
+    // Two stations writing their sets now: each holds its record (the second save of this test
+    // passes over the first's, held already, as any save passes over the sets of other projects).
+    struct THolders {
+        std::vector<pid_t> Pids;
+        ~THolders() {
+            for (const pid_t pid : Pids) {
+                ::kill(pid, SIGKILL);
+                int status = 0;
+                (void)::waitpid(pid, &status, 0);
+            }
+        }
+    } holders;
+    QStringList held;
+    for (const char* other : {"q_740e7", "r_740e7"}) {
+        SaveProject(In(dir, QString::fromLatin1(other)), 8);
+        ASSERT_TRUE(kdstest::CutAtFirstPut([&] { SaveProject(In(dir, QString::fromLatin1(other)), 9); }));
+        for (const QString& record :
+             kdstest::HiddenFiles(dir.path()).filter(QRegularExpression(QStringLiteral("\\.set$")))) {
+            if (held.contains(record))
+                continue;
+            held << record;
+            holders.Pids.push_back(kdstest::HoldLock(In(dir, record), 60000));
+            ASSERT_GT(holders.Pids.back(), 0);
+        }
+    }
+    ASSERT_EQ(holders.Pids.size(), 2u);
+    const QStringList before = kdstest::HiddenFiles(dir.path());
+
+    // A wait for a busy set lasts 3 s: each one waited for here would cost that.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(OpenProjectFiles(In(dir, QStringLiteral("mine_740e7.LST")))->Picture.Width(), 8);
+    EXPECT_LT(clock.elapsed(), 2500);
+    clock.restart();
+    EXPECT_TRUE(RepairProjectFolder(dir.path()).empty()) << "a set being written is not broken";
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_EQ(kdstest::HiddenFiles(dir.path()), before);
+
+    clock.restart();
+    try {
+        (void)OpenProjectFiles(In(dir, QStringLiteral("q_740e7.LST")));
+        ADD_FAILURE() << "opened";
+    } catch (const EProjectFile& e) {
+        EXPECT_EQ(e.SubCode, prjmsg::SetCut);
+        EXPECT_EQ(e.File, In(dir, QStringLiteral("q_740e7")));
+        EXPECT_TRUE(e.Reason.contains(QLatin1String("another program"))) << e.Reason.toStdString();
+    }
+    EXPECT_GE(clock.elapsed(), 2900) << "its own set is waited for";
+    EXPECT_EQ(kdstest::HiddenFiles(dir.path()), before);
+    EXPECT_TRUE(TakeRepairedSets().empty());
+}
+
+// A damaged record is named by the project whose files it belongs to, also when it begins with the
+// project's picture (a save that changed the picture alone writes that file alone); a damaged record
+// of a picture that is no project's is named by the picture.
+TEST(RepairRoads, ADamagedRecordIsNamedByItsProject) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SaveProject(In(dir, QStringLiteral("abc_740e7")), 8);
+    kdstest::WriteFile(In(dir, QStringLiteral("pic.BMP")), "a picture");
+    const struct {
+        const char* Record;
+        const char* Opened;
+        const char* Named;
+    } cases[] = {
+        {".abc_740e7.BMP.0badcafe.set", "abc_740e7.LST", "abc_740e7"},
+        {".abc_740e7.LST.0badcafe.set", "abc_740e7.JXW", "abc_740e7"},
+        {".pic.BMP.0badcafe.set", "pic.BMP", "pic.BMP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Record);
+        const QString record = In(dir, QString::fromLatin1(c.Record));
+        kdstest::WriteFile(record, "kds-file-set 2\nnot a line of a record\n");
+        try {
+            RepairProjectSet(In(dir, QString::fromLatin1(c.Opened)));
+            ADD_FAILURE() << "repaired";
+        } catch (const EProjectFile& e) {
+            EXPECT_EQ(e.SubCode, prjmsg::SetCut);
+            EXPECT_EQ(e.File, In(dir, QString::fromLatin1(c.Named)));
+            EXPECT_TRUE(e.Reason.contains(QString::fromLatin1(c.Record))) << e.Reason.toStdString();
+        }
+        ASSERT_TRUE(QFile::remove(record));
+    }
 }
