@@ -156,11 +156,12 @@ QString DefaultFolder() {
 
 QStringList ListLibraryEntries(const QString& Folder, QStringList* LeftOut) {
     // The entries a crash cut are made whole first. One that cannot be is left out: its files may
-    // mix two writings, and nothing is read from them (opening it by its name names it).
+    // mix two writings, and nothing is read from them (opening it by its name names it). One another
+    // station writes now is listed as it stands, without a wait: its own open waits for it.
     QStringList unrepaired;
     if (LeftOut)
         LeftOut->clear();
-    for (const MUnrepairedSet& u : RepairFileSets(Folder)) {
+    for (const MUnrepairedSet& u : RepairFileSets(Folder, nullptr, MBusySets::Pass)) {
         QStringList files = u.Files;
         // A record that names no file is known by the file its name begins with.
         if (files.isEmpty())

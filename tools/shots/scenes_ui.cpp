@@ -118,10 +118,10 @@ KDS_SHOT_SCENE("message-box-sets-taken-back",
 
 KDS_SHOT_SCENE("message-box-sets-leftover",
                "The numbered message box after an open that kept a hidden file of an earlier save, with "
-               "the file it stands for and the hidden file's name") {
+               "the project and the hidden file's name") {
     return shots::CatalogueBox(
         11, 6839,
-        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7.BMP: .abc_740e7.BMP.91c2ee07.tmp"), 1);
+        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7: .abc_740e7.BMP.91c2ee07.tmp"), 1);
 }
 
 KDS_SHOT_SCENE("message-box-save-path", "The numbered message box asking whether a changed project is saved, "

@@ -337,7 +337,7 @@ TEST(RepairRoads, WhatARepairDidIsToldOnce) {
         if (t.endsWith(QLatin1String(".tmp")))
             QFile::remove(In(dir, t));
     // c's picture beside a hidden one no record names, whose bytes are not c's: a save of a station
-    // that wrote no records, cut between its files. The hidden picture is kept, and named.
+    // that wrote no records, cut between its files. The hidden picture is kept, and named with its project.
     SaveProject(In(dir, QStringLiteral("c_740e7")), 8);
     const QString kept = HiddenName(QStringLiteral("c_740e7.BMP"), 0x5eed, QStringLiteral("tmp"));
     kdstest::WriteFile(In(dir, kept), "the only copy of a newer picture");
@@ -350,7 +350,7 @@ TEST(RepairRoads, WhatARepairDidIsToldOnce) {
     EXPECT_EQ(box.Coded[1].Args, In(dir, QStringLiteral("b_740e7")));
     EXPECT_EQ(box.Coded[2].SubCode, prjmsg::SetsLeftover);
     EXPECT_EQ(box.Coded[2].Args.toStdString(),
-              (In(dir, QStringLiteral("c_740e7.BMP")) + QStringLiteral(": ") + kept).toStdString());
+              (In(dir, QStringLiteral("c_740e7")) + QStringLiteral(": ") + kept).toStdString());
     EXPECT_EQ(Bytes(In(dir, kept)), QByteArray("the only copy of a newer picture"));
     EXPECT_EQ(OpenProjectFiles(In(dir, QStringLiteral("b_740e7.LST")))->Picture.Width(), 8);
     (void)RepairProjectFolder(dir.path());

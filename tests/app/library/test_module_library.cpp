@@ -12,14 +12,17 @@
 #include "tests/support/FileSetCut.h"
 #include "tests/support/MemoryCap.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sys/wait.h>
 
 using namespace kdstest;
 
@@ -215,6 +218,33 @@ TEST(ModuleLibrary, AnEntryACrashCutThatCannotBeMadeWholeIsLeftOut) {
     } catch (const EProjectFile& e) {
         EXPECT_EQ(e.SubCode, prjmsg::SetCut);
     }
+}
+
+// An entry another station is exporting now (its record held) is neither waited for nor left out of
+// the list as cut: the list shows the entry as it stands, and its own open waits for the export.
+TEST(ModuleLibrary, TheListWaitsForNoEntryBeingWrittenNow) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString lib = dir.path() + QStringLiteral("/Export/");
+    WriteEntry(lib, QStringLiteral("busy"), EntryHeader(), QLatin1String(EntryProgram));
+    WriteEntry(lib, QStringLiteral("whole"), EntryHeader(), QLatin1String(EntryProgram));
+    ASSERT_TRUE(kdstest::CutAtFirstPut([&] {
+        WriteFileSet({{lib + QStringLiteral("busy.mod"), WriteModuleHeader(EntryHeader())},
+                      {lib + QStringLiteral("busy.LST"), "a later program"}});
+    }));
+    const QStringList records = QDir(lib).entryList({QStringLiteral(".*.set")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(records.size(), 1);
+    const pid_t holder = kdstest::HoldLock(lib + records[0], 30000);
+    ASSERT_GT(holder, 0);
+    QElapsedTimer clock;
+    clock.start();
+    QStringList leftOut;
+    EXPECT_EQ(ListLibraryEntries(lib, &leftOut), (QStringList{"busy", "whole"}));
+    EXPECT_LT(clock.elapsed(), 2000) << "a wait for a set being written lasts 3 s";
+    EXPECT_TRUE(leftOut.isEmpty()) << leftOut.join('\n').toStdString();
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    (void)::waitpid(holder, &status, 0);
 }
 
 TEST(ModuleLibrary, DeleteLeavesTheFilesOfAnEntryNamedInOtherLetterCase) {
