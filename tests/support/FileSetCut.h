@@ -46,13 +46,13 @@ TFileSetCut CutAtStep(int K, F Write) {
     return r;
 }
 
-// Runs Write with its sets cut as their first file is put in place (repairs go on); true when
-// Write was cut there.
+// Runs Write with its sets cut at their first step named What (repairs go on); true when Write
+// was cut there.
 template <typename F>
-bool CutAtFirstPut(F Write) {
+bool CutAtFirst(const char* What, F Write) {
     bool cut = false;
-    SetFileSetHook([](const MFileSetStep& Step) {
-        if (!Step.Repair && Step.What == QLatin1String("put"))
+    SetFileSetHook([What](const MFileSetStep& Step) {
+        if (!Step.Repair && Step.What == QLatin1String(What))
             throw EFileSetCrash{Step};
     });
     try {
@@ -64,22 +64,16 @@ bool CutAtFirstPut(F Write) {
     return cut;
 }
 
-// Runs Write with its sets cut as soon as their record is written (repairs go on): nothing is in place
-// yet, so only a repair finishes it. True when Write was cut there.
+// Cut as their first file is put in place.
+template <typename F>
+bool CutAtFirstPut(F Write) {
+    return CutAtFirst("put", Write);
+}
+
+// Cut as soon as their record is written: nothing is in place yet, so only a repair finishes them.
 template <typename F>
 bool CutAtRecord(F Write) {
-    bool cut = false;
-    SetFileSetHook([](const MFileSetStep& Step) {
-        if (!Step.Repair && Step.What == QLatin1String("record"))
-            throw EFileSetCrash{Step};
-    });
-    try {
-        Write();
-    } catch (const EFileSetCrash&) {
-        cut = true;
-    }
-    SetFileSetHook({});
-    return cut;
+    return CutAtFirst("record", Write);
 }
 
 // The hidden files of a folder (a cut set's temporaries and record).

@@ -192,6 +192,19 @@ TEST(ModuleLibrary, EntriesAreListedByBaseNameCheckedAndDeletedOneAtATime) {
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/outside.mod")));
 }
 
+namespace {
+// Writes the entries "whole" and Cut in the library folder Lib, then a later writing of Cut cut as
+// its first file is put in place; true when it was cut there.
+bool WholeAndCut(const QString& Lib, const QString& Cut) {
+    WriteEntry(Lib, Cut, EntryHeader(), QLatin1String(EntryProgram));
+    WriteEntry(Lib, QStringLiteral("whole"), EntryHeader(), QLatin1String(EntryProgram));
+    return kdstest::CutAtFirstPut([&] {
+        WriteFileSet({{Lib + Cut + QStringLiteral(".mod"), WriteModuleHeader(EntryHeader())},
+                      {Lib + Cut + QStringLiteral(".LST"), "a later program"}});
+    });
+}
+} // namespace
+
 // An entry a crash cut while it was written that can be made whole neither way (a file of its set
 // changed by hand) is left out of the list, so nothing reads its mixed files; opening it by its name
 // names it. A whole entry beside it is listed.
@@ -199,16 +212,7 @@ TEST(ModuleLibrary, AnEntryACrashCutThatCannotBeMadeWholeIsLeftOut) {
     const kdstest::TFileSetHookOff off;
     QTemporaryDir dir;
     const QString lib = dir.path() + QStringLiteral("/Export/");
-    WriteEntry(lib, QStringLiteral("cut"), EntryHeader(), QLatin1String(EntryProgram));
-    WriteEntry(lib, QStringLiteral("whole"), EntryHeader(), QLatin1String(EntryProgram));
-    SetFileSetHook([](const MFileSetStep& Step) {
-        if (Step.What == QLatin1String("put"))
-            throw EFileSetCrash{Step};
-    });
-    EXPECT_THROW(WriteFileSet({{lib + QStringLiteral("cut.mod"), WriteModuleHeader(EntryHeader())},
-                               {lib + QStringLiteral("cut.LST"), "a later program"}}),
-                 EFileSetCrash);
-    SetFileSetHook({});
+    ASSERT_TRUE(WholeAndCut(lib, QStringLiteral("cut")));
     for (const QString& f : QDir(lib).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden))
         WriteFile(lib + f, "changed by hand");
     EXPECT_EQ(ListLibraryEntries(lib), QStringList{QStringLiteral("whole")});
@@ -226,12 +230,7 @@ TEST(ModuleLibrary, TheListWaitsForNoEntryBeingWrittenNow) {
     const kdstest::TFileSetHookOff off;
     QTemporaryDir dir;
     const QString lib = dir.path() + QStringLiteral("/Export/");
-    WriteEntry(lib, QStringLiteral("busy"), EntryHeader(), QLatin1String(EntryProgram));
-    WriteEntry(lib, QStringLiteral("whole"), EntryHeader(), QLatin1String(EntryProgram));
-    ASSERT_TRUE(kdstest::CutAtFirstPut([&] {
-        WriteFileSet({{lib + QStringLiteral("busy.mod"), WriteModuleHeader(EntryHeader())},
-                      {lib + QStringLiteral("busy.LST"), "a later program"}});
-    }));
+    ASSERT_TRUE(WholeAndCut(lib, QStringLiteral("busy")));
     const QStringList records = QDir(lib).entryList({QStringLiteral(".*.set")}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(records.size(), 1);
     const pid_t holder = kdstest::HoldLock(lib + records[0], 30000);
