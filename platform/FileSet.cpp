@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -180,6 +181,15 @@ bool Holds(const QString& Path, const TIdentity& Id, const QByteArray& Digest,
     if (Same(now, Other))
         return false;
     return !Digest.isEmpty() && now.Size == Id.Size && DigestOfFile(Path) == Digest;
+}
+
+// When a file was made (seconds and nanoseconds), where its file system keeps it.
+using TBirth = std::pair<qint64, quint32>;
+std::optional<TBirth> BirthOf(int Folder, const char* Path, int Flags) {
+    struct statx sx {};
+    if (::statx(Folder, Path, Flags, STATX_BTIME, &sx) != 0 || (sx.stx_mask & STATX_BTIME) == 0)
+        return std::nullopt;
+    return TBirth(qint64(sx.stx_btime.tv_sec), sx.stx_btime.tv_nsec);
 }
 
 // Whether two plain files hold the same bytes.
@@ -1300,7 +1310,15 @@ public:
 
 private:
     MUnrepairedSet Failed(const QString& Reason, MUnrepairedSet::TWhy Why) const {
-        MUnrepairedSet failed{FRecord, Files, Reason, Why, {}, {}, {}, {}};
+        // A damaged record is not believed: of the files it names, only those of its own folder
+        // count as its set's.
+        QStringList files = Files;
+        if (Why == MUnrepairedSet::Damaged)
+            files.removeIf([this](const QString& F) {
+                const QFileInfo f(F);
+                return !SameFolder(f.absolutePath(), FFolder) || ParseHiddenName(f.fileName());
+            });
+        MUnrepairedSet failed{FRecord, files, Reason, Why, {}, {}, {}, {}};
         Describe(failed);
         return failed;
     }
@@ -1452,11 +1470,21 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
         for (const TRecordEntry& e : record.Entries)
             if (Holds(e.Temporary, e.New, e.NewDigest, e.Old) && !Remove(e.Temporary, reason))
                 return Refused(FRefused, reason);
-        // A temporary the record named before it was made was made by its writer under the lock:
-        // cut while it was written, it holds no more than the bytes named (a start of them).
+        // A temporary the record named before it was made was made by its writer under the lock,
+        // after the record: cut while it was written, it holds no more than the bytes named (a start
+        // of them). Whole, its bytes are known; empty, it holds none; a start of them is known by
+        // being made after the record. A hidden file with bytes that stood before the record (an
+        // older save's only copy of them) stays, whatever size the record claims for it.
+        const std::optional<TBirth> recordBorn = BirthOf(fd.Get(), "", AT_EMPTY_PATH);
         for (const TRecordTemporary& t : record.Made) {
             const TIdentity id = IdentityOf(t.Temporary);
-            if (id.Regular && id.Size <= t.Size && !Remove(t.Temporary, reason))
+            if (!id.Regular || id.Size > t.Size)
+                continue;
+            const bool whole = id.Size == t.Size && DigestOfFile(t.Temporary) == t.Digest;
+            const std::optional<TBirth> born =
+                BirthOf(AT_FDCWD, QFile::encodeName(t.Temporary).constData(), AT_SYMLINK_NOFOLLOW);
+            const bool madeAfter = recordBorn && born && *born >= *recordBorn;
+            if ((whole || id.Size == 0 || madeAfter) && !Remove(t.Temporary, reason))
                 return Refused(FRefused, reason);
         }
     } else {
@@ -1501,15 +1529,18 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
         if (!forward && !back)
             return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
                           MUnrepairedSet::Mixed);
-        // A take-back removes the files the set put where none stood: only files of the kinds the
-        // station writes in sets. A record that would remove any other file (a designer's notes, whose
-        // bytes its writer knew) was not written by a save of the station: nothing it names is touched.
-        for (std::size_t i = 0; i < record.Entries.size() && !forward; ++i)
-            if (inPlace[i] && !record.Entries[i].Existed &&
-                !IsSetKind(QFileInfo(record.Entries[i].Target).fileName())) {
+        // A repair replaces or removes only files of the kinds the station writes in sets: going
+        // forward over a file that stands, going back over a file in place or removing one the set put
+        // where none stood. A record that would replace or remove any other file (a designer's notes,
+        // whose bytes its writer knew) was not written by a save of the station: nothing it names is
+        // touched. Going forward where no file stands replaces nothing, whatever the name.
+        for (std::size_t i = 0; i < record.Entries.size(); ++i) {
+            const bool changes = forward ? !inPlace[i] && real[i].Exists : inPlace[i];
+            if (changes && !IsSetKind(QFileInfo(record.Entries[i].Target).fileName())) {
                 FEntries.clear();
                 return Failed(damaged, MUnrepairedSet::Damaged);
             }
+        }
         finished = forward;
         for (std::size_t i = 0; i < record.Entries.size(); ++i) {
             const TRecordEntry& e = record.Entries[i];

@@ -285,8 +285,9 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
                             QStringLiteral("The files before it are held by the hidden files (%1).")
                                 .arg(names(Set.OldBytes)));
     lines << ReasonLine(todo, QString(), QString::fromUtf8(todoEnglish));
-    // A record that names no file (one that cannot be read) is known by the file its name begins with.
-    QStringList files = Set.Files;
+    // A record that names no file (one that cannot be read) is known by the file its name begins with,
+    // and so is a damaged one, whose names are not believed.
+    QStringList files = Set.Why == MUnrepairedSet::Damaged ? QStringList() : Set.Files;
     if (files.isEmpty() && !Set.Record.isEmpty()) {
         const QFileInfo record(Set.Record);
         files << QDir(record.absolutePath())

@@ -25,6 +25,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+// The kinds of files the station's writers write in sets, as they declare them: a repair replaces or
+// removes no file of another kind (a designer's notes), and a sweep takes no hidden file of one.
+[[maybe_unused]] static const bool StationSetKinds =
+    (DeclareSetKinds({QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW"),
+                      QStringLiteral(".OWN"), QStringLiteral(".pt2"), QStringLiteral(".mod"),
+                      QStringLiteral("DeskTop.dsk"), QStringLiteral(".png")}),
+     true);
+
 namespace {
 // Every entry of a folder with its bytes.
 std::map<QString, QByteArray> Snapshot(const QString& Folder) {
@@ -617,9 +625,6 @@ TEST(FileSetCrash, ASetWrittenOverACutOneIsWholeAndTheOpenFindsIt) {
 // its file's (kept as a leftover), stay.
 TEST(FileSetCrash, TemporariesNoRecordNamesGoUnlessAProcessHoldsThem) {
     TFolder f;
-    DeclareSetKinds({QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW"),
-                     QStringLiteral(".OWN"), QStringLiteral(".pt2"), QStringLiteral(".mod"),
-                     QStringLiteral("DeskTop.dsk"), QStringLiteral(".png")});
     const QStringList gone{QStringLiteral(".a.LST.0123abcd.tmp"), QStringLiteral(".b.BMP.89abcdef.old")};
     const QStringList stay{QStringLiteral(".a.LST.tmp"),          QStringLiteral(".a.LST.0123abcd.tmp~"),
                            QStringLiteral(".notes.0123abcd.tmp"), QStringLiteral(".a.notes.0123abcd.tmp"),

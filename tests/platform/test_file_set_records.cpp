@@ -30,6 +30,8 @@
 #include <unistd.h>
 
 namespace {
+using kdstest::Digest;
+using kdstest::Sealed;
 using TSnapshot = std::map<QString, QByteArray>;
 
 // Every entry under Folder, its subfolders' too, with its bytes (a folder as "<folder>").
@@ -50,10 +52,6 @@ QStringList HiddenIn(const QString& Folder) {
     return kdstest::HiddenFiles(Folder);
 }
 
-QByteArray Digest(const QByteArray& Bytes) {
-    return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
-}
-
 // A file's identity as a record writes it: device, inode, size and modification time.
 QByteArray Identity(const QString& Path) {
     struct stat st {};
@@ -61,11 +59,6 @@ QByteArray Identity(const QString& Path) {
     return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
            QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) +
            ':' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
-}
-
-// A record's lines with the end line a writer puts after them.
-QByteArray Sealed(const QByteArray& Lines) {
-    return Lines + "end\t" + Digest(Lines) + '\n';
 }
 
 // The record a cut write left in Folder.
@@ -145,7 +138,8 @@ TEST(FileSetNames, ASetOfANameWithPercentSignsIsRepaired) {
 // own file as a temporary, a hidden file away from its file or of another file, a target outside the
 // folder) is damaged: the repair names the set and touches nothing, though the record claims to know
 // the bytes of every file it names. A record whose names are the station's but whose digests know
-// none of the files takes nothing away either.
+// none of the files takes nothing away either, nor does one cut before its end that claims as its own
+// temporary a hidden file that stood before it.
 TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
     struct TCase {
         const char* What;
@@ -153,6 +147,7 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
         // record's lines after its head.
         std::function<QByteArray(const QString& Root)> Lines;
         bool Damaged = true;
+        bool Ended = true; // the record has its end line
     };
     // A file the record claims as new bytes of a.JXW, a file that stood nowhere: a take-back removes it.
     const auto claim = [](const QString& Victim, const QByteArray& Name) {
@@ -190,6 +185,37 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
                     "\t-\tnotes.txt\tnotes.txt\t.notes.txt.0123abcd.tmp\t-\n0\t1:2:3:4:5\t-\t" +
                     Digest("nothing") + "\t-\tz.JXW\tz.JXW\t.z.JXW.0123abcd.tmp\t-\n";
          }},
+        {"a designer's notes put back as old bytes by a take-back",
+         [&](const QString& Root) {
+             // The notes count as in place, a stranger's bytes as their old ones; the second file's
+             // bytes are not there: a take-back would put the stranger's bytes over the notes.
+             const QString v = victim(Root + QStringLiteral("/p/notes.txt"));
+             const QString old = victim(Root + QStringLiteral("/p/.notes.txt.0123abcd.tmp"));
+             kdstest::WriteFile(old, "a stranger's bytes");
+             return "1\t" + Identity(v) + '\t' + Identity(old) + '\t' + Digest(kdstest::ReadFile(v)) + '\t' +
+                    Digest("a stranger's bytes") +
+                    "\tnotes.txt\tnotes.txt\t.notes.txt.0123abcd.tmp\t-\n0\t1:2:3:4:5\t-\t" +
+                    Digest("nothing") + "\t-\tz.JXW\tz.JXW\t.z.JXW.0123abcd.tmp\t-\n";
+         }},
+        {"a designer's notes replaced by a finish",
+         [&](const QString& Root) {
+             // The notes count as the old bytes, a stranger's as the new: finishing would put them
+             // over the notes.
+             const QString v = victim(Root + QStringLiteral("/p/notes.txt"));
+             const QString fresh = victim(Root + QStringLiteral("/p/.notes.txt.0123abcd.tmp"));
+             kdstest::WriteFile(fresh, "a stranger's bytes");
+             return "1\t" + Identity(fresh) + '\t' + Identity(v) + '\t' + Digest("a stranger's bytes") +
+                    '\t' + Digest(kdstest::ReadFile(v)) +
+                    "\tnotes.txt\tnotes.txt\t.notes.txt.0123abcd.tmp\t-\n";
+         }},
+        {"a record without its end naming an older save's hidden bytes",
+         [&](const QString& Root) {
+             // The only copy of a newer program, kept from a save of a station that wrote no records,
+             // claimed as a temporary the cut record made: it stood before the record.
+             victim(Root + QStringLiteral("/p/.a.LST.5eed5eed.tmp"));
+             return "tmp\ta.LST\t.a.LST.5eed5eed.tmp\t999999\t" + Digest("anything") + '\n';
+         },
+         false, false},
         {"the project's own file as a temporary",
          [&](const QString& Root) { return claim(victim(Root + QStringLiteral("/p/a.LST")), "a.LST"); }},
         {"a hidden file away from its file",
@@ -263,7 +289,7 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
         kdstest::WriteFile(folder + QStringLiteral("/a.BMP"), "a picture");
         const QByteArray lines = c.Lines(root.path());
         const QString record = folder + QStringLiteral("/.a.JXW.0badcafe.set");
-        kdstest::WriteFile(record, Sealed("kds-file-set 2\n" + lines));
+        kdstest::WriteFile(record, c.Ended ? Sealed("kds-file-set 2\n" + lines) : "kds-file-set 2\n" + lines);
         TSnapshot before = Tree(root.path());
         const std::vector<MUnrepairedSet> failed = RepairFileSets(folder);
         if (c.Damaged) {
@@ -486,8 +512,6 @@ TEST(FileSetCrash, ALeftoverOfASaveCutBeforeRecordsIsKeptAndNotedOnce) {
     kdstest::WriteFile(path(".a.JXW.00000000.tmp"), "new c"); // its file was never put there
     kdstest::WriteFile(path("a.pt2"), "same");
     kdstest::WriteFile(path(".a.pt2.00000000.old"), "same");
-    DeclareSetKinds(
-        {QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW"), QStringLiteral(".pt2")});
     (void)TakeRepairedSets();
     EXPECT_NO_THROW(RepairSetOf(path("a.LST")));
     EXPECT_FALSE(QFileInfo::exists(path(".a.pt2.00000000.old")));
@@ -609,8 +633,9 @@ TEST(FileSetCrash, ARecordAnotherThreadRepairsIsWaitedFor) {
             std::this_thread::sleep_for(std::chrono::milliseconds(4000));
     });
     std::thread start([&] { EXPECT_TRUE(RepairFileSets(dir.path(), nullptr, MBusySets::Pass).empty()); });
-    while (!inside)
+    for (int waited = 0; !inside && waited < 60000; waited += 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(inside) << "the other thread repaired nothing";
     EXPECT_NO_THROW(RepairSetOf(a));
     start.join();
     EXPECT_EQ(kdstest::ReadFile(a), "new a");

@@ -3,6 +3,7 @@
 
 #include "platform/FileSet.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -74,6 +75,16 @@ bool CutAtFirstPut(F Write) {
 template <typename F>
 bool CutAtRecord(F Write) {
     return CutAtFirst("record", Write);
+}
+
+// The digest a record gives of a file's bytes.
+inline QByteArray Digest(const QByteArray& Bytes) {
+    return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// A record's lines with the end line its writer puts after them.
+inline QByteArray Sealed(const QByteArray& Lines) {
+    return Lines + "end\t" + Digest(Lines) + '\n';
 }
 
 // The hidden files of a folder (a cut set's temporaries and record).

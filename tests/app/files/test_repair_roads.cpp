@@ -456,26 +456,35 @@ TEST(RepairRoads, ADamagedRecordIsNamedByItsProject) {
     ASSERT_TRUE(dir.isValid());
     SaveProject(In(dir, QStringLiteral("abc_740e7")), 8);
     kdstest::WriteFile(In(dir, QStringLiteral("pic.BMP")), "a picture");
+    // A record whose end line checks but that names a file of another folder: not believed.
+    const QByteArray elsewhere = kdstest::Sealed(
+        "kds-file-set 2\n0\t1:2:3:4:5\t-\t" + kdstest::Digest("x") + "\t-\t" +
+        QFile::encodeName(dir.path() + QStringLiteral("/elsewhere/Winter_coat.LST")).toPercentEncoding() +
+        "\tWinter_coat.LST\t.Winter_coat.LST.0123abcd.tmp\t-\n");
     const struct {
         const char* Record;
         const char* Opened;
         const char* Named;
+        QByteArray Bytes = "kds-file-set 2\nnot a line of a record\n";
     } cases[] = {
         {".abc_740e7.BMP.0badcafe.set", "abc_740e7.LST", "abc_740e7"},
         {".abc_740e7.LST.0badcafe.set", "abc_740e7.JXW", "abc_740e7"},
         {".pic.BMP.0badcafe.set", "pic.BMP", "pic.BMP"},
+        {".abc_740e7.JXW.0badcafe.set", "abc_740e7.JXW", "abc_740e7", elsewhere},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Record);
         const QString record = In(dir, QString::fromLatin1(c.Record));
-        kdstest::WriteFile(record, "kds-file-set 2\nnot a line of a record\n");
+        kdstest::WriteFile(record, c.Bytes);
         try {
             RepairProjectSet(In(dir, QString::fromLatin1(c.Opened)));
             ADD_FAILURE() << "repaired";
         } catch (const EProjectFile& e) {
             EXPECT_EQ(e.SubCode, prjmsg::SetCut);
             EXPECT_EQ(e.File, In(dir, QString::fromLatin1(c.Named)));
+            // The record by its name alone, as the hidden files beside it are named.
             EXPECT_TRUE(e.Reason.contains(QString::fromLatin1(c.Record))) << e.Reason.toStdString();
+            EXPECT_FALSE(e.Reason.contains(dir.path())) << e.Reason.toStdString();
         }
         ASSERT_TRUE(QFile::remove(record));
     }
