@@ -2,18 +2,25 @@
 
 #include "platform/ColorQt.h"
 #include "ui/UApplication.h"
+#include "ui/Umessage.h"
 
 #include <QCursor>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -78,6 +85,53 @@ TBoardWindow::TBoardWindow(QWidget* Parent) : QWidget(Parent) {
 }
 
 TBoardWindow::~TBoardWindow() = default;
+
+std::function<void()> TBoardWindow::PictureWorkSeam;
+
+void TBoardWindow::RunPictureWork(const std::function<void()>& Work) {
+    if (FPictureWork) {
+        Work();
+        return;
+    }
+    FPictureWork = true;
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            Work();
+            if (PictureWorkSeam)
+                PictureWorkSeam();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Taken by the loop below, which runs until it comes.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QPointer<QProgressDialog> progress;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &loop, [&] {
+        const QString text = CatalogueLine(11, 6970, QString(), "Working on the picture, please wait...");
+        progress = new QProgressDialog(text, QString(), 0, 0, window());
+        progress->setObjectName(QStringLiteral("PictureProgress"));
+        progress->setWindowTitle(CatalogueLine(11, 6971, QString(), "Picture"));
+        progress->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        progress->setCancelButton(nullptr);
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->show();
+    });
+    later.start(ProgressDelayMs);
+    // Paints go on; input waits for the operation's end, so nothing changes the raster the worker
+    // reads.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    later.stop();
+    delete progress.data();
+    FPictureWork = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 QRect TBoardWindow::ViewQRect() const {
     return ToQRect(ViewRect());

@@ -91,9 +91,20 @@ public:
     // The pixels of the view in the window's coordinates.
     QRect ViewQRect() const;
 
+    // Whether the new picture of an Image menu operation is being made.
+    bool PictureWorkRunning() const { return FPictureWork; }
+    // Milliseconds an operation runs before its progress window shows.
+    static constexpr int ProgressDelayMs = 500;
+    // Called in the worker after the new picture is made (a test makes the operation long).
+    static std::function<void()> PictureWorkSeam;
+
 protected:
     void Invalidate(const TBoardRect& R) override;
     void PictureAdopted() override;
+    // The new picture is made in a worker thread while the window keeps painting the old one;
+    // input to the station waits meanwhile, and an operation of more than ProgressDelayMs shows
+    // a progress window.
+    void RunPictureWork(const std::function<void()>& Work) override;
 
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -118,5 +129,6 @@ private:
     void DrawFrame(QPainter& P);
 
     bool FLayingOut = false;
+    bool FPictureWork = false;
     int FAmpFac = 0;
 };

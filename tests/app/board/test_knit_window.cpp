@@ -19,11 +19,16 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -551,3 +556,173 @@ TEST(KnitWindow, TheGridIsLightGreyUntilGridColorChangesIt) {
 }
 
 } // namespace
+
+// ---- Image menu operations: the new picture is made beside the event loop.
+
+namespace {
+
+// The same window with the picture made at once, as the board itself makes it.
+class InlineKnitWindow : public TknitWindow {
+public:
+    using TknitWindow::TknitWindow;
+
+protected:
+    void RunPictureWork(const std::function<void()>& Work) override { Work(); }
+};
+
+// A picture of many colours, none of them the reserved one.
+TBitmap Gradient(int W, int H) {
+    TBitmap b = TBitmap::Unfilled(W, H, pf24bit);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            std::uint8_t* p = b.ScanLine(y) + 3 * x;
+            p[0] = std::uint8_t(7 * x + 3 * y);
+            p[1] = std::uint8_t(11 * y + x);
+            p[2] = std::uint8_t(5 * x * y + 40);
+        }
+    return b;
+}
+
+std::vector<TColor> CellsOf(const TGraphicWindow& B) {
+    std::vector<TColor> cells;
+    for (int y = 0; y < B.ImageHeight(); ++y)
+        for (int x = 0; x < B.ImageWidth(); ++x)
+            cells.push_back(B.GetCell(x, y));
+    return cells;
+}
+
+QProgressDialog* PictureProgress() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("PictureProgress") && w->isVisible())
+            return qobject_cast<QProgressDialog*>(w);
+    return nullptr;
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* E) override {
+        if (E->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+// Makes every operation last Ms milliseconds longer, for the scope's time.
+struct SlowPictureWork {
+    explicit SlowPictureWork(int Ms) {
+        TBoardWindow::PictureWorkSeam = [Ms] { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); };
+    }
+    ~SlowPictureWork() { TBoardWindow::PictureWorkSeam = nullptr; }
+};
+
+struct PictureOperation {
+    const char* Name;
+    std::function<void(TknitWindow&)> Run;
+};
+
+const PictureOperation PictureOperations[] = {
+    {"grey", [](TknitWindow& W) { W.GrayScale(); }},
+    {"black and white", [](TknitWindow& W) { W.BlackWhite(507); }},
+    {"dithered black and white", [](TknitWindow& W) { W.BlackWhite(508); }},
+    {"colour count", [](TknitWindow& W) { W.ReduceColors(4); }},
+};
+
+} // namespace
+
+// Each operation's picture and undo step are those of the picture made at once, and a short one
+// shows no progress window.
+TEST(KnitPictureWork, TheResultAndTheUndoAreThoseOfThePictureMadeAtOnce) {
+    KnitStation fx;
+    TknitWindow* d = fx.NewDrawing(true);
+    for (const PictureOperation& op : PictureOperations) {
+        SCOPED_TRACE(op.Name);
+        d->SetRaster(Gradient(40, 30));
+        InlineKnitWindow ref(nullptr);
+        ref.SetOwnedByMain(d->ReservedColor() != 0);
+        ref.SetRaster(Gradient(40, 30));
+        const std::vector<TColor> before = CellsOf(*d);
+        op.Run(*d);
+        op.Run(ref);
+        EXPECT_EQ(PictureProgress(), nullptr);
+        EXPECT_FALSE(d->PictureWorkRunning());
+        EXPECT_EQ(CellsOf(*d), CellsOf(ref));
+        EXPECT_NE(CellsOf(*d), before);
+        ASSERT_TRUE(d->TGraphicWindow::UndoAvailable());
+        d->Undo();
+        EXPECT_EQ(CellsOf(*d), before);
+    }
+}
+
+// A long operation shows its progress window after a moment, in the language shown, while the
+// drawing goes on painting; its picture is then in place.
+TEST(KnitPictureWork, ALongOperationShowsItsProgressAndKeepsPainting) {
+    KnitStation fx;
+    TknitWindow* d = fx.NewDrawing(true);
+    d->SetRaster(Gradient(40, 30));
+    InlineKnitWindow ref(nullptr);
+    ref.SetOwnedByMain(d->ReservedColor() != 0);
+    ref.SetRaster(Gradient(40, 30));
+    ref.GrayScale();
+    const std::vector<TColor> before = CellsOf(*d);
+
+    PaintCounter counter;
+    d->installEventFilter(&counter);
+    bool progressEarly = true, progressShown = false;
+    int paintsMeanwhile = 0;
+    QTimer::singleShot(TBoardWindow::ProgressDelayMs / 3, d, [&] {
+        progressEarly = PictureProgress() != nullptr;
+        d->update();
+    });
+    QTimer::singleShot(TBoardWindow::ProgressDelayMs + 300, d, [&] {
+        progressShown = PictureProgress() != nullptr;
+        paintsMeanwhile = counter.Paints;
+    });
+    {
+        const SlowPictureWork slow(TBoardWindow::ProgressDelayMs + 600);
+        d->GrayScale();
+    }
+    d->removeEventFilter(&counter);
+    EXPECT_FALSE(progressEarly);
+    EXPECT_TRUE(progressShown);
+    EXPECT_GT(paintsMeanwhile, 0);
+    EXPECT_EQ(PictureProgress(), nullptr);
+    EXPECT_EQ(CellsOf(*d), CellsOf(ref));
+    d->Undo();
+    EXPECT_EQ(CellsOf(*d), before);
+}
+
+// A close asked for during an operation waits for its end: the new picture is in place and the
+// save question is then asked of it; cancelled, the window stays with the picture and its undo.
+TEST(KnitPictureWork, ACloseDuringAnOperationFollowsItsEndAndLosesNothing) {
+    KnitStation fx;
+    QPointer<TknitWindow> d = fx.NewDrawing(true);
+    d->SetRaster(Gradient(40, 30));
+    InlineKnitWindow ref(nullptr);
+    ref.SetOwnedByMain(d->ReservedColor() != 0);
+    ref.SetRaster(Gradient(40, 30));
+    ref.BlackWhite(507);
+    const std::vector<TColor> before = CellsOf(*d);
+
+    bool closedMeanwhile = true;
+    QTimer::singleShot(100, d, [&] { closedMeanwhile = fx.Sub(d)->close(); });
+    fx.Messages.Answers = {mbCancel};
+    {
+        const SlowPictureWork slow(400);
+        d->BlackWhite(507);
+    }
+    EXPECT_FALSE(closedMeanwhile);
+    EXPECT_EQ(fx.Messages.Coded.size(), 0u);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(CellsOf(*d), CellsOf(ref));
+    // The close comes now, to the picture as it stands.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+    EXPECT_EQ(fx.Messages.Coded[0].SubCode, 101);
+    EXPECT_EQ(CellsOf(*d), CellsOf(ref));
+    d->Undo();
+    EXPECT_EQ(CellsOf(*d), before);
+}
