@@ -431,6 +431,8 @@ void TBoardFormats::TakeProcessed(TBitmap&& Picture) {
 }
 
 void TBoardFormats::ImageOperation(int Operation, int Param, int Param2) {
+    if (PictureWorkBusy())
+        return;
     ApplyPaste();
     if (!RasterValid())
         return;
@@ -443,44 +445,50 @@ void TBoardFormats::ImageOperation(int Operation, int Param, int Param2) {
     // The pictures the operation drops make room for the ones it makes.
     const TPixelMemoryReuse reuse;
     TBitmap work;
+    // What the work reads beside the raster is taken now: the window may change it meanwhile.
+    const TColor fill = BrushColor;
+    const TColor background = OImageProc.Background();
     // The new picture is made, in the raster's form, before anything changes.
     RunPictureWork([&] {
         // A canvas moves cells unchanged, and a stretch of a drawing without the substitute colour
         // averages the colours that leave the board: both read the raster itself, not a copy of it.
         if (Operation == 510) {
-            work = CanvasOf(Raster(), Param, Param2, BrushColor);
+            work = CanvasOf(Raster(), Param, Param2, fill);
         } else if (Operation == 509 && (FReserved == FSubstitute || !HoldsColor(Raster(), FSubstitute))) {
             work = StretchedBitmap(Raster(), Param, Param2);
         } else {
             work = OutgoingPicture();
-            // The component works on the copy; its own undo copy would be a second full-size picture.
-            OImageProc.AutoUndo = false;
-            OImageProc.SetAttachedBitmap(&work);
+            // A component of the work's own, which nothing else uses meanwhile; it works on the
+            // copy, and its own undo copy would be a second full-size picture.
+            TImageProc proc;
+            proc.AutoUndo = false;
+            proc.SetBackground(background);
+            proc.SetAttachedBitmap(&work);
             try {
                 switch (Operation) {
                 case 502:
-                    OImageProc.ReduceColors(Param);
+                    proc.ReduceColors(Param);
                     break;
                 case 505:
-                    OImageProc.ToGrayScale();
+                    proc.ToGrayScale();
                     break;
                 case 506:
                     if (Param == 508)
-                        OImageProc.ConvertToBWDither();
+                        proc.ConvertToBWDither();
                     else
-                        OImageProc.ConvertToBWThreshold(-1);
+                        proc.ConvertToBWThreshold(-1);
                     break;
                 case 509:
-                    OImageProc.Resample(Param, Param2, rfNone);
+                    proc.Resample(Param, Param2, rfNone);
                     break;
                 default:
                     break;
                 }
             } catch (...) {
-                OImageProc.SetAttachedBitmap(nullptr);
+                proc.SetAttachedBitmap(nullptr);
                 throw;
             }
-            OImageProc.SetAttachedBitmap(nullptr);
+            proc.SetAttachedBitmap(nullptr);
         }
         MakeRasterForm(work);
     });

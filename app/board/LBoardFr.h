@@ -146,9 +146,11 @@ protected:
     virtual void PictureAdopted() {}
     // Marks the picture changed and repaints the view.
     void PictureChanged();
-    // Computes the new picture of an Image menu operation. Work reads the raster and writes only a
-    // picture of its own; here it runs at once, a window runs it beside its event loop.
+    // Computes the new picture of an operation. Work reads the raster and writes only pictures of
+    // its own; here it runs at once, a window runs it beside its event loop.
     virtual void RunPictureWork(const std::function<void()>& Work) { Work(); }
+    // While a work runs, the operations that change the picture do nothing.
+    virtual bool PictureWorkBusy() const { return false; }
 
 private:
     // The raster's form of a picture: 24 bits, the reserved colour replaced (in the palette of an

@@ -11,9 +11,6 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
-
-#include <utility>
 
 TknitWindow::TknitWindow(MKnitWindowHost* Main, QWidget* Parent)
     : TGraphicWindow(Parent), Main(Main), FFontDlg(std::make_unique<TFormFontDlg>()) {
@@ -96,6 +93,8 @@ void TknitWindow::SetTool(int Tool) {
 }
 
 void TknitWindow::SelectionOperation(int Code, int Param) {
+    if (PictureWorkBusy())
+        return;
     SyncTools();
     if (Code == bus::CmdUndo)
         Undo();
@@ -327,24 +326,7 @@ void TknitWindow::mouseReleaseEvent(QMouseEvent* Event) {
     GuardedAction([this] { PutMarks(); });
 }
 
-void TknitWindow::RunPictureWork(const std::function<void()>& Work) {
-    // The close waits until the new picture is in place, after this returns.
-    struct CloseAfter {
-        TknitWindow* W;
-        ~CloseAfter() {
-            if (std::exchange(W->FCloseAfterWork, false))
-                QTimer::singleShot(0, W, [w = W] { w->Frame()->close(); });
-        }
-    } closeAfter{this};
-    TGraphicWindow::RunPictureWork(Work);
-}
-
 void TknitWindow::closeEvent(QCloseEvent* Event) {
-    if (PictureWorkRunning()) {
-        FCloseAfterWork = true;
-        Event->ignore();
-        return;
-    }
     // A project's drawing is only minimised; it closes with its project.
     if (!StandAlone) {
         Event->ignore();

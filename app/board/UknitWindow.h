@@ -89,9 +89,7 @@ protected:
     // The window's marks (changed, undo) into the bus's fields.
     void PutMarks();
 
-    // A close asked for while an operation makes its picture follows the operation's end.
     void closeEvent(QCloseEvent* Event) override;
-    void RunPictureWork(const std::function<void()>& Work) override;
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
@@ -106,7 +104,6 @@ private:
     std::unique_ptr<TFormFontDlg> FFontDlg;
     QPointer<QMdiSubWindow> FWatchedFrame;
     bool FFrameShown = false;
-    bool FCloseAfterWork = false;
 };
 
 // A knit window of the main window, as the station's bus factory makes it: owned by Main and given
