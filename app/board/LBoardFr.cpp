@@ -503,11 +503,15 @@ void TBoardFormats::ReduceColors(int N) {
 }
 
 void TBoardFormats::StretchImage(int Width, int Height) {
+    if (PictureWorkBusy())
+        return;
     ImageOperation(509, Width, Height);
     ClearUndo();
 }
 
 void TBoardFormats::ResizeCanvas(int Width, int Height) {
+    if (PictureWorkBusy())
+        return;
     ImageOperation(510, Width, Height);
     ClearUndo();
 }
