@@ -95,8 +95,8 @@ namespace {
 
 // Holds back, while an operation makes its picture, every close of a window that could take the
 // board or its raster away: a window of the station (the station itself, a project), a frame of
-// the workspace, and the board. A modal window (a message, the progress window) closes as ever.
-// Each one held is asked to close again once the work has ended.
+// the workspace, and the board. A modal window (a message) closes as ever, the progress window not
+// at all. Each one held is asked to close again once the work has ended.
 class TCloseHolder : public QObject {
 public:
     explicit TCloseHolder(QWidget* Board) : FBoard(Board) { qApp->installEventFilter(this); }
@@ -116,6 +116,11 @@ public:
         if (Event->type() != QEvent::Close || !Object->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(Object);
+        // The progress window stays until the work has ended.
+        if (w->objectName() == QLatin1String("PictureProgress")) {
+            Event->ignore();
+            return true;
+        }
         const bool held = w == FBoard || qobject_cast<QMdiSubWindow*>(w) || (w->isWindow() && !w->isModal());
         if (!held)
             return false;
@@ -143,6 +148,9 @@ QProgressDialog* TBoardWindow::NewPictureProgress(QWidget* Parent) {
     progress->setMinimumDuration(0);
     progress->setAutoReset(false);
     progress->setAutoClose(false);
+    // A title and nothing else on its frame: the work cannot be cancelled, nor its window closed.
+    progress->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    progress->setFixedSize(progress->sizeHint());
     return progress;
 }
 

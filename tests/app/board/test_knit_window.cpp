@@ -754,8 +754,8 @@ TEST(KnitPictureWork, TheResultAndTheUndoAreThoseOfThePictureMadeAtOnce) {
     }
 }
 
-// A long operation shows its progress window only after a moment, in the language shown, while the
-// drawing goes on painting; what comes meanwhile (a second operation, an undo, a paste command, a
+// A long operation shows its progress window only after a moment, in the language shown, which
+// cannot be closed, while the drawing goes on painting; what comes meanwhile (a second operation, an undo, a paste command, a
 // pass of the desktop copies) changes nothing, and the picture is then the operation's with its
 // single undo step.
 TEST(KnitPictureWork, ALongOperationShowsItsProgressKeepsPaintingAndTakesNothingElse) {
@@ -774,7 +774,7 @@ TEST(KnitPictureWork, ALongOperationShowsItsProgressKeepsPaintingAndTakesNothing
     bool checkedEarly = false, shownEarly = false;
     int paintsAtShow = -1;
     QString title;
-    bool rightToLeft = true;
+    bool rightToLeft = true, progressClosed = true;
     {
         HeldPictureWork hold;
         // A look at once: under load it may come after the moment, and is then not a look at once.
@@ -792,6 +792,8 @@ TEST(KnitPictureWork, ALongOperationShowsItsProgressKeepsPaintingAndTakesNothing
                 paintsAtShow = counter.Paints;
                 title = progress->windowTitle();
                 rightToLeft = progress->layoutDirection() == Qt::RightToLeft;
+                // The window says the work goes on until it has ended.
+                progressClosed = progress->close() || !progress->isVisible();
                 // Everything that could reach the drawing meanwhile.
                 d->GrayScale();
                 d->BlackWhite(507);
@@ -812,6 +814,7 @@ TEST(KnitPictureWork, ALongOperationShowsItsProgressKeepsPaintingAndTakesNothing
     }
     EXPECT_EQ(title, QStringLiteral("Picture"));
     EXPECT_FALSE(rightToLeft);
+    EXPECT_FALSE(progressClosed);
     EXPECT_EQ(PictureProgress(), nullptr);
     EXPECT_EQ(CellsOf(*d), CellsOf(ref));
     EXPECT_FALSE(d->PasteBuffer.Floating);
