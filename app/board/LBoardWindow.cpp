@@ -429,10 +429,11 @@ void TBoardWindow::DrawCells(QPainter& P, const QRect& Clip) {
 }
 
 void TBoardWindow::DrawPasteBuffer(QPainter& P, const QRect& Clip) {
-    MmapRect& m = PasteBuffer;
+    const MmapRect& m = PasteBuffer;
     if (!m.Floating || m.Width < 1 || m.Height < 1)
         return;
-    const MRowView rows = m.RowView();
+    // Read where they stand: a turn being made may share them.
+    const MRowView rows = m.ReadView();
     if (rows.IsEmpty())
         return;
     // The buffer's cells under the clip rectangle.

@@ -1517,14 +1517,16 @@ void TGraphicWindow::SelectionCommand(int Command, int Param) {
         changed = true;
         break;
     case 53:
-        if (!turned)
-            Rotate90(t);
-        r = rectOf(t);
-        changed = true;
-        break;
     case 55:
+        // A turn of floating content makes its new pixels of its own beside the event loop: the
+        // buffer goes on being painted as it was until they are put in its place.
         if (!turned)
-            Rotate270(t);
+            RunPictureWork([&] {
+                if (Command == 53)
+                    Rotate90(t);
+                else
+                    Rotate270(t);
+            });
         r = rectOf(t);
         changed = true;
         break;

@@ -711,6 +711,13 @@ const PictureOperation PictureOperations[] = {
     {"colour count", [](TknitWindow& W) { W.ReduceColors(4); }},
     {"quarter turn", [](TknitWindow& W) { W.SelectionOperation(bus::CmdRot90, 0); }},
     {"three quarter turn", [](TknitWindow& W) { W.SelectionOperation(bus::CmdRot270, 0); }},
+    // The second turns the content the first lifted, floating.
+    {"two turns",
+     [](TknitWindow& W) {
+         W.SelectionOperation(bus::CmdRot270, 0);
+         W.SelectionOperation(bus::CmdRot90, 0);
+         W.SelectionOperation(bus::CmdRot90, 0);
+     }},
 };
 
 } // namespace
@@ -755,9 +762,9 @@ TEST(KnitPictureWork, TheResultAndTheUndoAreThoseOfThePictureMadeAtOnce) {
 }
 
 // A long operation shows its progress window only after a moment, in the language shown, which
-// cannot be closed, while the drawing goes on painting; what comes meanwhile (a second operation, an undo, a paste command, a
-// pass of the desktop copies) changes nothing, and the picture is then the operation's with its
-// single undo step.
+// cannot be closed, while the drawing goes on painting; what comes meanwhile (a second operation, an undo, a
+// paste command, a pass of the desktop copies) changes nothing, and the picture is then the operation's with
+// its single undo step.
 TEST(KnitPictureWork, ALongOperationShowsItsProgressKeepsPaintingAndTakesNothingElse) {
     KnitStation fx;
     TknitWindow* d = fx.NewDrawing(true);
