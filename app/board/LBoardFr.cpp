@@ -413,9 +413,7 @@ void TBoardFormats::MapColorsToPalette(const TColor* Palette, int Count) {
 }
 
 void TBoardFormats::TakeProcessed(TBitmap&& Picture) {
-    // Made ready before anything changes; the old raster then becomes the undo step as it is, not
-    // copied.
-    MakeRasterForm(Picture);
+    // The old raster becomes the undo step as it is, not copied.
     const bool sameSize = Picture.Width() == ImageWidth() && Picture.Height() == ImageHeight();
     SaveUndoReplacing(Picture);
     if (sameSize) {
@@ -433,6 +431,8 @@ void TBoardFormats::TakeProcessed(TBitmap&& Picture) {
 }
 
 void TBoardFormats::ImageOperation(int Operation, int Param, int Param2) {
+    if (PictureWorkBusy())
+        return;
     ApplyPaste();
     if (!RasterValid())
         return;
@@ -444,44 +444,54 @@ void TBoardFormats::ImageOperation(int Operation, int Param, int Param2) {
         return;
     // The pictures the operation drops make room for the ones it makes.
     const TPixelMemoryReuse reuse;
-    // A canvas moves cells unchanged, and a stretch of a drawing without the substitute colour
-    // averages the colours that leave the board: both read the raster itself, not a copy of it.
     TBitmap work;
-    if (Operation == 510) {
-        work = CanvasOf(Raster(), Param, Param2, BrushColor);
-    } else if (Operation == 509 && (FReserved == FSubstitute || !HoldsColor(Raster(), FSubstitute))) {
-        work = StretchedBitmap(Raster(), Param, Param2);
-    } else {
-        work = OutgoingPicture();
-        // The component works on the copy; its own undo copy would be a second full-size picture.
-        OImageProc.AutoUndo = false;
-        OImageProc.SetAttachedBitmap(&work);
-        try {
-            switch (Operation) {
-            case 502:
-                OImageProc.ReduceColors(Param);
-                break;
-            case 505:
-                OImageProc.ToGrayScale();
-                break;
-            case 506:
-                if (Param == 508)
-                    OImageProc.ConvertToBWDither();
-                else
-                    OImageProc.ConvertToBWThreshold(-1);
-                break;
-            case 509:
-                OImageProc.Resample(Param, Param2, rfNone);
-                break;
-            default:
-                break;
+    // What the work reads beside the raster is taken now: the window may change it meanwhile.
+    const TColor fill = BrushColor;
+    const TColor background = OImageProc.Background();
+    // The new picture is made, in the raster's form, before anything changes.
+    RunPictureWork([&] {
+        // A canvas moves cells unchanged, and a stretch of a drawing without the substitute colour
+        // averages the colours that leave the board: both read the raster itself, not a copy of it.
+        if (Operation == 510) {
+            work = CanvasOf(Raster(), Param, Param2, fill);
+        } else if (Operation == 509 && (FReserved == FSubstitute || !HoldsColor(Raster(), FSubstitute))) {
+            work = StretchedBitmap(Raster(), Param, Param2);
+        } else {
+            work = OutgoingPicture();
+            // A component of the work's own, which nothing else uses meanwhile; it works on the
+            // copy, and its own undo copy would be a second full-size picture.
+            TImageProc proc;
+            proc.AutoUndo = false;
+            proc.SetBackground(background);
+            proc.SetAttachedBitmap(&work);
+            try {
+                switch (Operation) {
+                case 502:
+                    proc.ReduceColors(Param);
+                    break;
+                case 505:
+                    proc.ToGrayScale();
+                    break;
+                case 506:
+                    if (Param == 508)
+                        proc.ConvertToBWDither();
+                    else
+                        proc.ConvertToBWThreshold(-1);
+                    break;
+                case 509:
+                    proc.Resample(Param, Param2, rfNone);
+                    break;
+                default:
+                    break;
+                }
+            } catch (...) {
+                proc.SetAttachedBitmap(nullptr);
+                throw;
             }
-        } catch (...) {
-            OImageProc.SetAttachedBitmap(nullptr);
-            throw;
+            proc.SetAttachedBitmap(nullptr);
         }
-        OImageProc.SetAttachedBitmap(nullptr);
-    }
+        MakeRasterForm(work);
+    });
     // The raster still holds the old picture: it becomes the undo step.
     TakeProcessed(std::move(work));
 }
@@ -493,11 +503,15 @@ void TBoardFormats::ReduceColors(int N) {
 }
 
 void TBoardFormats::StretchImage(int Width, int Height) {
+    if (PictureWorkBusy())
+        return;
     ImageOperation(509, Width, Height);
     ClearUndo();
 }
 
 void TBoardFormats::ResizeCanvas(int Width, int Height) {
+    if (PictureWorkBusy())
+        return;
     ImageOperation(510, Width, Height);
     ClearUndo();
 }

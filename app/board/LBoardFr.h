@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,11 @@ protected:
     virtual void PictureAdopted() {}
     // Marks the picture changed and repaints the view.
     void PictureChanged();
+    // Computes the new picture of an operation. Work reads the raster and writes only pictures of
+    // its own; here it runs at once, a window runs it beside its event loop.
+    virtual void RunPictureWork(const std::function<void()>& Work) { Work(); }
+    // While a work runs, the operations that change the picture do nothing.
+    virtual bool PictureWorkBusy() const { return false; }
 
 private:
     // The raster's form of a picture: 24 bits, the reserved colour replaced (in the palette of an
@@ -154,6 +160,7 @@ private:
     // Loads a file into Picture with a component of its own; the component's parameters come back
     // in Params.
     void ReadPicture(const QString& FileName, TBitmap& Picture, TImageIO& IO) const;
+    // Puts a picture already in the raster's form in place, the old raster becoming the undo step.
     void TakeProcessed(TBitmap&& Picture);
     // Writes the picture as SaveImageFile says, leaving the modified mark as it is.
     void WriteImageFile(const QString& FileName, int Format);

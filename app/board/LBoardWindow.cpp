@@ -2,18 +2,27 @@
 
 #include "platform/ColorQt.h"
 #include "ui/UApplication.h"
+#include "ui/Umessage.h"
 
 #include <QCursor>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -78,6 +87,125 @@ TBoardWindow::TBoardWindow(QWidget* Parent) : QWidget(Parent) {
 }
 
 TBoardWindow::~TBoardWindow() = default;
+
+std::function<void()> TBoardWindow::PictureWorkSeam;
+int TBoardWindow::FPictureWorks = 0;
+
+namespace {
+
+// Holds back, while an operation makes its picture, every close of a window that could take the
+// board or its raster away: a window of the station (the station itself, a project), a frame of
+// the workspace, and the board. A modal window (a message) closes as ever, the progress window not
+// at all. Each one held is asked to close again once the work has ended.
+class TCloseHolder : public QObject {
+public:
+    explicit TCloseHolder(QWidget* Board) : FBoard(Board) { qApp->installEventFilter(this); }
+    ~TCloseHolder() override {
+        qApp->removeEventFilter(this);
+        for (const QPointer<QWidget>& w : FHeld)
+            if (w)
+                QTimer::singleShot(0, w.data(), Guarded([w] {
+                                       if (w)
+                                           w->close();
+                                   }));
+    }
+    TCloseHolder(const TCloseHolder&) = delete;
+    TCloseHolder& operator=(const TCloseHolder&) = delete;
+
+    bool eventFilter(QObject* Object, QEvent* Event) override {
+        if (Event->type() != QEvent::Close || !Object->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(Object);
+        // The progress window stays until the work has ended.
+        if (w->objectName() == QLatin1String("PictureProgress")) {
+            Event->ignore();
+            return true;
+        }
+        const bool held = w == FBoard || qobject_cast<QMdiSubWindow*>(w) || (w->isWindow() && !w->isModal());
+        if (!held)
+            return false;
+        Event->ignore();
+        if (std::find(FHeld.begin(), FHeld.end(), w) == FHeld.end())
+            FHeld.emplace_back(w);
+        return true;
+    }
+
+private:
+    QWidget* FBoard;
+    std::vector<QPointer<QWidget>> FHeld;
+};
+
+} // namespace
+
+QProgressDialog* TBoardWindow::NewPictureProgress(QWidget* Parent) {
+    const QString text = CatalogueLine(11, 6970, QString(), "Working on the picture, please wait...");
+    auto* progress = new QProgressDialog(text, QString(), 0, 0, Parent ? Parent->window() : nullptr);
+    progress->setObjectName(QStringLiteral("PictureProgress"));
+    progress->setWindowTitle(CatalogueLine(11, 6971, QString(), "Picture"));
+    progress->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    progress->setCancelButton(nullptr);
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setMinimumDuration(0);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    // A title and nothing else on its frame: the work cannot be cancelled, nor its window closed.
+    progress->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    progress->setFixedSize(progress->sizeHint());
+    return progress;
+}
+
+void TBoardWindow::RunPictureWork(const std::function<void()>& Work) {
+    // The operations refuse to start while a work runs: a second one on the same raster would
+    // replace the pixels the first one reads.
+    if (FPictureWork)
+        throw EAbort();
+    FPictureWork = true;
+    ++FPictureWorks;
+    struct Done {
+        TBoardWindow* W;
+        ~Done() {
+            W->FPictureWork = false;
+            --FPictureWorks;
+        }
+    } done{this};
+    const TCloseHolder closes(this);
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                if (PictureWorkSeam)
+                    PictureWorkSeam();
+                Work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Taken by the loop below, which runs until it comes.
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the picture is made here, as the board makes it.
+        Work();
+        return;
+    }
+    QPointer<QProgressDialog> progress;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &loop, [&] {
+        progress = NewPictureProgress(this);
+        progress->show();
+    });
+    later.start(ProgressDelayMs);
+    // Paints and timers go on; input waits for the operation's end. Nothing that runs meanwhile
+    // changes the raster the worker reads: the operations refuse to start, and closes are held.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    later.stop();
+    delete progress.data();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 QRect TBoardWindow::ViewQRect() const {
     return ToQRect(ViewRect());
@@ -301,10 +429,11 @@ void TBoardWindow::DrawCells(QPainter& P, const QRect& Clip) {
 }
 
 void TBoardWindow::DrawPasteBuffer(QPainter& P, const QRect& Clip) {
-    MmapRect& m = PasteBuffer;
+    const MmapRect& m = PasteBuffer;
     if (!m.Floating || m.Width < 1 || m.Height < 1)
         return;
-    const MRowView rows = m.RowView();
+    // Read where they stand: a turn being made may share them.
+    const MRowView rows = m.ReadView();
     if (rows.IsEmpty())
         return;
     // The buffer's cells under the clip rectangle.

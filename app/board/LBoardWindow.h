@@ -14,6 +14,7 @@
 
 #include <QWidget>
 
+class QProgressDialog;
 class QScrollBar;
 
 // The dotted frame around the selection or the rubber band.
@@ -91,9 +92,26 @@ public:
     // The pixels of the view in the window's coordinates.
     QRect ViewQRect() const;
 
+    // Whether the new picture of an operation is being made, in this window or in any.
+    bool PictureWorkRunning() const { return FPictureWork; }
+    static bool PictureWorkAnywhere() { return FPictureWorks > 0; }
+    // Milliseconds an operation runs before its progress window shows.
+    static constexpr int ProgressDelayMs = 500;
+    // The progress window of a long operation over Parent's window, in the language shown, not yet
+    // shown.
+    static QProgressDialog* NewPictureProgress(QWidget* Parent);
+    // Called in the worker before the new picture is made (a test holds the operation there).
+    static std::function<void()> PictureWorkSeam;
+
 protected:
     void Invalidate(const TBoardRect& R) override;
     void PictureAdopted() override;
+    // The new picture is made in a worker thread while the window keeps painting the old one;
+    // input to the station waits meanwhile, a window asked to close (this one, its frame, its
+    // project, the station) is asked again once the work has ended, and an operation of more than
+    // ProgressDelayMs shows a progress window. A work that fails raises its error here.
+    void RunPictureWork(const std::function<void()>& Work) override;
+    bool PictureWorkBusy() const override { return FPictureWork; }
 
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -118,5 +136,7 @@ private:
     void DrawFrame(QPainter& P);
 
     bool FLayingOut = false;
+    bool FPictureWork = false;
+    static int FPictureWorks;
     int FAmpFac = 0;
 };

@@ -1397,7 +1397,7 @@ int TGraphicWindow::SelectionToPattern(TBitmap& Pattern) {
 }
 
 void TGraphicWindow::SelectionCommand(int Command, int Param) {
-    if (Command < bus::CmdFlipH || Command > bus::CmdApplyPaste)
+    if (Command < bus::CmdFlipH || Command > bus::CmdApplyPaste || PictureWorkBusy())
         return;
     SyncTools();
     if (!RasterValid())
@@ -1438,14 +1438,37 @@ void TGraphicWindow::SelectionCommand(int Command, int Param) {
     if (among({53, 55}) && !floating && wholePicture) {
         // The whole picture lifted turned: the raster's pixels become the undo step as they are and
         // the raster a new one in the brush colour, each buffer written once.
+        // Both are made by a work that only reads the raster, while the window goes on painting it;
+        // they are put in place here.
         const TPixelMemoryReuse reuse;
-        CopyCellsTurned(PasteBuffer, r, Command == 53);
-        // The undo copy about to be replaced goes first (its memory serves the new raster), so that
-        // no more pictures are held at once than a copy made into it would need.
-        FUndo = TBitmap();
-        TBitmap erased = TBitmap::Unfilled(Raster().Width(), Raster().Height(), pf24bit);
-        for (int y = 0; y < erased.Height(); ++y)
-            FillCells(erased, y, 0, erased.Width() - 1, BrushColor);
+        MmapRect turnedCells;
+        TBitmap erased;
+        const TColor fill = BrushColor;
+        // The buffer's old pixels (nothing paints them, it does not float) go once the turn has its
+        // own, and the undo copy about to be replaced once the turn is made (its memory serves the
+        // new raster), so that no more pictures are held at once than a turn into the buffer needs.
+        QByteArray oldCells = std::move(PasteBuffer.Pixels);
+        TBitmap oldUndo = std::move(FUndo);
+        try {
+            RunPictureWork([&] {
+                CopyCellsTurned(turnedCells, r, Command == 53);
+                oldCells = QByteArray();
+                oldUndo = TBitmap();
+                erased = TBitmap::Unfilled(Raster().Width(), Raster().Height(), pf24bit);
+                for (int y = 0; y < erased.Height(); ++y)
+                    FillCells(erased, y, 0, erased.Width() - 1, fill);
+            });
+        } catch (...) {
+            // A turn that could not be made keeps what it has not yet dropped.
+            PasteBuffer.Pixels = std::move(oldCells);
+            FUndo = std::move(oldUndo);
+            throw;
+        }
+        PasteBuffer.Pixels = std::move(turnedCells.Pixels);
+        PasteBuffer.PixelPos = 0;
+        PasteBuffer.Width = turnedCells.Width;
+        PasteBuffer.Height = turnedCells.Height;
+        PasteBuffer.Transparent = turnedCells.Transparent;
         SaveUndoReplacing(erased);
         InvalidateCells(r);
         saved = true;
@@ -1494,14 +1517,16 @@ void TGraphicWindow::SelectionCommand(int Command, int Param) {
         changed = true;
         break;
     case 53:
-        if (!turned)
-            Rotate90(t);
-        r = rectOf(t);
-        changed = true;
-        break;
     case 55:
+        // A turn of floating content makes its new pixels of its own beside the event loop: the
+        // buffer goes on being painted as it was until they are put in its place.
         if (!turned)
-            Rotate270(t);
+            RunPictureWork([&] {
+                if (Command == 53)
+                    Rotate90(t);
+                else
+                    Rotate270(t);
+            });
         r = rectOf(t);
         changed = true;
         break;

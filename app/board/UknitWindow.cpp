@@ -93,6 +93,8 @@ void TknitWindow::SetTool(int Tool) {
 }
 
 void TknitWindow::SelectionOperation(int Code, int Param) {
+    if (PictureWorkBusy())
+        return;
     SyncTools();
     if (Code == bus::CmdUndo)
         Undo();

@@ -1,5 +1,6 @@
 #include "app/frame/UMain.h"
 
+#include "app/board/LBoardWindow.h"
 #include "app/files/UProjectFiles.h"
 #include "app/frame/Intro.h"
 #include "app/frame/ProjOptions.h"
@@ -1378,7 +1379,10 @@ void TFormMain::Timer1Timer() {
         bool& Flag;
         ~Clear() { Flag = false; }
     } clear{FTimerBusy};
-    if (!isEnabled() || QApplication::activeModalWidget() || isMinimized())
+    // No pass while a drawing makes its new picture: the copies wait for the picture the operation
+    // puts in place.
+    if (!isEnabled() || QApplication::activeModalWidget() || isMinimized() ||
+        TBoardWindow::PictureWorkAnywhere())
         return;
     FDeskTop->Tick();
     // A pass that took the folder over from a station that had gone repaired its copies.

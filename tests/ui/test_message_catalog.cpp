@@ -259,6 +259,9 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     // not read name the file; a picture size refused names its width and length.
     for (int sub = 3401; sub <= 3404; ++sub)
         expected[{11, sub}] = 1;
+    // The progress window of a long picture operation: its text and its title.
+    expected[{11, 6970}] = 0;
+    expected[{11, 6971}] = 0;
     // The drawing tools: a text block and a clipboard picture too large name their size.
     expected[{11, 3501}] = 1;
     expected[{11, 3502}] = 1;

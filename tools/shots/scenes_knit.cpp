@@ -1,5 +1,6 @@
 // Scenes of the knit window and its dialogs: a project's drawing with a turned selection floating
-// and the tool cursor, the text dialog and the carrier-colour dialog of the graphic test.
+// and the tool cursor, the progress window of a long picture operation over a drawing, the text
+// dialog and the carrier-colour dialog of the graphic test.
 
 #include "tools/shots/Shots.h"
 #include "tools/shots/WindowFrame.h"
@@ -13,7 +14,9 @@
 #include "ui/listbox_m.h"
 #include "ui/memo_m.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QProgressDialog>
 
 #include <cstdlib>
 
@@ -148,5 +151,35 @@ KDS_SHOT_SCENE("knit-tools", "The drawing tools cell by cell at zoom 6 with the 
     w->SetPAmpFac(6);
     w->HomePosition();
     ctx.Grab = [window](QWidget*) { return shots::FramedWindow(window); };
+    return w;
+}
+
+KDS_SHOT_SCENE("picture-progress", "A long picture operation on a drawing: its progress window over the "
+                                   "drawing, which goes on painting while the new picture is made") {
+    auto w = std::make_unique<TknitWindow>(nullptr);
+    w->resize(560, 380);
+    TBitmap picture(120, 48, pf24bit);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            PutCellColor(picture.ScanLine(y) + 3 * x, YokeCell(x, y));
+    w->SetRaster(std::move(picture));
+    w->SetFileName(QStringLiteral("YOKE.bmp"));
+    w->SetPAmpFac(4);
+    w->HomePosition();
+    TknitWindow* window = w.get();
+    // The window the operation shows, made as the operation makes it.
+    QProgressDialog* progress = TBoardWindow::NewPictureProgress(window);
+    ctx.AfterShow = [progress](QWidget*) {
+        progress->show();
+        progress->adjustSize();
+        QCoreApplication::processEvents();
+    };
+    ctx.Grab = [window, progress](QWidget*) {
+        QImage frame = shots::FramedWindow(window);
+        const QImage box = shots::FramedWindow(progress);
+        QPainter p(&frame);
+        p.drawImage((frame.width() - box.width()) / 2, (frame.height() - box.height()) / 2, box);
+        return frame;
+    };
     return w;
 }

@@ -17,13 +17,21 @@
 #include "ui/button_m.h"
 #include <QLabel>
 
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <new>
 #include <tuple>
 #include <vector>
 
@@ -551,3 +559,349 @@ TEST(KnitWindow, TheGridIsLightGreyUntilGridColorChangesIt) {
 }
 
 } // namespace
+
+// ---- Picture operations: the new picture is made beside the event loop.
+
+namespace {
+
+// The same window with the picture made at once, as the board itself makes it.
+class InlineKnitWindow : public TknitWindow {
+public:
+    using TknitWindow::TknitWindow;
+
+protected:
+    void RunPictureWork(const std::function<void()>& Work) override { Work(); }
+};
+
+// A picture of many colours, none of them the reserved one.
+TBitmap Gradient(int W, int H) {
+    TBitmap b = TBitmap::Unfilled(W, H, pf24bit);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            std::uint8_t* p = b.ScanLine(y) + 3 * x;
+            p[0] = std::uint8_t(7 * x + 3 * y);
+            p[1] = std::uint8_t(11 * y + x);
+            p[2] = std::uint8_t(5 * x * y + 40);
+        }
+    return b;
+}
+
+std::vector<TColor> CellsOf(const TGraphicWindow& B) {
+    std::vector<TColor> cells;
+    for (int y = 0; y < B.ImageHeight(); ++y)
+        for (int x = 0; x < B.ImageWidth(); ++x)
+            cells.push_back(B.GetCell(x, y));
+    return cells;
+}
+
+// What a picture operation leaves: the cells, and the floating content a turn lifts.
+struct Outcome {
+    int Width, Height;
+    std::vector<TColor> Cells;
+    bool Floating;
+    int FloatWidth, FloatHeight;
+    QByteArray FloatPixels;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome OutcomeOf(const TknitWindow& B) {
+    const MmapRect& m = B.PasteBuffer;
+    return {B.ImageWidth(),
+            B.ImageHeight(),
+            CellsOf(B),
+            m.Floating,
+            m.Floating ? m.Width : 0,
+            m.Floating ? m.Height : 0,
+            m.Floating ? m.Pixels : QByteArray()};
+}
+
+QProgressDialog* PictureProgress() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("PictureProgress") && w->isVisible())
+            return qobject_cast<QProgressDialog*>(w);
+    return nullptr;
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* E) override {
+        if (E->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+// Holds every operation's worker, before it makes its picture, until Release (or the scope's end);
+// Fail makes it raise that error then instead.
+class HeldPictureWork {
+public:
+    HeldPictureWork() {
+        TBoardWindow::PictureWorkSeam = [this] {
+            std::unique_lock<std::mutex> lock(FLock);
+            FReached = true;
+            FOpened.wait(lock, [this] { return FOpen; });
+            if (FFail)
+                std::rethrow_exception(FFail);
+        };
+    }
+    ~HeldPictureWork() {
+        Release();
+        TBoardWindow::PictureWorkSeam = nullptr;
+    }
+    HeldPictureWork(const HeldPictureWork&) = delete;
+    HeldPictureWork& operator=(const HeldPictureWork&) = delete;
+
+    void Release() {
+        {
+            const std::lock_guard<std::mutex> lock(FLock);
+            FOpen = true;
+        }
+        FOpened.notify_all();
+    }
+    void Fail(std::exception_ptr Error) { FFail = std::move(Error); }
+    bool Reached() {
+        const std::lock_guard<std::mutex> lock(FLock);
+        return FReached;
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FOpened;
+    bool FOpen = false;
+    bool FReached = false;
+    std::exception_ptr FFail;
+};
+
+// Runs Step every few milliseconds while an operation runs, until it returns true (then the held
+// work is released) or a minute has passed (a fault: the work is released all the same).
+class WhileWorking {
+public:
+    WhileWorking(HeldPictureWork& Held, std::function<bool()> Step) {
+        FClock.start();
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this, &Held, Step = std::move(Step)] {
+            if (Step()) {
+                Done = true;
+            } else if (FClock.elapsed() < 60000) {
+                return;
+            }
+            FTimer.stop();
+            Held.Release();
+        });
+        FTimer.start();
+    }
+    bool Done = false;
+
+private:
+    QElapsedTimer FClock;
+    QTimer FTimer;
+};
+
+struct PictureOperation {
+    const char* Name;
+    std::function<void(TknitWindow&)> Run;
+};
+
+const PictureOperation PictureOperations[] = {
+    {"grey", [](TknitWindow& W) { W.GrayScale(); }},
+    {"black and white", [](TknitWindow& W) { W.BlackWhite(507); }},
+    {"dithered black and white", [](TknitWindow& W) { W.BlackWhite(508); }},
+    {"colour count", [](TknitWindow& W) { W.ReduceColors(4); }},
+    {"quarter turn", [](TknitWindow& W) { W.SelectionOperation(bus::CmdRot90, 0); }},
+    {"three quarter turn", [](TknitWindow& W) { W.SelectionOperation(bus::CmdRot270, 0); }},
+    // The second turns the content the first lifted, floating.
+    {"two turns",
+     [](TknitWindow& W) {
+         W.SelectionOperation(bus::CmdRot270, 0);
+         W.SelectionOperation(bus::CmdRot90, 0);
+         W.SelectionOperation(bus::CmdRot90, 0);
+     }},
+};
+
+} // namespace
+
+// Each operation's picture and undo step are those of the picture made at once, whether the work
+// ends at once or is held a while, and a short one shows no progress window.
+TEST(KnitPictureWork, TheResultAndTheUndoAreThoseOfThePictureMadeAtOnce) {
+    KnitStation fx;
+    TknitWindow* d = fx.NewDrawing(true);
+    for (const bool held : {false, true}) {
+        for (const PictureOperation& op : PictureOperations) {
+            SCOPED_TRACE(std::string(op.Name) + (held ? ", held" : ""));
+            d->SetRaster(Gradient(40, 30));
+            d->HideSelection();
+            d->PasteBuffer.Floating = false;
+            InlineKnitWindow ref(nullptr);
+            ref.SetOwnedByMain(d->ReservedColor() != 0);
+            ref.Tools = d->Tools;
+            ref.SetRaster(Gradient(40, 30));
+            const std::vector<TColor> before = CellsOf(*d);
+            {
+                HeldPictureWork hold;
+                if (!held)
+                    hold.Release();
+                const WhileWorking meanwhile(hold, [&] { return hold.Reached(); });
+                op.Run(*d);
+            }
+            op.Run(ref);
+            if (!held) {
+                EXPECT_EQ(PictureProgress(), nullptr);
+            }
+            EXPECT_FALSE(d->PictureWorkRunning());
+            EXPECT_FALSE(TBoardWindow::PictureWorkAnywhere());
+            EXPECT_TRUE(OutcomeOf(*d) == OutcomeOf(ref));
+            EXPECT_NE(OutcomeOf(*d).Cells, before);
+            ASSERT_TRUE(d->TGraphicWindow::UndoAvailable());
+            d->SelectionOperation(bus::CmdUndo, 0);
+            EXPECT_EQ(CellsOf(*d), before);
+            EXPECT_FALSE(d->PasteBuffer.Floating);
+        }
+    }
+}
+
+// A long operation shows its progress window only after a moment, in the language shown, which
+// cannot be closed, while the drawing goes on painting; what comes meanwhile (a second operation, an undo, a
+// paste command, a pass of the desktop copies) changes nothing, and the picture is then the operation's with
+// its single undo step.
+TEST(KnitPictureWork, ALongOperationShowsItsProgressKeepsPaintingAndTakesNothingElse) {
+    KnitStation fx;
+    TknitWindow* d = fx.NewDrawing(true);
+    d->SetRaster(Gradient(40, 30));
+    InlineKnitWindow ref(nullptr);
+    ref.SetOwnedByMain(d->ReservedColor() != 0);
+    ref.SetRaster(Gradient(40, 30));
+    ref.GrayScale();
+    const std::vector<TColor> before = CellsOf(*d);
+
+    PaintCounter counter;
+    d->installEventFilter(&counter);
+    QElapsedTimer clock;
+    bool checkedEarly = false, shownEarly = false;
+    int paintsAtShow = -1;
+    QString title;
+    bool rightToLeft = true, progressClosed = true;
+    {
+        HeldPictureWork hold;
+        // A look at once: under load it may come after the moment, and is then not a look at once.
+        QTimer::singleShot(0, d, [&] {
+            if (clock.elapsed() < TBoardWindow::ProgressDelayMs / 2) {
+                checkedEarly = true;
+                shownEarly = PictureProgress() != nullptr;
+            }
+        });
+        const WhileWorking meanwhile(hold, [&] {
+            QProgressDialog* progress = PictureProgress();
+            if (!progress)
+                return false;
+            if (paintsAtShow < 0) {
+                paintsAtShow = counter.Paints;
+                title = progress->windowTitle();
+                rightToLeft = progress->layoutDirection() == Qt::RightToLeft;
+                // The window says the work goes on until it has ended.
+                progressClosed = progress->close() || !progress->isVisible();
+                // Everything that could reach the drawing meanwhile.
+                d->GrayScale();
+                d->BlackWhite(507);
+                d->SelectionOperation(bus::CmdRot270, 0);
+                d->SelectionOperation(bus::CmdUndo, 0);
+                d->update();
+                return false;
+            }
+            return counter.Paints > paintsAtShow;
+        });
+        clock.start();
+        d->GrayScale();
+        EXPECT_TRUE(meanwhile.Done);
+    }
+    d->removeEventFilter(&counter);
+    if (checkedEarly) {
+        EXPECT_FALSE(shownEarly);
+    }
+    EXPECT_EQ(title, QStringLiteral("Picture"));
+    EXPECT_FALSE(rightToLeft);
+    EXPECT_FALSE(progressClosed);
+    EXPECT_EQ(PictureProgress(), nullptr);
+    EXPECT_EQ(CellsOf(*d), CellsOf(ref));
+    EXPECT_FALSE(d->PasteBuffer.Floating);
+    d->Undo();
+    EXPECT_EQ(CellsOf(*d), before);
+}
+
+// A failure of the work (memory that cannot be had) reaches the operation's caller as the same
+// error, and leaves the picture, the floating content and the undo step as they were.
+TEST(KnitPictureWork, AFailedWorkChangesNothing) {
+    KnitStation fx;
+    TknitWindow* d = fx.NewDrawing(true);
+    for (const PictureOperation& op : PictureOperations) {
+        SCOPED_TRACE(op.Name);
+        const TBitmap first = Gradient(40, 30);
+        d->SetRaster(TBitmap(first));
+        d->HideSelection();
+        d->PasteBuffer.Floating = false;
+        // An undo step to keep: the picture before a flip.
+        d->SelectionOperation(bus::CmdFlipH, 0);
+        const Outcome before = OutcomeOf(*d);
+        {
+            HeldPictureWork hold;
+            hold.Fail(std::make_exception_ptr(std::bad_alloc()));
+            hold.Release();
+            EXPECT_THROW(op.Run(*d), std::bad_alloc);
+        }
+        EXPECT_FALSE(d->PictureWorkRunning());
+        EXPECT_TRUE(OutcomeOf(*d) == before);
+        ASSERT_TRUE(d->TGraphicWindow::UndoAvailable());
+        d->SelectionOperation(bus::CmdUndo, 0);
+        InlineKnitWindow ref(nullptr);
+        ref.SetRaster(TBitmap(first));
+        EXPECT_EQ(CellsOf(*d), CellsOf(ref));
+        // The next operation runs as ever.
+        op.Run(*d);
+        EXPECT_TRUE(d->TGraphicWindow::UndoAvailable());
+    }
+}
+
+// A close asked for during an operation, of the drawing or of the whole station, waits for its end:
+// nothing is asked meanwhile; the new picture is then in place and the save question is asked of
+// it; cancelled, the window stays with the picture and its undo.
+TEST(KnitPictureWork, ACloseDuringAnOperationFollowsItsEndAndLosesNothing) {
+    for (const bool station : {false, true}) {
+        SCOPED_TRACE(station ? "the station" : "the drawing");
+        KnitStation fx;
+        QPointer<TknitWindow> d = fx.NewDrawing(true);
+        d->SetRaster(Gradient(40, 30));
+        InlineKnitWindow ref(nullptr);
+        ref.SetOwnedByMain(d->ReservedColor() != 0);
+        ref.SetRaster(Gradient(40, 30));
+        ref.BlackWhite(507);
+        const std::vector<TColor> before = CellsOf(*d);
+
+        bool closedMeanwhile = true;
+        std::size_t askedMeanwhile = 99;
+        fx.Messages.Answers = {mbCancel};
+        {
+            HeldPictureWork hold;
+            const WhileWorking meanwhile(hold, [&] {
+                closedMeanwhile = station ? fx.Main().close() : fx.Sub(d)->close();
+                askedMeanwhile = fx.Messages.Coded.size();
+                return true;
+            });
+            d->BlackWhite(507);
+        }
+        EXPECT_FALSE(closedMeanwhile);
+        EXPECT_EQ(askedMeanwhile, 0u);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(CellsOf(*d), CellsOf(ref));
+        // The close comes now, to the picture as it stands.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(fx.Main().isVisible());
+        ASSERT_EQ(fx.Messages.Coded.size(), 1u);
+        EXPECT_EQ(fx.Messages.Coded[0].SubCode, 101);
+        EXPECT_EQ(CellsOf(*d), CellsOf(ref));
+        d->Undo();
+        EXPECT_EQ(CellsOf(*d), before);
+    }
+}
