@@ -1529,28 +1529,29 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
         if (!forward && !back)
             return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
                           MUnrepairedSet::Mixed);
-        // A repair replaces or removes only files of the kinds the station writes in sets: going
-        // forward over a file that stands, going back over a file in place or removing one the set put
-        // where none stood. A record that would replace or remove any other file (a designer's notes,
-        // whose bytes its writer knew) was not written by a save of the station: nothing it names is
-        // touched. Going forward where no file stands replaces nothing, whatever the name.
-        for (std::size_t i = 0; i < record.Entries.size(); ++i) {
-            const bool changes = forward ? !inPlace[i] && real[i].Exists : inPlace[i];
-            if (changes && !IsSetKind(QFileInfo(record.Entries[i].Target).fileName())) {
+        // A record names only files of the kinds the station writes in sets: one that names any other
+        // file (a designer's notes, whose bytes its writer knew) was not written by a save of the
+        // station, and nothing it names is touched.
+        for (const TRecordEntry& e : record.Entries)
+            if (!IsSetKind(QFileInfo(e.Target).fileName())) {
                 FEntries.clear();
                 return Failed(damaged, MUnrepairedSet::Damaged);
             }
-        }
+        // A save whose new files were whole when its record ended goes forward unless a hand changed
+        // them since: a take-back then never removes a file the save put where none stood (its bytes
+        // may be the only ones of that work): the set stays as it is, named.
+        for (std::size_t i = 0; i < record.Entries.size() && !forward; ++i)
+            if (inPlace[i] && !record.Entries[i].Existed)
+                return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
+                              MUnrepairedSet::Mixed);
         finished = forward;
         for (std::size_t i = 0; i < record.Entries.size(); ++i) {
             const TRecordEntry& e = record.Entries[i];
             bool done = true;
             if (forward && !inPlace[i])
                 done = Rename(e.Temporary, e.Real, e.Existed || real[i].Exists, reason);
-            else if (!forward && inPlace[i] && e.Existed)
-                done = Rename(holdsOld(e.Temporary, e) ? e.Temporary : e.Kept, e.Real, true, reason);
             else if (!forward && inPlace[i])
-                done = Remove(e.Real, reason);
+                done = Rename(holdsOld(e.Temporary, e) ? e.Temporary : e.Kept, e.Real, true, reason);
             if (!done)
                 return Refused(FRefused, reason);
         }
@@ -1610,6 +1611,46 @@ QStringList FilesOf(const QString& Record, QStringList Files) {
     return Files;
 }
 
+// A set cut as its ended record was put in place of the record it started leaves both: the ended
+// one begins with every byte of the started one. The started one is then no set of its own (its
+// temporaries are the ended one's): the records of Records it is so for.
+QStringList StartedRecordsEnded(const std::vector<std::pair<QString, MHiddenName>>& Records,
+                                const QString& Folder) {
+    std::vector<std::pair<QString, QByteArray>> started, ended;
+    for (const auto& [record, hidden] : Records) {
+        try {
+            QByteArray bytes = ReadPlainFile(record, 1 << 20);
+            const auto state = ParseRecord(bytes, Folder).State;
+            if (state == TRecord::Cut)
+                started.emplace_back(record, std::move(bytes));
+            else if (state == TRecord::Whole)
+                ended.emplace_back(record, std::move(bytes));
+        } catch (const std::exception&) {
+        }
+    }
+    QStringList superseded;
+    for (const auto& [record, bytes] : started)
+        if (std::any_of(ended.begin(), ended.end(), [&](const auto& E) {
+                return E.second.size() > bytes.size() && E.second.startsWith(bytes);
+            }))
+            superseded << record;
+    return superseded;
+}
+
+// Removes a started record its ended one stands beside, unless a process holds it (its writer, about
+// to put the ended one in its place).
+void RemoveStartedRecord(const QString& Record, MFileSetSteps& Steps) {
+    const QByteArray native = QFile::encodeName(Record);
+    const TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat held {
+    }, now{};
+    if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.Get(), &held) != 0 ||
+        ::lstat(native.constData(), &now) != 0 || now.st_ino != held.st_ino)
+        return;
+    if (Steps.RemoveFile(Record).isEmpty())
+        SyncFolder(QFileInfo(Record).absolutePath());
+}
+
 // Repairs every record of Folder, waiting for a record another process holds only where Wanted
 // takes one of its files (a set another station writes now in the same folder is left to it),
 // then the temporaries of the station's form that no record names and no process holds: each
@@ -1623,7 +1664,13 @@ std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps
     std::vector<MUnrepairedSet> failed;
     bool recordLeft = false;
     QStringList named;
-    for (const auto& [record, hidden] : HiddenIn(folder, {QStringLiteral("set")})) {
+    const auto records = HiddenIn(folder, {QStringLiteral("set")});
+    const QStringList superseded = StartedRecordsEnded(records, folder);
+    for (const auto& [record, hidden] : records) {
+        if (superseded.contains(record)) {
+            RemoveStartedRecord(record, steps);
+            continue;
+        }
         // A record that cannot be read may name any temporary of the folder: they all stay.
         const TRecordNames names = NamesOf(record, folder);
         recordLeft = recordLeft || names.Damaged;

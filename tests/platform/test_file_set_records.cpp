@@ -148,6 +148,7 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
         std::function<QByteArray(const QString& Root)> Lines;
         bool Damaged = true;
         bool Ended = true; // the record has its end line
+        MUnrepairedSet::TWhy Why = MUnrepairedSet::Damaged;
     };
     // A file the record claims as new bytes of a.JXW, a file that stood nowhere: a take-back removes it.
     const auto claim = [](const QString& Victim, const QByteArray& Name) {
@@ -208,6 +209,22 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
                     '\t' + Digest(kdstest::ReadFile(v)) +
                     "\tnotes.txt\tnotes.txt\t.notes.txt.0123abcd.tmp\t-\n";
          }},
+        {"a designer's notes claimed as a save already finished",
+         [&](const QString& Root) {
+             const QString v = victim(Root + QStringLiteral("/p/notes.txt"));
+             return "0\t" + Identity(v) + "\t-\t" + Digest(kdstest::ReadFile(v)) +
+                    "\t-\tnotes.txt\tnotes.txt\t.notes.txt.0123abcd.tmp\t-\n";
+         }},
+        {"the project's picture claimed as put where none stood",
+         [&](const QString& Root) {
+             // Of the station's kinds, but a take-back would remove the only picture: the set stays as
+             // it is, named as neither save whole.
+             const QString v = Root + QStringLiteral("/p/a.BMP");
+             return "0\t" + Identity(v) + "\t-\t" + Digest(kdstest::ReadFile(v)) +
+                    "\t-\ta.BMP\ta.BMP\t.a.BMP.0123abcd.tmp\t-\n0\t1:2:3:4:5\t-\t" + Digest("nothing") +
+                    "\t-\tz.JXW\tz.JXW\t.z.JXW.0123abcd.tmp\t-\n";
+         },
+         true, true, MUnrepairedSet::Mixed},
         {"a record without its end naming an older save's hidden bytes",
          [&](const QString& Root) {
              // The only copy of a newer program, kept from a save of a station that wrote no records,
@@ -294,7 +311,7 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
         const std::vector<MUnrepairedSet> failed = RepairFileSets(folder);
         if (c.Damaged) {
             ASSERT_EQ(failed.size(), 1u);
-            EXPECT_EQ(failed.front().Why, MUnrepairedSet::Damaged);
+            EXPECT_EQ(failed.front().Why, c.Why);
             EXPECT_EQ(failed.front().Record, record);
             EXPECT_FALSE(failed.front().Reason.contains(QLatin1String("the files")))
                 << failed.front().Reason.toStdString();
@@ -641,6 +658,35 @@ TEST(FileSetCrash, ARecordAnotherThreadRepairsIsWaitedFor) {
     EXPECT_EQ(kdstest::ReadFile(a), "new a");
     EXPECT_EQ(kdstest::ReadFile(b), "new b");
     EXPECT_TRUE(HiddenIn(dir.path()).isEmpty()) << HiddenIn(dir.path()).join(' ').toStdString();
+}
+
+// A set cut as its ended record was put in place of the record it started leaves both records. Read
+// in either order, the set is finished once and told once: the started record is the ended one's
+// beginning, no set of its own.
+TEST(FileSetCrash, ASetCutAsItsRecordEndedIsFinishedOnce) {
+    for (const char* tag : {"00000000", "ffffffff"}) {
+        SCOPED_TRACE(tag);
+        const kdstest::TFileSetHookOff off;
+        QTemporaryDir dir;
+        const auto [a, b] = CutPairIn(dir);
+        const QString ended = RecordIn(dir.path());
+        const QByteArray bytes = kdstest::ReadFile(ended);
+        // What the record held before its entries were written: its head and its temporaries.
+        QByteArray started;
+        for (const QByteArray& line : bytes.split('\n'))
+            if (started.isEmpty() || line.startsWith("tmp\t"))
+                started += line + '\n';
+        ASSERT_TRUE(bytes.startsWith(started));
+        kdstest::WriteFile(dir.filePath(QStringLiteral(".a.LST.%1.set").arg(QLatin1String(tag))), started);
+        (void)TakeRepairedSets();
+        EXPECT_TRUE(RepairFileSets(dir.path()).empty());
+        EXPECT_EQ(kdstest::ReadFile(a), "new a");
+        EXPECT_EQ(kdstest::ReadFile(b), "new b");
+        const std::vector<MRepairedSet> told = TakeRepairedSets();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front().Way, MRepairedSet::Finished);
+        EXPECT_TRUE(HiddenIn(dir.path()).isEmpty()) << HiddenIn(dir.path()).join(' ').toStdString();
+    }
 }
 
 // A set that cannot be made whole names the hidden files that hold the cut save's bytes and those
