@@ -23,13 +23,16 @@
 // set: each file not yet in place is put there, the old bytes and the record go. A file counts as
 // new or old by its bytes, so a copy of the folder or a disk seen under another device number is
 // repaired as the original. Where it cannot finish (a temporary gone or changed by hand, a file made
-// meanwhile under a name the set puts where none stood), it takes the set back to its old files;
-// where it can do neither, it touches nothing and names the set. It moves or removes only files
-// whose bytes the record knows, and only under the station's hidden names beside the files they
-// belong to; a take-back removes a file the set put where none stood only when that file is of a
-// kind the station writes in sets (DeclareSetKinds). A record naming anything else (a path outside
-// its folder, a designer's file) is damaged, and nothing it names is touched. Each step of a repair is itself
-// safe to cut: the next repair goes on from what it finds. A set spanning folders (a file that is a link into
+// meanwhile under a name the set puts where none stood), it takes the set back to its old files,
+// but never by removing a file the set put where none stood (its bytes may be the only ones of that
+// work); where it can do neither, it touches nothing and names the set. It moves or removes only
+// files whose bytes the record knows, only under the station's hidden names beside the files they
+// belong to, and only files of the kinds the station writes in sets (DeclareSetKinds); a record cut
+// before its end removes a hidden file with bytes only when that file was made after the record. A
+// record naming anything else (a path outside its folder, a designer's file) is damaged, and nothing
+// it names is touched. A set cut as its ended record was put in place of its started one is
+// repaired by the ended one alone. Each step of a repair is itself safe to cut: the next repair goes
+// on from what it finds. A set spanning folders (a file that is a link into
 // another folder) is repaired through the record in the folder of its first name, which names the files
 // elsewhere by their full paths.
 // While a set is written, its record and its temporaries are held under an advisory lock (flock,
@@ -257,13 +260,12 @@ std::optional<MHiddenName> ParseHiddenName(const QString& FileName);
 // its name, or its name as HiddenName shortens it.
 bool HiddenNameOf(const MHiddenName& Hidden, const QString& FileName);
 
-// The kinds of file written in sets, declared by their writers (once each, at their start): each
-// entry an extension with its dot (".LST") or a whole file name ("DeskTop.dsk"), letter case aside.
-// A hidden temporary no record names is the station's own, for the sweep of a folder, only when it
-// stands for a file of a declared kind; a designer's ".notes.0123abcd.tmp" is not. A repair takes a
-// set back by removing a file it put where none stood only when that file is of a declared kind; a
-// record that would remove a designer's "notes.txt" is damaged. A set under other names is still
-// finished; a process that writes sets of other kinds, and may have them taken back, declares them.
+// The kinds of file written in sets, declared at the start of a process by the code that writes or
+// repairs them: each entry an extension with its dot (".LST") or a whole file name ("DeskTop.dsk"),
+// letter case aside. A hidden temporary no record names is the station's own, for the sweep of a
+// folder, only when it stands for a file of a declared kind; a designer's ".notes.0123abcd.tmp" is
+// not. A record that names a file of another kind (a designer's "notes.txt") is damaged: its set is
+// neither finished nor taken back.
 void DeclareSetKinds(const QStringList& Kinds);
 // Whether the file named FileName is of a declared kind.
 bool IsSetKind(const QString& FileName);

@@ -871,10 +871,3 @@ void TDeskTopSaver::Clear() {
     FCopy.clear();
     FListedPairs = FUnkept;
 }
-
-namespace {
-// The files written here in sets (the desktop list and the stamp beside a copy): a sweep of their folder may
-// take the hidden temporaries of theirs a crash left.
-[[maybe_unused]] const bool DeskTopSetKinds =
-    (DeclareSetKinds({QStringLiteral(".OWN"), QStringLiteral("DeskTop.dsk")}), true);
-} // namespace

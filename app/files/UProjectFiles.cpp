@@ -650,8 +650,12 @@ MProjectNames SaveProjectFiles(const QString& Name, MProjectFiles& Files, MFileS
 }
 
 namespace {
-// The files written here in sets (a project's three files): a sweep of their folder may take the hidden
-// temporaries of theirs a crash left.
-[[maybe_unused]] const bool ProjectSetKinds =
-    (DeclareSetKinds({QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW")}), true);
+// The files the station writes in sets (a project's three files, the stamp beside a desktop copy and
+// the desktop list, a library entry's files), declared where every road that repairs a folder is: a
+// repair replaces or removes no file of another kind, and a sweep takes only their hidden temporaries.
+[[maybe_unused]] const bool StationSetKinds =
+    (DeclareSetKinds({QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW"),
+                      QStringLiteral(".OWN"), QStringLiteral("DeskTop.dsk"), QStringLiteral(".mod"),
+                      QStringLiteral(".pt2")}),
+     true);
 } // namespace

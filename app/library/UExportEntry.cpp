@@ -576,10 +576,3 @@ MExportEntry ExportLibraryEntryTo(const MProgramLists& Project, const MPalette& 
     }
     return entry;
 }
-
-namespace {
-// The files written here in sets (a library entry's files): a sweep of their folder may take the hidden
-// temporaries of theirs a crash left.
-[[maybe_unused]] const bool LibrarySetKinds =
-    (DeclareSetKinds({QStringLiteral(".mod"), QStringLiteral(".pt2")}), true);
-} // namespace
