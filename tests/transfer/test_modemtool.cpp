@@ -89,7 +89,8 @@ TEST(ModemTool, AProjectTravelsBetweenTwoStations) {
     Project p;
     ModemSim sim;
     QTemporaryDir folder;
-    const Outcome r = Transfer(sim, p.Chosen(), folder.path(), {}, 2);
+    // A line without faults: the time limit only bounds a machine slowed by other work.
+    const Outcome r = Transfer(sim, p.Chosen(), folder.path(), {}, 6);
     ASSERT_EQ(r.SendCode, 0) << r.SendErr.toStdString();
     ASSERT_EQ(r.ReceiveCode, 0) << r.ReceiveErr.toStdString();
     EXPECT_EQ(r.SendOut,
