@@ -52,6 +52,16 @@ void PaintCursor(QImage& Picture, const QCursor& Cursor, QPoint Pixel) {
     p.drawPixmap(Pixel - Cursor.hotSpot(), pm);
 }
 
+// Gives Drawing the sweater yoke of 120 x 48 cells, as the file YOKE.bmp.
+void YokeDrawing(TknitWindow& Drawing) {
+    TBitmap picture(120, 48, pf24bit);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            PutCellColor(picture.ScanLine(y) + 3 * x, YokeCell(x, y));
+    Drawing.SetRaster(std::move(picture));
+    Drawing.SetFileName(QStringLiteral("YOKE.bmp"));
+}
+
 } // namespace
 
 KDS_SHOT_SCENE("knit",
@@ -60,12 +70,7 @@ KDS_SHOT_SCENE("knit",
     auto w = std::make_unique<TknitWindow>(nullptr);
     w->StandAlone = false;
     w->resize(560, 380);
-    TBitmap picture(120, 48, pf24bit);
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            PutCellColor(picture.ScanLine(y) + 3 * x, YokeCell(x, y));
-    w->SetRaster(std::move(picture));
-    w->SetFileName(QStringLiteral("YOKE.bmp"));
+    YokeDrawing(*w);
     w->Tools.ToolFamily = bus::FamilySingle;
     w->Tools.Tool = bus::ToolSelect;
     w->Tools.BrushColor = Cream;
@@ -158,12 +163,7 @@ KDS_SHOT_SCENE("picture-progress", "A long picture operation on a drawing: its p
                                    "drawing, which goes on painting while the new picture is made") {
     auto w = std::make_unique<TknitWindow>(nullptr);
     w->resize(560, 380);
-    TBitmap picture(120, 48, pf24bit);
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            PutCellColor(picture.ScanLine(y) + 3 * x, YokeCell(x, y));
-    w->SetRaster(std::move(picture));
-    w->SetFileName(QStringLiteral("YOKE.bmp"));
+    YokeDrawing(*w);
     w->SetPAmpFac(4);
     w->HomePosition();
     TknitWindow* window = w.get();
