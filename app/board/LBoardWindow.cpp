@@ -4,6 +4,7 @@
 #include "ui/UApplication.h"
 #include "ui/Umessage.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -144,7 +145,9 @@ QProgressDialog* TBoardWindow::NewPictureProgress(QWidget* Parent) {
     progress->setWindowTitle(CatalogueLine(11, 6971, QString(), "Picture"));
     progress->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     progress->setCancelButton(nullptr);
-    progress->setWindowModality(Qt::ApplicationModal);
+    // Not modal: input waits for the work's end anyway, and a message shown before the window came
+    // must stay answerable above it, or the work could never end.
+    progress->setWindowModality(Qt::NonModal);
     progress->setMinimumDuration(0);
     progress->setAutoReset(false);
     progress->setAutoClose(false);
@@ -195,6 +198,9 @@ void TBoardWindow::RunPictureWork(const std::function<void()>& Work) {
     QObject::connect(&later, &QTimer::timeout, &loop, [&] {
         progress = NewPictureProgress(this);
         progress->show();
+        // A message already shown stays on top, where it can be answered.
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->raise();
     });
     later.start(ProgressDelayMs);
     // Paints and timers go on; input waits for the operation's end. Nothing that runs meanwhile

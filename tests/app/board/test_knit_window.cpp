@@ -17,6 +17,7 @@
 #include "ui/button_m.h"
 #include <QLabel>
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -641,6 +642,7 @@ public:
         TBoardWindow::PictureWorkSeam = [this] {
             std::unique_lock<std::mutex> lock(FLock);
             FReached = true;
+            ++FReaches;
             FOpened.wait(lock, [this] { return FOpen; });
             if (FFail)
                 std::rethrow_exception(FFail);
@@ -665,12 +667,18 @@ public:
         const std::lock_guard<std::mutex> lock(FLock);
         return FReached;
     }
+    // How many works have reached the worker's start.
+    int Reaches() {
+        const std::lock_guard<std::mutex> lock(FLock);
+        return FReaches;
+    }
 
 private:
     std::mutex FLock;
     std::condition_variable FOpened;
     bool FOpen = false;
     bool FReached = false;
+    int FReaches = 0;
     std::exception_ptr FFail;
 };
 
@@ -702,6 +710,22 @@ private:
 struct PictureOperation {
     const char* Name;
     std::function<void(TknitWindow&)> Run;
+    int Works = 1; // operations run, each a work of its own
+};
+
+// Counts the progress windows shown while it lives.
+class ProgressShows : public QObject {
+public:
+    ProgressShows() { qApp->installEventFilter(this); }
+    ~ProgressShows() override { qApp->removeEventFilter(this); }
+    ProgressShows(const ProgressShows&) = delete;
+    ProgressShows& operator=(const ProgressShows&) = delete;
+    int Shows = 0;
+    bool eventFilter(QObject* O, QEvent* E) override {
+        if (E->type() == QEvent::Show && O->objectName() == QLatin1String("PictureProgress"))
+            ++Shows;
+        return false;
+    }
 };
 
 const PictureOperation PictureOperations[] = {
@@ -717,7 +741,8 @@ const PictureOperation PictureOperations[] = {
          W.SelectionOperation(bus::CmdRot270, 0);
          W.SelectionOperation(bus::CmdRot90, 0);
          W.SelectionOperation(bus::CmdRot90, 0);
-     }},
+     },
+     3},
 };
 
 } // namespace
@@ -739,16 +764,21 @@ TEST(KnitPictureWork, TheResultAndTheUndoAreThoseOfThePictureMadeAtOnce) {
             ref.SetRaster(Gradient(40, 30));
             const std::vector<TColor> before = CellsOf(*d);
             {
+                const ProgressShows shows;
                 HeldPictureWork hold;
                 if (!held)
                     hold.Release();
                 const WhileWorking meanwhile(hold, [&] { return hold.Reached(); });
                 op.Run(*d);
+                // Each operation is a work of the worker; the first one held was seen waiting there.
+                EXPECT_EQ(hold.Reaches(), op.Works);
+                if (held) {
+                    EXPECT_TRUE(meanwhile.Done);
+                } else {
+                    EXPECT_EQ(shows.Shows, 0);
+                }
             }
             op.Run(ref);
-            if (!held) {
-                EXPECT_EQ(PictureProgress(), nullptr);
-            }
             EXPECT_FALSE(d->PictureWorkRunning());
             EXPECT_FALSE(TBoardWindow::PictureWorkAnywhere());
             EXPECT_TRUE(OutcomeOf(*d) == OutcomeOf(ref));
@@ -827,6 +857,47 @@ TEST(KnitPictureWork, ALongOperationShowsItsProgressKeepsPaintingAndTakesNothing
     EXPECT_FALSE(d->PasteBuffer.Floating);
     d->Undo();
     EXPECT_EQ(CellsOf(*d), before);
+}
+
+// A message shown before the progress window comes stays answerable from the keyboard, as it is
+// with no operation running, and the operation then ends.
+TEST(KnitPictureWork, AMessageShownBeforeTheProgressCanStillBeAnswered) {
+    for (const bool working : {false, true}) {
+        SCOPED_TRACE(working ? "during an operation" : "alone");
+        KnitStation fx;
+        TknitWindow* d = fx.NewDrawing(true);
+        d->SetRaster(Gradient(40, 30));
+        bool answered = false;
+        QString top;
+        HeldPictureWork hold;
+        const auto showBox = [&] {
+            QDialog box(&fx.Main());
+            box.setObjectName(QStringLiteral("Box"));
+            box.setWindowModality(Qt::ApplicationModal);
+            // Answered after the progress window has come.
+            QTimer::singleShot(working ? 3 * TBoardWindow::ProgressDelayMs : 0, &box, [&] {
+                QWidget* m = QApplication::activeModalWidget();
+                top = m ? m->objectName() : QStringLiteral("none");
+                QTest::keyClick(box.windowHandle(), Qt::Key_Escape);
+                QCoreApplication::processEvents();
+                answered = !box.isVisible();
+                hold.Release();
+                if (box.isVisible())
+                    box.reject();
+            });
+            box.exec();
+        };
+        if (working) {
+            QTimer::singleShot(50, showBox);
+            d->GrayScale();
+        } else {
+            hold.Release();
+            showBox();
+        }
+        EXPECT_TRUE(answered) << top.toStdString();
+        EXPECT_FALSE(d->PictureWorkRunning());
+        EXPECT_EQ(PictureProgress(), nullptr);
+    }
 }
 
 // A failure of the work (memory that cannot be had) reaches the operation's caller as the same
