@@ -1611,6 +1611,20 @@ QStringList FilesOf(const QString& Record, QStringList Files) {
     return Files;
 }
 
+// The plain file under Path, opened and locked (flock) without waiting while it is still under that
+// name; an invalid handle where a process holds it, it is gone or it is no plain file.
+TFd HeldByNoOther(const QString& Path) {
+    const QByteArray native = QFile::encodeName(Path);
+    TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat held {
+    }, now{};
+    if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.Get(), &held) != 0 ||
+        !S_ISREG(held.st_mode) || ::lstat(native.constData(), &now) != 0 || now.st_ino != held.st_ino ||
+        now.st_dev != held.st_dev)
+        return TFd(-1);
+    return fd;
+}
+
 // A set cut as its ended record was put in place of the record it started leaves both: the ended
 // one begins with every byte of the started one. The started one is then no set of its own (its
 // temporaries are the ended one's): the records of Records it is so for.
@@ -1640,12 +1654,7 @@ QStringList StartedRecordsEnded(const std::vector<std::pair<QString, MHiddenName
 // Removes a started record its ended one stands beside, unless a process holds it (its writer, about
 // to put the ended one in its place).
 void RemoveStartedRecord(const QString& Record, MFileSetSteps& Steps) {
-    const QByteArray native = QFile::encodeName(Record);
-    const TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat held {
-    }, now{};
-    if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.Get(), &held) != 0 ||
-        ::lstat(native.constData(), &now) != 0 || now.st_ino != held.st_ino)
+    if (!HeldByNoOther(Record).Valid())
         return;
     if (Steps.RemoveFile(Record).isEmpty())
         SyncFolder(QFileInfo(Record).absolutePath());
@@ -1686,13 +1695,9 @@ std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps
     for (const auto& [temporary, hidden] : HiddenIn(folder, {QStringLiteral("tmp"), QStringLiteral("old")})) {
         if (named.contains(temporary) || !IsSetKind(hidden.Target))
             continue;
-        const QByteArray native = QFile::encodeName(temporary);
-        const TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        struct stat held {
-        }, now{};
         // Held by a process writing it, or no plain file: it stays.
-        if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.Get(), &held) != 0 ||
-            !S_ISREG(held.st_mode) || ::lstat(native.constData(), &now) != 0 || now.st_ino != held.st_ino)
+        const TFd held = HeldByNoOther(temporary);
+        if (!held.Valid())
             continue;
         // Bytes of a save cut by a station that kept no records: the only copy of its old or new
         // bytes, unless they are the file's own.
