@@ -11,6 +11,7 @@ KDS_PACKAGES=(
   xvfb xauth openbox libxtst-dev xdotool
   libtiff-tools
   ccache
+  libssl-dev
 )
 
 kds_install_missing() {
