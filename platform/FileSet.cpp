@@ -1207,6 +1207,65 @@ bool IsSetKind(const QString& FileName) {
 // ---- Sets cut by a crash.
 
 namespace {
+// ---- What stands under a name of a cut set: the one rule that says whether a file holds the cut
+// save's new bytes, the old bytes of the file it replaces, or neither. The repair chooses its way
+// by it (forward where every file not in place has its new bytes whole, back where every file in
+// place has its old bytes kept), removes only what it calls known, and the message of a set left as
+// it is names the hidden files by it.
+struct TStanding {
+    bool Stands = false; // something stands under the name (a file, a folder, a link)
+    bool New = false;    // the cut save's new bytes, whole
+    bool Old = false;    // the bytes of the file the save replaces, as they were
+    bool Empty = false;  // an empty plain file: bytes of nobody's
+    bool Own = false;    // a temporary the save itself made, whole or not (a record without its end)
+};
+
+// A file named by an ended record (the file in place, its temporary or its kept name). The file
+// that held the old bytes is never taken for the new ones, nor the other way, even where both hold
+// the same bytes: a save writes new files, which take a new time. An old file kept as a copy has an
+// identity of its own: a record without digests knows it by its size.
+TStanding Standing(const QString& Path, const TRecordEntry& E) {
+    TStanding s;
+    const TIdentity now = IdentityOf(Path);
+    s.Stands = now.Exists;
+    if (!now.Regular)
+        return s;
+    s.Empty = now.Size == 0;
+    s.New = Holds(Path, E.New, E.NewDigest, E.Old);
+    s.Old = E.Existed && (Holds(Path, E.Old, E.OldDigest, E.New) ||
+                          (Path == E.Kept && E.OldDigest.isEmpty() && now.Size == E.Old.Size));
+    return s;
+}
+
+// A temporary a record named before it was made (a record without its end): its new bytes whole,
+// empty, or a start of them that this save made. A hidden file with bytes that stood before the
+// record (an older save's only copy of them) is none of these, whatever size the record claims.
+TStanding Standing(const QString& Path, const TRecordTemporary& T, const std::optional<TBirth>& RecordBorn) {
+    TStanding s;
+    const TIdentity now = IdentityOf(Path);
+    s.Stands = now.Exists;
+    if (!now.Regular || now.Size > T.Size)
+        return s;
+    s.Empty = now.Size == 0;
+    s.New = now.Size == T.Size && DigestOfFile(Path) == T.Digest;
+    const std::optional<TBirth> born =
+        BirthOf(AT_FDCWD, QFile::encodeName(Path).constData(), AT_SYMLINK_NOFOLLOW);
+    s.Own = RecordBorn && born && *born >= *RecordBorn;
+    return s;
+}
+
+// A hidden temporary of the station's form that no record names, beside File: its bytes are File's
+// own (New), or the only copy of an old or a new file of a save cut by a station that kept no
+// records.
+TStanding Standing(const QString& Path, const QString& File) {
+    TStanding s;
+    const TIdentity now = IdentityOf(Path);
+    s.Stands = now.Exists;
+    s.Empty = now.Regular && now.Size == 0;
+    s.New = SameBytes(Path, File);
+    return s;
+}
+
 // The name up to its last dot, and the whole name: a file belongs to the base of a name given
 // when either equals that name's base or whole name, letter case aside.
 bool OfBase(const QString& File, const QString& Path) {
@@ -1341,12 +1400,19 @@ private:
             for (const QString& name : {e.Temporary, e.Kept}) {
                 if (name.isEmpty() || !QFileInfo(name).fileName().startsWith(QLatin1Char('.')))
                     continue;
-                if (Holds(name, e.New, e.NewDigest))
+                const TStanding s = Standing(name, e);
+                if (s.New)
                     Set.NewBytes << name;
-                else if (e.Existed && Holds(name, e.Old, e.OldDigest))
+                else if (s.Old)
                     Set.OldBytes << name;
             }
     }
+    // A record without its end: the set was cut before any file was put in place; only the new
+    // bytes it names go.
+    std::optional<MUnrepairedSet> TakeCut(const TRecord& Record, int Fd);
+    // An ended record: the set goes forward or back, or stays as it is, named. Finished tells which
+    // way it went.
+    std::optional<MUnrepairedSet> Finish(const TRecord& Record, const QString& Damaged, bool& Finished);
     bool Rename(const QString& From, const QString& To, bool Replace, QString& Reason);
     bool Remove(const QString& Path, QString& Reason);
     void Step(const QString& What, const QString& File) { FCount(QStringLiteral("repair ") + What, File); }
@@ -1356,6 +1422,7 @@ private:
     MFileSetSteps& FSteps;
     TStepCount FCount;
     std::vector<TRecordEntry> FEntries; // of a record read whole
+    QStringList FFolders;               // the folders its steps touch
 };
 
 bool TRepair::Rename(const QString& From, const QString& To, bool Replace, QString& Reason) {
@@ -1454,126 +1521,114 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
         return Failed(damaged, MUnrepairedSet::Damaged);
     FEntries = record.Entries;
 
-    QStringList folders{FFolder};
+    FFolders = QStringList{FFolder};
     for (const TRecordEntry& e : record.Entries)
         for (const QString& name : {e.Real, e.Temporary})
-            if (const QString folder = QFileInfo(name).absolutePath(); !folders.contains(folder))
-                folders << folder;
+            if (const QString folder = QFileInfo(name).absolutePath(); !FFolders.contains(folder))
+                FFolders << folder;
     for (const TRecordTemporary& t : record.Made)
-        if (const QString folder = QFileInfo(t.Temporary).absolutePath(); !folders.contains(folder))
-            folders << folder;
-    QString reason;
+        if (const QString folder = QFileInfo(t.Temporary).absolutePath(); !FFolders.contains(folder))
+            FFolders << folder;
     bool finished = false;
-    if (record.State == TRecord::Cut) {
-        // Cut before its record was whole: no file was put in place. Only the new bytes it names go:
-        // a temporary whole, or still empty.
-        for (const TRecordEntry& e : record.Entries)
-            if (Holds(e.Temporary, e.New, e.NewDigest, e.Old) && !Remove(e.Temporary, reason))
-                return Refused(FRefused, reason);
-        // A temporary the record named before it was made was made by its writer under the lock,
-        // after the record: cut while it was written, it holds no more than the bytes named (a start
-        // of them). Whole, its bytes are known; empty, it holds none; a start of them is known by
-        // being made after the record. A hidden file with bytes that stood before the record (an
-        // older save's only copy of them) stays, whatever size the record claims for it.
-        const std::optional<TBirth> recordBorn = BirthOf(fd.Get(), "", AT_EMPTY_PATH);
-        for (const TRecordTemporary& t : record.Made) {
-            const TIdentity id = IdentityOf(t.Temporary);
-            if (!id.Regular || id.Size > t.Size)
-                continue;
-            const bool whole = id.Size == t.Size && DigestOfFile(t.Temporary) == t.Digest;
-            const std::optional<TBirth> born =
-                BirthOf(AT_FDCWD, QFile::encodeName(t.Temporary).constData(), AT_SYMLINK_NOFOLLOW);
-            const bool madeAfter = recordBorn && born && *born >= *recordBorn;
-            if ((whole || id.Size == 0 || madeAfter) && !Remove(t.Temporary, reason))
-                return Refused(FRefused, reason);
-        }
-    } else {
-        std::vector<TIdentity> real;
-        std::vector<bool> inPlace;
-        for (const TRecordEntry& e : record.Entries) {
-            real.push_back(IdentityOf(e.Real));
-            inPlace.push_back(Holds(e.Real, e.New, e.NewDigest, e.Old));
-        }
-        const auto holdsOld = [](const QString& Path, const TRecordEntry& E) {
-            return E.Existed && Holds(Path, E.Old, E.OldDigest, E.New);
-        };
-        // A kept old file made as a copy has an identity of its own: a record without digests knows
-        // it by its size.
-        const auto keptOld = [&](const TRecordEntry& E) {
-            const TIdentity kept = IdentityOf(E.Kept);
-            return holdsOld(E.Kept, E) ||
-                   (E.Existed && E.OldDigest.isEmpty() && kept.Regular && kept.Size == E.Old.Size);
-        };
-        // Forward: every file not in place still has its new bytes, and stands where the set found
-        // it (the old file, or nothing: or the empty claim a file system that can refuse no name
-        // in one step leaves).
-        bool forward = true, back = true;
-        for (std::size_t i = 0; i < record.Entries.size(); ++i) {
-            const TRecordEntry& e = record.Entries[i];
-            if (inPlace[i])
-                continue;
-            const bool free = !real[i].Exists || holdsOld(e.Real, e) ||
-                              (!e.Existed && real[i].Regular && real[i].Size == 0);
-            if (!Holds(e.Temporary, e.New, e.NewDigest, e.Old) || !free)
-                forward = false;
-        }
-        // Back: every file in place has its old bytes under the temporary's or the kept name;
-        // every file not in place is its old file (or none stood, or one made since stands).
-        for (std::size_t i = 0; i < record.Entries.size() && !forward; ++i) {
-            const TRecordEntry& e = record.Entries[i];
-            if (inPlace[i] && e.Existed)
-                back = back && (holdsOld(e.Temporary, e) || keptOld(e));
-            else if (!inPlace[i] && e.Existed)
-                back = back && holdsOld(e.Real, e);
-        }
-        if (!forward && !back)
-            return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
-                          MUnrepairedSet::Mixed);
-        // A record names only files of the kinds the station writes in sets: one that names any other
-        // file (a designer's notes, whose bytes its writer knew) was not written by a save of the
-        // station, and nothing it names is touched.
-        for (const TRecordEntry& e : record.Entries)
-            if (!IsSetKind(QFileInfo(e.Target).fileName())) {
-                FEntries.clear();
-                return Failed(damaged, MUnrepairedSet::Damaged);
-            }
-        // A save whose new files were whole when its record ended goes forward unless a hand changed
-        // them since: a take-back then never removes a file the save put where none stood (its bytes
-        // may be the only ones of that work): the set stays as it is, named.
-        for (std::size_t i = 0; i < record.Entries.size() && !forward; ++i)
-            if (inPlace[i] && !record.Entries[i].Existed)
-                return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
-                              MUnrepairedSet::Mixed);
-        finished = forward;
-        for (std::size_t i = 0; i < record.Entries.size(); ++i) {
-            const TRecordEntry& e = record.Entries[i];
-            bool done = true;
-            if (forward && !inPlace[i])
-                done = Rename(e.Temporary, e.Real, e.Existed || real[i].Exists, reason);
-            else if (!forward && inPlace[i])
-                done = Rename(holdsOld(e.Temporary, e) ? e.Temporary : e.Kept, e.Real, true, reason);
-            if (!done)
-                return Refused(FRefused, reason);
-        }
-        SyncFolders(folders);
-        // What stays under the set's temporary and kept names is no longer needed: the new bytes
-        // or the old ones, each known. Anything else stays, for the sweep to name.
-        for (const TRecordEntry& e : record.Entries)
-            for (const QString& name : {e.Temporary, e.Kept}) {
-                if (name.isEmpty() || !IdentityOf(name).Exists)
-                    continue;
-                const bool known = Holds(name, e.New, e.NewDigest, e.Old) || holdsOld(name, e) ||
-                                   (name == e.Kept && keptOld(e));
-                if (known && !Remove(name, reason))
-                    return Refused(FRefused, reason);
-            }
-    }
-    SyncFolders(folders);
+    if (std::optional<MUnrepairedSet> failed =
+            record.State == TRecord::Cut ? TakeCut(record, fd.Get()) : Finish(record, damaged, finished))
+        return failed;
+    SyncFolders(FFolders);
     if (const QString why = FSteps.RemoveFile(FRecord); !why.isEmpty())
         return Refused(FRecord, why);
     SyncFolder(FFolder);
     Step(QStringLiteral("done"), FRecord);
     NoteRepaired(FRecord, Files, finished ? MRepairedSet::Finished : MRepairedSet::TakenBack);
+    return std::nullopt;
+}
+
+std::optional<MUnrepairedSet> TRepair::TakeCut(const TRecord& Record, int Fd) {
+    QString reason;
+    for (const TRecordEntry& e : Record.Entries)
+        if (Standing(e.Temporary, e).New && !Remove(e.Temporary, reason))
+            return Refused(FRefused, reason);
+    // A temporary the record named before it was made was made by its writer under the lock, after
+    // the record: cut while it was written, it holds no more than the bytes named (a start of them).
+    const std::optional<TBirth> recordBorn = BirthOf(Fd, "", AT_EMPTY_PATH);
+    for (const TRecordTemporary& t : Record.Made) {
+        const TStanding s = Standing(t.Temporary, t, recordBorn);
+        if ((s.New || s.Empty || s.Own) && !Remove(t.Temporary, reason))
+            return Refused(FRefused, reason);
+    }
+    return std::nullopt;
+}
+
+std::optional<MUnrepairedSet> TRepair::Finish(const TRecord& Record, const QString& Damaged, bool& Finished) {
+    const std::vector<TRecordEntry>& entries = Record.Entries;
+    struct TFile {
+        TStanding Real, Temporary, Kept;
+    };
+    std::vector<TFile> files;
+    for (const TRecordEntry& e : entries)
+        files.push_back({Standing(e.Real, e), Standing(e.Temporary, e), Standing(e.Kept, e)});
+    // Forward: every file not in place still has its new bytes, and stands where the set found it
+    // (the old file, or nothing: or the empty claim a file system that can refuse no name in one
+    // step leaves).
+    bool forward = true, back = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TFile& f = files[i];
+        if (f.Real.New)
+            continue;
+        const bool free = !f.Real.Stands || f.Real.Old || (!entries[i].Existed && f.Real.Empty);
+        if (!f.Temporary.New || !free)
+            forward = false;
+    }
+    // Back: every file in place has its old bytes under the temporary's or the kept name; every file
+    // not in place is its old file (or none stood, or one made since stands).
+    for (std::size_t i = 0; i < entries.size() && !forward; ++i) {
+        const TFile& f = files[i];
+        if (f.Real.New && entries[i].Existed)
+            back = back && (f.Temporary.Old || f.Kept.Old);
+        else if (!f.Real.New && entries[i].Existed)
+            back = back && f.Real.Old;
+    }
+    if (!forward && !back)
+        return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
+                      MUnrepairedSet::Mixed);
+    // A record names only files of the kinds the station writes in sets: one that names any other
+    // file (a designer's notes, whose bytes its writer knew) was not written by a save of the
+    // station, and nothing it names is touched.
+    for (const TRecordEntry& e : entries)
+        if (!IsSetKind(QFileInfo(e.Target).fileName())) {
+            FEntries.clear();
+            return Failed(Damaged, MUnrepairedSet::Damaged);
+        }
+    // A save whose new files were whole when its record ended goes forward unless a hand changed
+    // them since: a take-back then never removes a file the save put where none stood (its bytes may
+    // be the only ones of that work): the set stays as it is, named.
+    for (std::size_t i = 0; i < entries.size() && !forward; ++i)
+        if (files[i].Real.New && !entries[i].Existed)
+            return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
+                          MUnrepairedSet::Mixed);
+    Finished = forward;
+    QString reason;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TRecordEntry& e = entries[i];
+        const TFile& f = files[i];
+        bool done = true;
+        if (forward && !f.Real.New)
+            done = Rename(e.Temporary, e.Real, e.Existed || f.Real.Stands, reason);
+        else if (!forward && f.Real.New)
+            done = Rename(f.Temporary.Old ? e.Temporary : e.Kept, e.Real, true, reason);
+        if (!done)
+            return Refused(FRefused, reason);
+    }
+    SyncFolders(FFolders);
+    // What stays under the set's temporary and kept names is no longer needed: the new bytes or the
+    // old ones, each known. Anything else stays, for the sweep to name.
+    for (const TRecordEntry& e : entries)
+        for (const QString& name : {e.Temporary, e.Kept}) {
+            if (name.isEmpty())
+                continue;
+            const TStanding s = Standing(name, e);
+            if (s.Stands && (s.New || s.Old) && !Remove(name, reason))
+                return Refused(FRefused, reason);
+        }
     return std::nullopt;
 }
 
@@ -1702,7 +1757,7 @@ std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps
         // Bytes of a save cut by a station that kept no records: the only copy of its old or new
         // bytes, unless they are the file's own.
         const QString file = folder + QLatin1Char('/') + hidden.Target;
-        if (!SameBytes(temporary, file)) {
+        if (!Standing(temporary, file).New) {
             NoteLeftover(temporary, file);
             continue;
         }
