@@ -325,26 +325,53 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
 }
 
 // A record a crash left whose bytes were changed since it was written (its end line no longer
-// checks) is damaged: nothing is touched and the set is named, its files listed.
+// checks) is damaged: nothing is touched and the set is named, its files listed. Each change leaves
+// names of the station's own form that every other rule of the record takes: only the end line's
+// digest tells it.
 TEST(FileSetRecord, ARecordWithAWrongDigestTouchesNothing) {
     const kdstest::TFileSetHookOff off;
-    QTemporaryDir dir;
-    const auto [a, b] = CutPairIn(dir);
-    const QString record = RecordIn(dir.path());
-    QByteArray bytes = kdstest::ReadFile(record);
-    const qsizetype at = bytes.indexOf("a.BMP");
-    ASSERT_GT(at, 0);
-    bytes[at] = 'z'; // names z.BMP now
-    kdstest::WriteFile(record, bytes);
-    const TSnapshot before = Tree(dir.path());
-    try {
-        RepairSetOf(a);
-        ADD_FAILURE() << "repaired";
-    } catch (const EUnrepairedSet& e) {
-        EXPECT_EQ(e.Set.Why, MUnrepairedSet::Damaged);
-        EXPECT_TRUE(e.Set.NewBytes.isEmpty() && e.Set.OldBytes.isEmpty());
+    const struct {
+        const char* What;
+        std::function<void(QByteArray&)> Change;
+    } cases[] = {
+        {"a name changed",
+         [](QByteArray& Bytes) {
+             const qsizetype at = Bytes.indexOf("a.BMP");
+             ASSERT_GT(at, 0);
+             Bytes[at] = 'z'; // names z.BMP now
+         }},
+        {"the end line's digest changed",
+         [](QByteArray& Bytes) {
+             const qsizetype at = Bytes.lastIndexOf("end\t") + 4;
+             Bytes[at] = Bytes[at] == '0' ? '1' : '0';
+         }},
+        {"a file's digest changed",
+         [](QByteArray& Bytes) {
+             // a.BMP's temporary still is the file the record names by its identity.
+             const QByteArray right = Digest("new b");
+             const qsizetype at = Bytes.lastIndexOf(right);
+             ASSERT_GT(at, 0);
+             Bytes.replace(at, right.size(), Digest("other b"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QTemporaryDir dir;
+        const auto [a, b] = CutPairIn(dir);
+        const QString record = RecordIn(dir.path());
+        QByteArray bytes = kdstest::ReadFile(record);
+        c.Change(bytes);
+        kdstest::WriteFile(record, bytes);
+        const TSnapshot before = Tree(dir.path());
+        try {
+            RepairSetOf(a);
+            ADD_FAILURE() << "repaired";
+        } catch (const EUnrepairedSet& e) {
+            EXPECT_EQ(e.Set.Why, MUnrepairedSet::Damaged);
+            EXPECT_TRUE(e.Set.NewBytes.isEmpty() && e.Set.OldBytes.isEmpty());
+        }
+        EXPECT_EQ(Tree(dir.path()), before);
     }
-    EXPECT_EQ(Tree(dir.path()), before);
 }
 
 // A record of the first form (no digests, no temporaries named as they are made), as stations
