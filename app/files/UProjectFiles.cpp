@@ -439,10 +439,10 @@ bool SaveUnderWay(const TReadStamp& Stamp, const MProjectNames& Names) {
     return false;
 }
 
-void ReadThreeFiles(MProjectFiles& Files);
+void ReadThreeFiles(MProjectFiles& Files, const TProjectFileRead& Read);
 } // namespace
 
-std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
+std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name, const TProjectFileRead& Read) {
     if (ProjectNamesOf(Name).ProgramName.isEmpty())
         throw EProjectFile(prjmsg::OpenFailed, Name, NoFileName());
     // Another process may save the project while it is read: a reading that a save began or went on
@@ -455,7 +455,7 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
         auto files = std::make_unique<MProjectFiles>();
         files->Names = names;
         const TReadStamp before = ReadStampOf(names);
-        ReadThreeFiles(*files);
+        ReadThreeFiles(*files, Read);
         if (const TReadStamp after = ReadStampOf(names); before == after && !SaveUnderWay(after, names))
             return files;
         if (attempt == Tries)
@@ -469,7 +469,7 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name) {
 }
 
 namespace {
-void ReadThreeFiles(MProjectFiles& Files) {
+void ReadThreeFiles(MProjectFiles& Files, const TProjectFileRead& Read) {
     const MProjectNames& names = Files.Names;
     MProgramLists& lists = *Files.Lists;
     auto files = &Files;
@@ -479,6 +479,8 @@ void ReadThreeFiles(MProjectFiles& Files) {
     } catch (const Exception& e) {
         throw EProjectFile(prjmsg::OpenFailed, names.MachineFile, FileReasonText(e));
     }
+    if (Read)
+        Read(names.MachineFile);
 
     // A picture that is there but cannot be read is a failure: a later save would overwrite it.
     if (NameExists(names.PictureFile)) {
@@ -490,6 +492,8 @@ void ReadThreeFiles(MProjectFiles& Files) {
     } else {
         files->Picture = NewPicture(100, 100);
     }
+    if (Read)
+        Read(names.PictureFile);
 
     if (NameExists(names.HeaderFile)) {
         try {
@@ -499,6 +503,8 @@ void ReadThreeFiles(MProjectFiles& Files) {
             throw EProjectFile(prjmsg::OpenFailed, names.HeaderFile, FileReasonText(e));
         }
     }
+    if (Read)
+        Read(names.HeaderFile);
     MarkOpened(lists);
 }
 } // namespace

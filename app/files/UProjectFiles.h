@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -132,8 +133,9 @@ public:
 // A set of files the crash of a save cut is first made whole (RepairProjectSet). The three files are
 // read again when a save of them began or went on while they were read (their files or the folder's
 // records changed meanwhile), so they never mix two saves; after a few tries the open gives up with
-// OpenFailed (ChangedWhileRead).
-std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name);
+// OpenFailed (ChangedWhileRead). Read (tests): called with each file's name once it is read.
+using TProjectFileRead = std::function<void(const QString& File)>;
+std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name, const TProjectFileRead& Read = {});
 
 // Makes whole the sets of files of Name's base in its folder that a crash cut while they were
 // written (RepairSetOf): every road that opens a project, a library entry or a desktop copy calls it

@@ -270,6 +270,35 @@ TEST(RepairRoads, AnOpenBesideASaveNeverMixesTwoSaves) {
     (void)TakeRepairedSets();
 }
 
+// A save that comes between the reads of a project's files (after its program is read, before its
+// picture) is not mixed with the save before it: the open sees that the files changed while it read
+// them and reads them again.
+TEST(RepairRoads, AnOpenReadsAgainWhenASaveComesBetweenItsReads) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = In(dir, QStringLiteral("between_740e7"));
+    // Each save pairs a program whose Z list holds 100 + N with a picture N cells wide.
+    const auto save = [&](int Width) {
+        auto files = NewProjectFiles(740, 7, Width, 6);
+        std::unique_ptr<MUnvBase> z = files->Lists->Z.NewItem();
+        z->Clear();
+        z->Number = 100 + Width;
+        files->Lists->Z.AddOrReplace(*z);
+        SaveProjectFiles(name, *files);
+    };
+    save(8);
+    int reads = 0;
+    const auto files = OpenProjectFiles(name + QStringLiteral(".LST"), [&](const QString&) {
+        if (++reads == 1)
+            save(9);
+    });
+    EXPECT_EQ(reads, 6); // three files, read twice
+    EXPECT_EQ(files->Picture.Width(), 9);
+    EXPECT_GE(files->Lists->Z.IndexOfNumber(109), 0);
+    EXPECT_LT(files->Lists->Z.IndexOfNumber(108), 0);
+    (void)TakeRepairedSets();
+}
+
 // The message of a set that cannot be made whole: an open and a save differ; a record another program
 // is writing is not called cut by a crash; a damaged record names the project (known by the record's
 // first file) and the record in the reason; the hidden files of each save and what can be done follow.
