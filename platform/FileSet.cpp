@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 EUnrepairedSet::EUnrepairedSet(const MUnrepairedSet& ASet)
@@ -181,15 +182,6 @@ bool Holds(const QString& Path, const TIdentity& Id, const QByteArray& Digest,
     if (Same(now, Other))
         return false;
     return !Digest.isEmpty() && now.Size == Id.Size && DigestOfFile(Path) == Digest;
-}
-
-// When a file was made (seconds and nanoseconds), where its file system keeps it.
-using TBirth = std::pair<qint64, quint32>;
-std::optional<TBirth> BirthOf(int Folder, const char* Path, int Flags) {
-    struct statx sx {};
-    if (::statx(Folder, Path, Flags, STATX_BTIME, &sx) != 0 || (sx.stx_mask & STATX_BTIME) == 0)
-        return std::nullopt;
-    return TBirth(qint64(sx.stx_btime.tv_sec), sx.stx_btime.tv_nsec);
 }
 
 // Whether two plain files hold the same bytes.
@@ -516,12 +508,16 @@ struct TRecordTemporary {
     QString Target, Temporary;
     qint64 Size = 0;
     QByteArray Digest;
+    // Named again once it was made, by its device and inode: the file that is this save's own.
+    bool Made = false;
+    quint64 Dev = 0, Ino = 0;
 };
 
 // A record as read: whole (its end line checks), cut while it was written (no end line: no file of
-// the set was touched yet, since the record is flushed before the first is put in place), or damaged.
+// the set was touched yet, since the record is flushed before the first is put in place), damaged,
+// or no record of the station's at all (a whole first line that is not its head).
 struct TRecord {
-    enum { Whole, Cut, Damaged } State = Damaged;
+    enum { Whole, Cut, Damaged, Foreign } State = Damaged;
     bool Digests = false; // of the second form: the files' digests are kept
     std::vector<TRecordEntry> Entries;
     std::vector<TRecordTemporary> Made;
@@ -545,8 +541,11 @@ TRecord ParseRecord(const QByteArray& Bytes, const QString& Folder) {
         const QByteArray line = Bytes.mid(at, end - at);
         const QList<QByteArray> fields = line.split('\t');
         if (!head) {
-            if (line != RecordHead && line != RecordHead2)
-                return TRecord();
+            if (line != RecordHead && line != RecordHead2) {
+                TRecord foreign;
+                foreign.State = TRecord::Foreign;
+                return foreign;
+            }
             record.Digests = line == RecordHead2;
             head = true;
         } else if (line.startsWith("end\t")) {
@@ -564,6 +563,23 @@ TRecord ParseRecord(const QByteArray& Bytes, const QString& Folder) {
                 t.Temporary.isEmpty())
                 return TRecord();
             record.Made.push_back(t);
+        } else if (record.Digests && fields.size() == 3 && fields[0] == "made") {
+            // A temporary named before it was made, named again once made (only a record without its
+            // end holds these: the ended one begins with the record's other lines).
+            QString temporary;
+            const QList<QByteArray> id = fields[2].split(':');
+            bool okDev = false, okIno = false;
+            const auto t =
+                std::find_if(record.Made.begin(), record.Made.end(), [&](const TRecordTemporary& T) {
+                    return PathOfRecordName(fields[1], Folder, temporary) && T.Temporary == temporary;
+                });
+            if (t == record.Made.end() || id.size() != 2)
+                return TRecord();
+            t->Dev = id[0].toULongLong(&okDev);
+            t->Ino = id[1].toULongLong(&okIno);
+            if (!okDev || !okIno)
+                return TRecord();
+            t->Made = true;
         } else {
             const int n = record.Digests ? 9 : 7;
             bool ok = fields.size() == n && (fields[0] == "0" || fields[0] == "1");
@@ -670,12 +686,29 @@ bool RecordMayTouch(const TRecord& Record, const QString& Folder) {
     return true;
 }
 
+// Whether a record names a file outside its folder (the file a link of the folder leads to, its
+// hidden files beside it); a reception's folder inside it is the folder's.
+bool ReachesOut(const TRecord& Record, const QString& Folder) {
+    const auto outside = [&](const QString& Path) {
+        return !Path.isEmpty() && !SameFolder(QFileInfo(Path).absolutePath(), Folder) &&
+               !Received(Path, Folder);
+    };
+    for (const TRecordEntry& e : Record.Entries)
+        if (outside(e.Real) || outside(e.Temporary) || outside(e.Kept))
+            return true;
+    return std::any_of(Record.Made.begin(), Record.Made.end(),
+                       [&](const TRecordTemporary& T) { return outside(T.Temporary); });
+}
+
 // The record of a set being put in place, held locked while the set is written.
 struct TSetRecord {
     QString Path;
     QString Folder;
     TFd Fd;
-    QByteArray Bytes; // written so far
+    // Its head and the lines naming its temporaries before they are made: the ended record begins
+    // with them. The lines naming each temporary once made follow them in the record's file only.
+    QByteArray Bytes;
+    bool Unwritable = false; // a line could not be written: no more are added
     // Removed once the set is whole (in place, or taken back whole).
     bool Remove = false;
     TSetRecord() = default;
@@ -780,9 +813,23 @@ void KnowNewBytes(TPendingFile& File, bool FromSource) {
         SetFailed(File.Target, QStringLiteral("its bytes cannot be read from %1").arg(File.Temporary));
 }
 
+// Names File's temporary in its record once it is made and locked, by its device and inode, before
+// any of its bytes is written: a record cut before its end knows that file, whole or not, for its
+// own, on every file system; a file that stood under the name before is not it.
+void NoteMade(TSetRecord& Record, const TPendingFile& File) {
+    struct stat st {};
+    if (Record.Unwritable || ::fstat(File.Lock.Get(), &st) != 0)
+        return;
+    const QByteArray line = "made\t" + RecordName(File.Temporary, Record.Folder) + '\t' +
+                            QByteArray::number(quint64(st.st_dev)) + ':' +
+                            QByteArray::number(quint64(st.st_ino)) + '\n';
+    Record.Unwritable = WriteWhole(Record.Fd.Get(), line) != 0;
+}
+
 // Writes a file's bytes to its new temporary, under the name the record gave it.
-void WriteTemporary(TPendingFile& File, MFileSetSteps& Steps, TStepCount& Count) {
+void WriteTemporary(TPendingFile& File, TSetRecord& Record, MFileSetSteps& Steps, TStepCount& Count) {
     const int fd = CreateTemporary(File);
+    NoteMade(Record, File);
     TakeOldPermissions(File);
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
@@ -952,6 +999,14 @@ QString MFileSetSteps::RemoveFile(const QString& Path) {
     return f.remove() ? QString() : f.errorString();
 }
 
+int MFileSetSteps::CanWrite(const QString& Folder) {
+    const QByteArray native = QFile::encodeName(Folder);
+    struct statvfs fs {};
+    if (::statvfs(native.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)
+        return EROFS;
+    return ::access(native.constData(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 int MFileSetSteps::Flush(int Fd, const QString&) {
     struct stat st {};
     if (::fstat(Fd, &st) != 0)
@@ -1060,7 +1115,7 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
         OpenRecord(record, files);
         for (std::size_t i = 0; i < Set.size(); ++i) {
             if (Set[i].Source.isEmpty()) {
-                WriteTemporary(files[i], steps, count);
+                WriteTemporary(files[i], record, steps, count);
             } else {
                 MoveSource(files[i]);
                 TakeOldPermissions(files[i]);
@@ -1238,9 +1293,11 @@ TStanding Standing(const QString& Path, const TRecordEntry& E) {
 }
 
 // A temporary a record named before it was made (a record without its end): its new bytes whole,
-// empty, or a start of them that this save made. A hidden file with bytes that stood before the
-// record (an older save's only copy of them) is none of these, whatever size the record claims.
-TStanding Standing(const QString& Path, const TRecordTemporary& T, const std::optional<TBirth>& RecordBorn) {
+// empty, or the file this save made under the name, which the record named again by its device and
+// inode once made (cut while it was written, it holds a start of the bytes). A hidden file with bytes
+// that stood before the record (an older save's only copy of them) is none of these, whatever size
+// the record claims for it.
+TStanding Standing(const QString& Path, const TRecordTemporary& T) {
     TStanding s;
     const TIdentity now = IdentityOf(Path);
     s.Stands = now.Exists;
@@ -1248,9 +1305,7 @@ TStanding Standing(const QString& Path, const TRecordTemporary& T, const std::op
         return s;
     s.Empty = now.Size == 0;
     s.New = now.Size == T.Size && DigestOfFile(Path) == T.Digest;
-    const std::optional<TBirth> born =
-        BirthOf(AT_FDCWD, QFile::encodeName(Path).constData(), AT_SYMLINK_NOFOLLOW);
-    s.Own = RecordBorn && born && *born >= *RecordBorn;
+    s.Own = T.Made && now.Dev == T.Dev && now.Ino == T.Ino;
     return s;
 }
 
@@ -1307,15 +1362,17 @@ void NoteRepaired(const QString& Record, const QStringList& Files, MRepairedSet:
     log.Sets.push_back({Record, Files, Way});
 }
 
-// Notes a leftover temporary once for the file under its identity.
-void NoteLeftover(const QString& Temporary, const QString& File) {
+// Notes a hidden file left where it is (a leftover temporary, a record no save left, a whole set in
+// a folder the station cannot write) once for the file under its identity.
+void NoteLeft(const QString& Hidden, const QStringList& Files, MRepairedSet::TWay Way) {
     TRepairedLog& log = RepairedLog();
     const QMutexLocker hold(&log.Lock);
-    const QString key = Temporary + QLatin1Char('\n') + QString::fromLatin1(IdentityOf(Temporary).Text());
+    const QString key = Hidden + QLatin1Char('\n') + QString::fromLatin1(IdentityOf(Hidden).Text()) +
+                        QLatin1Char('\n') + QString::number(int(Way));
     if (log.Leftovers.contains(key))
         return;
     log.Leftovers.insert(key);
-    log.Sets.push_back({Temporary, {File}, MRepairedSet::Leftover});
+    log.Sets.push_back({Hidden, Files, Way});
 }
 
 // The records a thread of this process holds while it repairs them (by device and inode), so that
@@ -1363,9 +1420,12 @@ public:
     }
     // The files the record names (empty when it cannot be read).
     QStringList Files;
-    // Nothing when the set is whole now (or was finished by its writer meanwhile). A record held by
-    // another process is waited for (Wait) or not.
-    std::optional<MUnrepairedSet> Run(bool Wait);
+    // Nothing when the set is whole now (or was finished by its writer meanwhile), or left as it
+    // stands (a record no save of its files left; a whole set in a folder the station cannot write;
+    // a record naming files outside its folder where ReachOut is false). A record held by another
+    // process is waited for (Wait) or not. ReachOut: an open of a project whose file is a link into
+    // another folder; no other repair touches what a record names outside its folder.
+    std::optional<MUnrepairedSet> Run(bool Wait, bool ReachOut);
 
 private:
     MUnrepairedSet Failed(const QString& Reason, MUnrepairedSet::TWhy Why) const {
@@ -1409,7 +1469,10 @@ private:
     }
     // A record without its end: the set was cut before any file was put in place; only the new
     // bytes it names go.
-    std::optional<MUnrepairedSet> TakeCut(const TRecord& Record, int Fd);
+    std::optional<MUnrepairedSet> TakeCut(const TRecord& Record);
+    // Whether every file of the set stands whole by its record: all new, or all as before the save
+    // (a record without its end: nothing was put in place).
+    bool StandsWhole(const TRecord& Record) const;
     // An ended record: the set goes forward or back, or stays as it is, named. Finished tells which
     // way it went.
     std::optional<MUnrepairedSet> Finish(const TRecord& Record, const QString& Damaged, bool& Finished);
@@ -1423,6 +1486,9 @@ private:
     TStepCount FCount;
     std::vector<TRecordEntry> FEntries; // of a record read whole
     QStringList FFolders;               // the folders its steps touch
+    // A record left where it is, with the files it names as they stand: one no save of these files
+    // left (Foreign), or a set that stands whole in a folder the station cannot write (ReadOnly).
+    std::optional<MRepairedSet::TWay> FLeft;
 };
 
 bool TRepair::Rename(const QString& From, const QString& To, bool Replace, QString& Reason) {
@@ -1454,8 +1520,14 @@ bool TRepair::Remove(const QString& Path, QString& Reason) {
     return true;
 }
 
-std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
+std::optional<MUnrepairedSet> TRepair::Run(bool Wait, bool ReachOut) {
     const QByteArray native = QFile::encodeName(FRecord);
+    // A link, a pipe or anything else that is no plain file under a record's name is no record of a
+    // save: it is left where it is, and the files open as they stand.
+    if (struct stat st{}; ::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        NoteLeft(FRecord, Files, MRepairedSet::Foreign);
+        return std::nullopt;
+    }
     TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd.Valid())
         return errno == ENOENT ? std::nullopt : std::optional(Refused(FRecord, SystemError(errno)));
@@ -1511,6 +1583,10 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
         done += n;
     }
     const TRecord record = ParseRecord(bytes, FFolder);
+    if (record.State == TRecord::Foreign) {
+        NoteLeft(FRecord, Files, MRepairedSet::Foreign);
+        return std::nullopt;
+    }
     for (const TRecordEntry& e : record.Entries)
         Files << e.Target;
     // A record cut before its entries were written knows its files by the temporaries it named.
@@ -1519,6 +1595,10 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
             Files << t.Target;
     if (record.State == TRecord::Damaged || !RecordMayTouch(record, FFolder))
         return Failed(damaged, MUnrepairedSet::Damaged);
+    // A set written through a link into another folder is made whole by an open of that link's own
+    // project alone: no open of another project, listing or sweep reaches out of the folder.
+    if (!ReachOut && ReachesOut(record, FFolder))
+        return std::nullopt;
     FEntries = record.Entries;
 
     FFolders = QStringList{FFolder};
@@ -1530,31 +1610,76 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait) {
         if (const QString folder = QFileInfo(t.Temporary).absolutePath(); !FFolders.contains(folder))
             FFolders << folder;
     bool finished = false;
-    if (std::optional<MUnrepairedSet> failed =
-            record.State == TRecord::Cut ? TakeCut(record, fd.Get()) : Finish(record, damaged, finished))
+    std::optional<MUnrepairedSet> failed =
+        record.State == TRecord::Cut ? TakeCut(record) : Finish(record, damaged, finished);
+    if (!failed && FLeft) {
+        NoteLeft(FRecord, Files, *FLeft);
+        return std::nullopt;
+    }
+    if (!failed) {
+        SyncFolders(FFolders);
+        if (const QString why = FSteps.RemoveFile(FRecord); !why.isEmpty())
+            failed = Refused(FRecord, why);
+    }
+    // A step the system refused in a folder the station cannot write (a read-only disk): a set that
+    // stands whole, old or new, is read as it stands and its hidden files are left for an open that
+    // can remove them; any other is named as one a copy of the folder on a disk the station can
+    // write is made whole in.
+    if (failed && failed->Why == MUnrepairedSet::Refused) {
+        const QString folder = QFileInfo(failed->File).absolutePath();
+        if (const int error = FSteps.CanWrite(folder); error == EROFS || error == EACCES || error == EPERM) {
+            if (StandsWhole(record)) {
+                NoteLeft(FRecord, Files, MRepairedSet::ReadOnly);
+                return std::nullopt;
+            }
+            failed->Why = MUnrepairedSet::ReadOnly;
+            failed->Reason = QStringLiteral("the folder %1 cannot be written (%2): the files are as they "
+                                            "stand; a copy of the folder on a disk the station can write "
+                                            "is made whole there")
+                                 .arg(folder, SystemError(error));
+        }
+    }
+    if (failed)
         return failed;
-    SyncFolders(FFolders);
-    if (const QString why = FSteps.RemoveFile(FRecord); !why.isEmpty())
-        return Refused(FRecord, why);
     SyncFolder(FFolder);
     Step(QStringLiteral("done"), FRecord);
     NoteRepaired(FRecord, Files, finished ? MRepairedSet::Finished : MRepairedSet::TakenBack);
     return std::nullopt;
 }
 
-std::optional<MUnrepairedSet> TRepair::TakeCut(const TRecord& Record, int Fd) {
-    QString reason;
-    for (const TRecordEntry& e : Record.Entries)
-        if (Standing(e.Temporary, e).New && !Remove(e.Temporary, reason))
-            return Refused(FRefused, reason);
-    // A temporary the record named before it was made was made by its writer under the lock, after
-    // the record: cut while it was written, it holds no more than the bytes named (a start of them).
-    const std::optional<TBirth> recordBorn = BirthOf(Fd, "", AT_EMPTY_PATH);
-    for (const TRecordTemporary& t : Record.Made) {
-        const TStanding s = Standing(t.Temporary, t, recordBorn);
-        if ((s.New || s.Empty || s.Own) && !Remove(t.Temporary, reason))
-            return Refused(FRefused, reason);
+bool TRepair::StandsWhole(const TRecord& Record) const {
+    if (Record.State == TRecord::Cut)
+        return true;
+    bool allNew = true, allOld = true;
+    for (const TRecordEntry& e : Record.Entries) {
+        const TStanding real = Standing(e.Real, e);
+        allNew = allNew && real.New;
+        allOld = allOld && (e.Existed ? real.Old : !real.New);
     }
+    return allNew || allOld;
+}
+
+std::optional<MUnrepairedSet> TRepair::TakeCut(const TRecord& Record) {
+    // What the record names as its own: the new bytes whole, an empty temporary, one it made. A
+    // record none of whose hidden files is its own while one of them holds other bytes was left by no
+    // save of these files (an archive's, a stray one): it is left where it is, with what it names.
+    std::vector<std::pair<QString, TStanding>> named;
+    for (const TRecordEntry& e : Record.Entries)
+        named.emplace_back(e.Temporary, Standing(e.Temporary, e));
+    for (const TRecordTemporary& t : Record.Made)
+        named.emplace_back(t.Temporary, Standing(t.Temporary, t));
+    const auto own = [](const TStanding& S) { return S.New || S.Empty || S.Own; };
+    const bool anyOwn = std::any_of(named.begin(), named.end(), [&](const auto& N) { return own(N.second); });
+    const bool anyOther = std::any_of(named.begin(), named.end(),
+                                      [&](const auto& N) { return N.second.Stands && !own(N.second); });
+    if (anyOther && !anyOwn) {
+        FLeft = MRepairedSet::Foreign;
+        return std::nullopt;
+    }
+    QString reason;
+    for (const auto& n : named)
+        if (own(n.second) && !Remove(n.first, reason))
+            return Refused(FRefused, reason);
     return std::nullopt;
 }
 
@@ -1566,6 +1691,24 @@ std::optional<MUnrepairedSet> TRepair::Finish(const TRecord& Record, const QStri
     std::vector<TFile> files;
     for (const TRecordEntry& e : entries)
         files.push_back({Standing(e.Real, e), Standing(e.Temporary, e), Standing(e.Kept, e)});
+    // No file of the set holds the record's new bytes or its old ones, neither the files it names nor
+    // its hidden files: no save of these files left it (an archive's, a stray one, one whose every
+    // file was replaced since). The files are read as they stand and the record is left where it is.
+    // A file the save left as it was (the same bytes new and old) tells nothing: any project's file
+    // may hold those bytes.
+    const auto changed = [](const TRecordEntry& E) {
+        return E.NewDigest.isEmpty() || E.NewDigest != E.OldDigest;
+    };
+    const bool anyChanged = std::any_of(entries.begin(), entries.end(), changed);
+    bool known = false;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (changed(entries[i]) || !anyChanged)
+            for (const TStanding* s : {&files[i].Real, &files[i].Temporary, &files[i].Kept})
+                known = known || s->New || s->Old;
+    if (!entries.empty() && !known) {
+        FLeft = MRepairedSet::Foreign;
+        return std::nullopt;
+    }
     // Forward: every file not in place still has its new bytes, and stands where the set found it
     // (the old file, or nothing: or the empty claim a file system that can refuse no name in one
     // step leaves).
@@ -1593,8 +1736,9 @@ std::optional<MUnrepairedSet> TRepair::Finish(const TRecord& Record, const QStri
     // A record names only files of the kinds the station writes in sets: one that names any other
     // file (a designer's notes, whose bytes its writer knew) was not written by a save of the
     // station, and nothing it names is touched.
+    // The kind is that of the name the set uses and of the file a link under it leads to.
     for (const TRecordEntry& e : entries)
-        if (!IsSetKind(QFileInfo(e.Target).fileName())) {
+        if (!IsSetKind(QFileInfo(e.Target).fileName()) || !IsSetKind(QFileInfo(e.Real).fileName())) {
             FEntries.clear();
             return Failed(Damaged, MUnrepairedSet::Damaged);
         }
@@ -1640,8 +1784,14 @@ struct TRecordNames {
 };
 TRecordNames NamesOf(const QString& Record, const QString& Folder) {
     TRecordNames names;
+    // A link or a pipe under a record's name, and a file that is no record of the station's, name
+    // nothing.
+    if (struct stat st{}; ::lstat(QFile::encodeName(Record).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return names;
     try {
         const TRecord r = ParseRecord(ReadPlainFile(Record, 1 << 20), Folder);
+        if (r.State == TRecord::Foreign)
+            return names;
         names.Damaged = r.State == TRecord::Damaged || !RecordMayTouch(r, Folder);
         for (const TRecordEntry& e : r.Entries) {
             names.Files << e.Target;
@@ -1680,6 +1830,21 @@ TFd HeldByNoOther(const QString& Path) {
     return fd;
 }
 
+// A started record's bytes without the lines naming its temporaries once made: the ended record
+// begins with the rest.
+QByteArray WithoutMadeLines(const QByteArray& Bytes) {
+    QByteArray kept;
+    for (qsizetype at = 0; at < Bytes.size();) {
+        const qsizetype newline = Bytes.indexOf('\n', at);
+        const qsizetype end = newline < 0 ? Bytes.size() : newline + 1;
+        const QByteArray line = Bytes.mid(at, end - at);
+        if (!line.startsWith("made\t"))
+            kept += line;
+        at = end;
+    }
+    return kept;
+}
+
 // A set cut as its ended record was put in place of the record it started leaves both: the ended
 // one begins with every byte of the started one. The started one is then no set of its own (its
 // temporaries are the ended one's): the records of Records it is so for.
@@ -1691,7 +1856,7 @@ QStringList StartedRecordsEnded(const std::vector<std::pair<QString, MHiddenName
             QByteArray bytes = ReadPlainFile(record, 1 << 20);
             const auto state = ParseRecord(bytes, Folder).State;
             if (state == TRecord::Cut)
-                started.emplace_back(record, std::move(bytes));
+                started.emplace_back(record, WithoutMadeLines(bytes));
             else if (state == TRecord::Whole)
                 ended.emplace_back(record, std::move(bytes));
         } catch (const std::exception&) {
@@ -1715,13 +1880,22 @@ void RemoveStartedRecord(const QString& Record, MFileSetSteps& Steps) {
         SyncFolder(QFileInfo(Record).absolutePath());
 }
 
-// Repairs every record of Folder, waiting for a record another process holds only where Wanted
-// takes one of its files (a set another station writes now in the same folder is left to it),
-// then the temporaries of the station's form that no record names and no process holds: each
-// goes when its bytes are those of the file it stands for, and is noted as a leftover otherwise.
-// Gives the sets not made whole.
-template <typename F>
-std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps, F Wanted) {
+// Which records of a folder a repair takes, and how.
+struct TRepairScope {
+    // A record another process holds is waited for only where Wanted takes one of its files (a set
+    // another station writes now in the same folder is left to it).
+    std::function<bool(const QString&)> Wanted;
+    // A record naming files outside its folder (a set written through a link) is repaired only where
+    // Own takes one of its files: an open of that link's own project.
+    std::function<bool(const QString&)> Own = [](const QString&) { return false; };
+    // Only the records Own takes, and no sweep (a folder reached through a link).
+    bool OwnOnly = false;
+};
+
+// Repairs the records of Folder as Scope says, then the temporaries of the station's form that no
+// record names and no process holds: each goes when its bytes are those of the file it stands for,
+// and is noted as a leftover otherwise. Gives the sets not made whole.
+std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps, const TRepairScope& Scope) {
     MFileSetSteps plain;
     MFileSetSteps& steps = Steps ? *Steps : plain;
     const QString folder = QFileInfo(Folder).absoluteFilePath();
@@ -1740,11 +1914,15 @@ std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps
         recordLeft = recordLeft || names.Damaged;
         named << names.Hidden;
         const QStringList files = FilesOf(record, names.Files);
+        const bool own = std::any_of(files.begin(), files.end(), Scope.Own);
+        if (Scope.OwnOnly && !own)
+            continue;
         TRepair repair(record, folder, steps);
-        if (std::optional<MUnrepairedSet> f = repair.Run(std::any_of(files.begin(), files.end(), Wanted)))
+        if (std::optional<MUnrepairedSet> f =
+                repair.Run(std::any_of(files.begin(), files.end(), Scope.Wanted), own))
             failed.push_back(*f);
     }
-    if (recordLeft)
+    if (recordLeft || Scope.OwnOnly)
         return failed;
     bool removed = false;
     for (const auto& [temporary, hidden] : HiddenIn(folder, {QStringLiteral("tmp"), QStringLiteral("old")})) {
@@ -1758,7 +1936,7 @@ std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps
         // bytes, unless they are the file's own.
         const QString file = folder + QLatin1Char('/') + hidden.Target;
         if (!Standing(temporary, file).New) {
-            NoteLeftover(temporary, file);
+            NoteLeft(temporary, {file}, MRepairedSet::Leftover);
             continue;
         }
         if (steps.RemoveFile(temporary).isEmpty())
@@ -1783,7 +1961,7 @@ const MUnrepairedSet* FirstWanted(const std::vector<MUnrepairedSet>& Failed, F W
 
 std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps, MBusySets Busy) {
     std::vector<MUnrepairedSet> failed =
-        RepairIn(Folder, Steps, [Busy](const QString&) { return Busy == MBusySets::Wait; });
+        RepairIn(Folder, Steps, {[Busy](const QString&) { return Busy == MBusySets::Wait; }});
     if (Busy == MBusySets::Pass)
         std::erase_if(failed, [](const MUnrepairedSet& F) { return F.Why == MUnrepairedSet::Busy; });
     return failed;
@@ -1792,7 +1970,7 @@ std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps*
 void RepairSetOf(const QString& Path, MFileSetSteps* Steps) {
     const QFileInfo info(Path);
     const auto wanted = [&Path](const QString& File) { return OfBase(File, Path); };
-    const std::vector<MUnrepairedSet> failed = RepairIn(info.absolutePath(), Steps, wanted);
+    const std::vector<MUnrepairedSet> failed = RepairIn(info.absolutePath(), Steps, {wanted, wanted});
     if (const MUnrepairedSet* f = FirstWanted(failed, wanted))
         throw EUnrepairedSet(*f);
     // A file of the set that is a link has its temporaries beside the file it leads to: the sets
@@ -1810,10 +1988,34 @@ void RepairSetOf(const QString& Path, MFileSetSteps* Steps) {
         const auto leadsTo = [&real](const QString& File) {
             return QFileInfo(File).fileName() == real.fileName();
         };
-        const std::vector<MUnrepairedSet> there = RepairIn(real.absolutePath(), Steps, leadsTo);
+        // Only the sets of the file the link leads to: the other projects of that folder are its own.
+        const std::vector<MUnrepairedSet> there =
+            RepairIn(real.absolutePath(), Steps, {leadsTo, leadsTo, true});
         if (const MUnrepairedSet* f = FirstWanted(there, leadsTo))
             throw EUnrepairedSet(*f);
     }
+}
+
+QStringList SetRecordsIn(const QString& Folder) {
+    QStringList records;
+    for (const auto& [record, hidden] :
+         HiddenIn(QFileInfo(Folder).absoluteFilePath(), {QStringLiteral("set")}))
+        records << record;
+    return records;
+}
+
+bool SetBeingWritten(const QString& Path) {
+    const QFileInfo info(Path);
+    for (const auto& [record, hidden] : HiddenIn(info.absolutePath(), {QStringLiteral("set")})) {
+        if (!HiddenNameOf(hidden, info.fileName()) &&
+            hidden.Target.compare(info.fileName(), Qt::CaseInsensitive) != 0)
+            continue;
+        const TFd fd(
+            ::open(QFile::encodeName(record).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (fd.Valid() && ::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            return true;
+    }
+    return false;
 }
 
 std::vector<MRepairedSet> TakeRepairedSets() {

@@ -27,14 +27,23 @@
 // but never by removing a file the set put where none stood (its bytes may be the only ones of that
 // work); where it can do neither, it touches nothing and names the set. It moves or removes only
 // files whose bytes the record knows, only under the station's hidden names beside the files they
-// belong to, and only files of the kinds the station writes in sets (DeclareSetKinds); a record cut
-// before its end removes a hidden file with bytes only when that file was made after the record. A
-// record naming anything else (a path outside its folder, a designer's file) is damaged, and nothing
-// it names is touched. A set cut as its ended record was put in place of its started one is
-// repaired by the ended one alone. Each step of a repair is itself safe to cut: the next repair goes
-// on from what it finds. A set spanning folders (a file that is a link into
-// another folder) is repaired through the record in the folder of its first name, which names the files
-// elsewhere by their full paths.
+// belong to, and only files of the kinds the station writes in sets (DeclareSetKinds), the kind
+// being that of the name the set uses and of the file a link under it leads to. A record cut before
+// its end removes, besides empty temporaries and whole new bytes, only the temporaries it named
+// again once made (by their device and inode): a half-written temporary of the save goes, a hidden
+// file that stood before the record (an older save's only copy of its bytes) never. A record naming
+// anything else (a path outside its folder, a designer's file) is damaged, and nothing it names is
+// touched. A record that no save of its files left (no file of the set, neither the files it names
+// nor its hidden files, holds its new bytes or its old ones; a link, a pipe or a file of another
+// form under a record's name) is left where it is and the files are read as they stand. Where the
+// system refuses a step because the folder cannot be written (a read-only disk), a set that stands
+// whole by its record, all old or all new, is read as it stands, its hidden files left for an open
+// that can remove them; any other is named (ReadOnly). A set cut as its ended record was put in
+// place of its started one is repaired by the ended one alone. Each step of a repair is itself safe
+// to cut: the next repair goes on from what it finds. A set spanning folders (a file that is a link
+// into another folder) is repaired through the record in the folder of its first name, which names
+// the files elsewhere by their full paths, and only by an open of that link's own project: no open of
+// another project, no listing and no sweep of the folder reaches out of it.
 // While a set is written, its record and its temporaries are held under an advisory lock (flock,
 // released by the system when the process ends however it ends): a repair waits for a locked
 // record, and a temporary of the station's form that no record names is removed only when no
@@ -67,8 +76,10 @@ struct MFileWrite {
 struct MUnrepairedSet {
     // Why: neither its new files nor its old ones are all there (a temporary changed or removed by
     // hand); another process holds its record (writing it now); its record is damaged; the system
-    // refused a step (a read-only folder): File names the file it refused and System its words.
-    enum TWhy { Mixed, Busy, Damaged, Refused };
+    // refused a step: File names the file it refused and System its words. ReadOnly: refused in a
+    // folder the station cannot write (a read-only disk, a folder it may not change) where the set
+    // does not stand whole: a copy of the folder on a disk the station can write is made whole there.
+    enum TWhy { Mixed, Busy, Damaged, Refused, ReadOnly };
     QString Record;
     QStringList Files;
     QString Reason; // the whole reason, in English
@@ -134,6 +145,10 @@ public:
     // Flushes the open file or folder Fd (Path names it) to the disk: a set's record, then the folders
     // it touches, before its first file is put in place. Gives 0 or the system's error number.
     virtual int Flush(int Fd, const QString& Path);
+    // Whether the folder Folder can be written, asked when a repair's step was refused: 0, or the
+    // system's error number (EROFS on a read-only file system, EACCES or EPERM where the station may
+    // not change it).
+    virtual int CanWrite(const QString& Folder);
 };
 
 // One file moved by MoveFiles: its name and its new name, in the file system's encoding.
@@ -223,13 +238,27 @@ void RepairSetOf(const QString& Path, MFileSetSteps* Steps = nullptr);
 // files before it (also a set cut while its record was written, whose save never began). Leftover:
 // a hidden temporary of the station's form that no record names and whose bytes differ from the file
 // it stands for (a save cut by a station that kept no records): it is kept (Record names it) and the
-// files open as they stand.
+// files open as they stand. Foreign: a record no save of these files left (no file of the set holds
+// its new or its old bytes; a link, a pipe or a file of another form under a record's name): it is
+// left where it is and the files open as they stand; moving it away changes nothing of them.
+// ReadOnly: a set that stands whole, old or new, in a folder the station cannot write: its files are
+// read as they stand, its record and hidden files left for an open that can remove them. Leftover,
+// Foreign and ReadOnly are each told once in a process for the hidden file as it stands.
 struct MRepairedSet {
-    enum TWay { Finished, TakenBack, Leftover };
+    enum TWay { Finished, TakenBack, Leftover, Foreign, ReadOnly };
     QString Record;
     QStringList Files;
     TWay Way = Finished;
 };
+
+// The records of Folder, of the station's hidden form ending in "set" (whole paths, by name):
+// records left by cut saves, and those of saves under way.
+QStringList SetRecordsIn(const QString& Folder);
+
+// Whether a set whose first file is Path (its name, or its name as a hidden name shortens it;
+// letter case aside) is being written now: a record of it stands that a process holds. A record left
+// where it is (one no save left, a whole set on a read-only disk) is not.
+bool SetBeingWritten(const QString& Path);
 
 // Every set a repair of this process (any thread) made whole since the last call, in order, and
 // forgets them: the station tells the designer once of each.

@@ -423,19 +423,18 @@ TReadStamp ReadStampOf(const MProjectNames& Names) {
                                                qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec),
                                                qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)});
     }
-    stamp.Records =
-        QDir(Names.Folder)
-            .entryList({QStringLiteral(".*.set")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    stamp.Records = SetRecordsIn(Names.Folder);
     return stamp;
 }
 
-// A record of the folder names a save of these files under way.
+// A save of these files is under way: a process holds a record of them. A record left where it is
+// (one no save of them left, a whole set on a disk the station cannot write) is none.
 bool SaveUnderWay(const TReadStamp& Stamp, const MProjectNames& Names) {
-    for (const QString& record : Stamp.Records)
-        for (const QString& f : {Names.MachineFile, Names.PictureFile, Names.HeaderFile})
-            if (record.startsWith(QLatin1Char('.') + QFileInfo(f).fileName() + QLatin1Char('.'),
-                                  Qt::CaseInsensitive))
-                return true;
+    if (Stamp.Records.isEmpty())
+        return false;
+    for (const QString& f : {Names.MachineFile, Names.PictureFile, Names.HeaderFile})
+        if (SetBeingWritten(f))
+            return true;
     return false;
 }
 

@@ -138,8 +138,8 @@ TEST(FileSetNames, ASetOfANameWithPercentSignsIsRepaired) {
 // own file as a temporary, a hidden file away from its file or of another file, a target outside the
 // folder) is damaged: the repair names the set and touches nothing, though the record claims to know
 // the bytes of every file it names. A record whose names are the station's but whose digests know
-// none of the files takes nothing away either, nor does one cut before its end that claims as its own
-// temporary a hidden file that stood before it.
+// none of the files was left by no save of them, nor was one cut before its end that claims as its
+// own temporary a hidden file that stood before it: each is left where it is, with all it names.
 TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
     struct TCase {
         const char* What;
@@ -149,6 +149,8 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
         bool Damaged = true;
         bool Ended = true; // the record has its end line
         MUnrepairedSet::TWhy Why = MUnrepairedSet::Damaged;
+        // Done once the record is written.
+        std::function<void(const QString& Root)> After = {};
     };
     // A file the record claims as new bytes of a.JXW, a file that stood nowhere: a take-back removes it.
     const auto claim = [](const QString& Victim, const QByteArray& Name) {
@@ -233,6 +235,20 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
              return "tmp\ta.LST\t.a.LST.5eed5eed.tmp\t999999\t" + Digest("anything") + '\n';
          },
          false, false},
+        {"a record without its end naming an older save's hidden bytes made again after it",
+         [&](const QString& Root) {
+             victim(Root + QStringLiteral("/p/.a.LST.5eed5eed.tmp"));
+             return "tmp\ta.LST\t.a.LST.5eed5eed.tmp\t20\t" + Digest("anything") + '\n';
+         },
+         false, false, MUnrepairedSet::Damaged,
+         [](const QString& Root) {
+             // As an archive unpacked after the record makes it: a new file, born after the record.
+             const QString hidden = Root + QStringLiteral("/p/.a.LST.5eed5eed.tmp");
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             ASSERT_TRUE(QFile::copy(hidden, hidden + QStringLiteral(".unpacked")));
+             ASSERT_TRUE(QFile::remove(hidden));
+             ASSERT_TRUE(QFile::rename(hidden + QStringLiteral(".unpacked"), hidden));
+         }},
         {"the project's own file as a temporary",
          [&](const QString& Root) { return claim(victim(Root + QStringLiteral("/p/a.LST")), "a.LST"); }},
         {"a hidden file away from its file",
@@ -307,7 +323,10 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
         const QByteArray lines = c.Lines(root.path());
         const QString record = folder + QStringLiteral("/.a.JXW.0badcafe.set");
         kdstest::WriteFile(record, c.Ended ? Sealed("kds-file-set 2\n" + lines) : "kds-file-set 2\n" + lines);
-        TSnapshot before = Tree(root.path());
+        if (c.After)
+            c.After(root.path());
+        const TSnapshot before = Tree(root.path());
+        (void)TakeRepairedSets();
         const std::vector<MUnrepairedSet> failed = RepairFileSets(folder);
         if (c.Damaged) {
             ASSERT_EQ(failed.size(), 1u);
@@ -317,8 +336,14 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
                 << failed.front().Reason.toStdString();
             EXPECT_THROW(RepairSetOf(folder + QStringLiteral("/a.JXW")), EUnrepairedSet);
         } else {
+            // Left by no save of these files: the record stays where it is, told once, and the
+            // project opens as its files stand.
             EXPECT_TRUE(failed.empty());
-            before.erase(QStringLiteral("p/.a.JXW.0badcafe.set"));
+            EXPECT_NO_THROW(RepairSetOf(folder + QStringLiteral("/a.JXW")));
+            const std::vector<MRepairedSet> told = TakeRepairedSets();
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told.front().Way, MRepairedSet::Foreign);
+            EXPECT_EQ(told.front().Record, record);
         }
         EXPECT_EQ(Tree(root.path()), before);
     }
@@ -771,4 +796,233 @@ TEST(FileSetNames, ASaveCutWhileWritingATemporaryLeavesNothing) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told.front().Way, MRepairedSet::TakenBack);
     EXPECT_TRUE(told.front().Files.contains(a)) << told.front().Files.join(' ').toStdString();
+}
+
+namespace {
+// Every entry under Folder as it stands: a plain file by its bytes, anything else (a link, a pipe, a
+// folder) by its kind, never read.
+TSnapshot Standing(const QString& Folder) {
+    TSnapshot s;
+    QDirIterator it(Folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        s[QDir(Folder).relativeFilePath(path)] = S_ISREG(st.st_mode)   ? kdstest::ReadFile(path)
+                                                 : S_ISLNK(st.st_mode) ? QByteArray("<link>")
+                                                 : S_ISDIR(st.st_mode) ? QByteArray("<folder>")
+                                                                       : QByteArray("<other>");
+    }
+    return s;
+}
+
+// The sets told in this process since the last call that went Way.
+std::vector<MRepairedSet> Told(MRepairedSet::TWay Way) {
+    std::vector<MRepairedSet> told = TakeRepairedSets();
+    std::erase_if(told, [Way](const MRepairedSet& S) { return S.Way != Way; });
+    return told;
+}
+} // namespace
+
+// A record that no save of these files left: an archive's whose every file was replaced since (none
+// of them, hidden or not, holds its new bytes or its old ones), a link or a pipe named like a record, a
+// file of another form under a record's name. None blocks the project: it opens as its files stand,
+// told once; it is saved under its name; the record stays where it is, with all it names.
+TEST(FileSetRecord, ARecordNoSaveLeftIsLeftWhereItIs) {
+    const kdstest::TFileSetHookOff off;
+    const struct {
+        const char* What;
+        // Makes the record beside a.LST and a.BMP in Dir; gives its name.
+        std::function<QString(const QTemporaryDir& Dir)> Make;
+    } cases[] = {
+        {"a record whose files were all replaced since",
+         [](const QTemporaryDir& Dir) {
+             const auto [a, b] = CutPairIn(Dir);
+             for (const QString& hidden : HiddenIn(Dir.path()))
+                 if (hidden.endsWith(QLatin1String(".tmp")))
+                     kdstest::WriteFile(Dir.filePath(hidden), "a hidden file replaced");
+             kdstest::WriteFile(a, "a replaced");
+             kdstest::WriteFile(b, "b replaced");
+             return RecordIn(Dir.path());
+         }},
+        {"a link named like a record",
+         [](const QTemporaryDir& Dir) {
+             kdstest::WriteFile(Dir.filePath(QStringLiteral("elsewhere")), "kds-file-set 2\n");
+             const QString record = Dir.filePath(QStringLiteral(".a.LST.0badcafe.set"));
+             EXPECT_TRUE(QFile::link(Dir.filePath(QStringLiteral("elsewhere")), record));
+             return record;
+         }},
+        {"a link to nothing named like a record",
+         [](const QTemporaryDir& Dir) {
+             const QString record = Dir.filePath(QStringLiteral(".a.LST.0badcafe.set"));
+             EXPECT_TRUE(QFile::link(Dir.filePath(QStringLiteral("nothing")), record));
+             return record;
+         }},
+        {"a pipe named like a record",
+         [](const QTemporaryDir& Dir) {
+             const QString record = Dir.filePath(QStringLiteral(".a.LST.0badcafe.set"));
+             EXPECT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0644), 0);
+             return record;
+         }},
+        {"a file of another form named like a record",
+         [](const QTemporaryDir& Dir) {
+             const QString record = Dir.filePath(QStringLiteral(".a.LST.0badcafe.set"));
+             kdstest::WriteFile(record, "a designer's notes\nof two lines\n");
+             return record;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.LST")), b = dir.filePath(QStringLiteral("a.BMP"));
+        kdstest::WriteFile(a, "old a");
+        kdstest::WriteFile(b, "old b");
+        const QString record = c.Make(dir);
+        const QByteArray bytesOfA = kdstest::ReadFile(a);
+        const TSnapshot before = Standing(dir.path());
+        (void)TakeRepairedSets();
+        EXPECT_NO_THROW(RepairSetOf(a));
+        EXPECT_TRUE(RepairFileSets(dir.path()).empty());
+        EXPECT_EQ(Standing(dir.path()), before);
+        const std::vector<MRepairedSet> told = TakeRepairedSets();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front().Way, MRepairedSet::Foreign);
+        EXPECT_EQ(told.front().Record, record);
+        EXPECT_EQ(kdstest::ReadFile(a), bytesOfA);
+        try {
+            WriteFileSet({{a, "saved a"}, {b, "saved b"}});
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(kdstest::ReadFile(a), "saved a");
+        EXPECT_EQ(kdstest::ReadFile(b), "saved b");
+        EXPECT_EQ(Standing(dir.path()).count(QFileInfo(record).fileName()), 1u);
+        EXPECT_TRUE(TakeRepairedSets().empty());
+    }
+}
+
+namespace {
+// Steps on a disk the station cannot write: every change is refused as a read-only file system
+// refuses it.
+struct TReadOnly : MFileSetSteps {
+    int Exchange(const QByteArray&, const QByteArray&) override { return EROFS; }
+    int Rename(const QByteArray&, const QByteArray&) override { return EROFS; }
+    int RenameNoReplace(const QByteArray&, const QByteArray&) override { return EROFS; }
+    int Link(const QByteArray&, const QByteArray&) override { return EROFS; }
+    int Copy(const QByteArray&, const QByteArray&) override { return EROFS; }
+    QString MoveFile(const QString&, const QString&) override {
+        return QStringLiteral("Read-only file system");
+    }
+    QString RemoveFile(const QString&) override { return QStringLiteral("Read-only file system"); }
+    int CanWrite(const QString&) override { return EROFS; }
+};
+} // namespace
+
+// A save cut at any step, found on a disk the station cannot write (a write-protected stick, a disk
+// the system remounted read-only): where every file of the set stands whole by its record, all old or
+// all new, the open reads them as they stand, touches nothing and tells it once; where they do not,
+// it is refused as a folder that cannot be written, touching nothing. A copy of the folder on a disk
+// the station can write is made whole there.
+TEST(FileSetCrash, ACutSaveOnADiskTheStationCannotWrite) {
+    const kdstest::TFileSetHookOff off;
+    int whole = 0, refused = 0;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("cut at " + std::to_string(k));
+        QTemporaryDir root;
+        const QString orig = root.filePath(QStringLiteral("orig")),
+                      copy = root.filePath(QStringLiteral("copy"));
+        ASSERT_TRUE(QDir().mkpath(orig));
+        const auto in = [](const QString& Folder, const char* Name) {
+            return Folder + QLatin1Char('/') + QLatin1String(Name);
+        };
+        kdstest::WriteFile(in(orig, "a.LST"), "old a");
+        kdstest::WriteFile(in(orig, "a.BMP"), "old b");
+        const kdstest::TFileSetCut cut = kdstest::CutAtStep(k, [&] {
+            WriteFileSet(
+                {{in(orig, "a.LST"), "new a"}, {in(orig, "a.BMP"), "new b"}, {in(orig, "a.JXW"), "new c"}});
+        });
+        if (!cut.Cut)
+            break;
+        // Whole by the record: all old, or all new.
+        const auto stands = [&](const QString& Folder, const char* Age) {
+            return kdstest::ReadFile(in(Folder, "a.LST")) == QByteArray(Age) + " a" &&
+                   kdstest::ReadFile(in(Folder, "a.BMP")) == QByteArray(Age) + " b" &&
+                   (QFileInfo::exists(in(Folder, "a.JXW"))
+                        ? kdstest::ReadFile(in(Folder, "a.JXW")) == QByteArray(Age) + " c"
+                        : QByteArray(Age) == "old");
+        };
+        const bool standsWhole = stands(orig, "old") || stands(orig, "new");
+        const bool recordLeft = !SetRecordsIn(orig).isEmpty();
+        const TSnapshot before = Tree(orig);
+        TReadOnly readOnly;
+        (void)TakeRepairedSets();
+        try {
+            RepairSetOf(in(orig, "a.LST"), &readOnly);
+            EXPECT_TRUE(standsWhole);
+            ++whole;
+            EXPECT_EQ(Told(MRepairedSet::ReadOnly).size(), recordLeft ? 1u : 0u);
+            EXPECT_NO_THROW(RepairSetOf(in(orig, "a.LST"), &readOnly));
+            EXPECT_TRUE(Told(MRepairedSet::ReadOnly).empty());
+        } catch (const EUnrepairedSet& e) {
+            EXPECT_FALSE(standsWhole);
+            EXPECT_EQ(e.Set.Why, MUnrepairedSet::ReadOnly);
+            EXPECT_TRUE(e.Set.Reason.contains(QLatin1String("cannot be written")))
+                << e.Set.Reason.toStdString();
+            ++refused;
+        }
+        EXPECT_EQ(Tree(orig), before);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), orig, copy}), 0);
+        EXPECT_NO_THROW(RepairSetOf(in(copy, "a.LST")));
+        EXPECT_TRUE(stands(copy, "old") || stands(copy, "new"));
+        EXPECT_TRUE(HiddenIn(copy).isEmpty()) << HiddenIn(copy).join(' ').toStdString();
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(refused, 0);
+    (void)TakeRepairedSets();
+}
+
+// A save through a link of the folder into another folder (evil.LST leading to x.LST there), cut with
+// its record whole or cut before its end: no open of another project of the folder and no listing of
+// it touches what the record names outside; an open of the link's own project makes the set whole.
+// Where the link leads to a file of no kind the station writes in sets, even that open touches
+// nothing: the kind is that of the file the link leads to.
+TEST(FileSetCrash, ARecordReachesOutOfItsFolderOnlyForItsLinksOwnProject) {
+    const kdstest::TFileSetHookOff off;
+    const struct {
+        const char* Cut;
+        const char* Target;
+        bool Ended;
+    } cases[] = {{"put", "x.LST", true}, {"written", "x.LST", false}, {"put", "x.txt", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Cut) + ", " + c.Target);
+        QTemporaryDir root;
+        const QString p = root.filePath(QStringLiteral("p")), out = root.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(p) && QDir().mkpath(out));
+        const QString target = out + QLatin1Char('/') + QLatin1String(c.Target);
+        const QString evil = p + QStringLiteral("/evil.LST"), picture = p + QStringLiteral("/evil.BMP");
+        kdstest::WriteFile(target, "outside bytes");
+        kdstest::WriteFile(p + QStringLiteral("/q.LST"), "another project");
+        ASSERT_TRUE(QFile::link(target, evil));
+        ASSERT_TRUE(kdstest::CutAtFirst(c.Cut, [&] {
+            WriteFileSet({{evil, "new evil"}, {picture, "new picture"}});
+        }));
+        ASSERT_FALSE(HiddenIn(out).isEmpty());
+        const TSnapshot before = Tree(root.path());
+        EXPECT_NO_THROW(RepairSetOf(p + QStringLiteral("/q.LST")));
+        EXPECT_TRUE(RepairFileSets(p).empty());
+        EXPECT_TRUE(RepairFileSets(p, nullptr, MBusySets::Pass).empty());
+        EXPECT_EQ(Tree(root.path()), before);
+        if (QLatin1String(c.Target).endsWith(QLatin1String(".txt"))) {
+            EXPECT_THROW(RepairSetOf(evil), EUnrepairedSet);
+            EXPECT_EQ(Tree(root.path()), before);
+            continue;
+        }
+        EXPECT_NO_THROW(RepairSetOf(evil));
+        EXPECT_EQ(kdstest::ReadFile(target), c.Ended ? "new evil" : "outside bytes");
+        EXPECT_EQ(QFileInfo::exists(picture), c.Ended);
+        EXPECT_TRUE(HiddenIn(p).isEmpty()) << HiddenIn(p).join(' ').toStdString();
+        EXPECT_TRUE(HiddenIn(out).isEmpty()) << HiddenIn(out).join(' ').toStdString();
+    }
+    (void)TakeRepairedSets();
 }

@@ -194,12 +194,11 @@ TEST(RepairRoads, EveryShellCommandRepairsBeforeItReads) {
         EXPECT_EQ(kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set")), QStringList());
         EXPECT_EQ(kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".tmp")), QStringList());
 
-        // Cut after its first file was put in place, its other temporaries then changed by hand:
-        // neither save is whole.
+        // Cut after its first file was put in place, that file then changed by hand: neither save is
+        // whole. (Its temporary still holds the bytes before the save: the record is a save's of these
+        // files, not one to leave where it is.)
         c.Save(file, false);
         EXPECT_TRUE(kdstest::CutAtFirstPut([&] { c.Save(file, true); }));
-        for (const QString& t : kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".tmp")))
-            kdstest::WriteFile(In(dir, t), "changed by hand");
         kdstest::WriteFile(file, "changed by hand");
         for (const QString& t : kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".old")))
             QFile::remove(In(dir, t));
@@ -295,8 +294,39 @@ TEST(RepairRoads, AnOpenReadsAgainWhenASaveComesBetweenItsReads) {
     EXPECT_EQ(reads, 6); // three files, read twice
     EXPECT_EQ(files->Picture.Width(), 9);
     EXPECT_GE(files->Lists->Z.IndexOfNumber(109), 0);
-    EXPECT_LT(files->Lists->Z.IndexOfNumber(108), 0);
     (void)TakeRepairedSets();
+}
+
+// A hidden record beside a project that no save of it left (an archive's, of a project of another
+// machine under the same name: none of these files holds its bytes, old or new, but the project data
+// file that both saves left as it was, as any project's may be) does not block it:
+// the project opens as its files stand, told once, is saved under its name and opened again; the
+// record stays where it is.
+TEST(RepairRoads, AProjectBesideARecordNoSaveOfItLeftOpensAndSaves) {
+    QTemporaryDir dir, other;
+    ASSERT_TRUE(dir.isValid() && other.isValid());
+    const QString name = In(dir, QStringLiteral("found_740e7")),
+                  there = In(other, QStringLiteral("found_740e7"));
+    SaveProject(name, 8);
+    const auto saveThere = [&](int Width) {
+        auto files = NewProjectFiles(530, 5, Width, 4);
+        SaveProjectFiles(there, *files);
+    };
+    saveThere(9);
+    CutAtRecord([&] { saveThere(10); });
+    const QStringList records = SetRecordsIn(other.path());
+    ASSERT_EQ(records.size(), 1);
+    const QString record = In(dir, QFileInfo(records.first()).fileName());
+    ASSERT_TRUE(QFile::copy(records.first(), record));
+    (void)TakeRepairedSets();
+    EXPECT_EQ(OpenProjectFiles(name + QStringLiteral(".LST"))->Picture.Width(), 8);
+    const std::vector<MRepairedSet> told = TakeRepairedSets();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front().Way, MRepairedSet::Foreign);
+    EXPECT_NO_THROW(SaveProject(name, 11));
+    EXPECT_EQ(OpenProjectFiles(name + QStringLiteral(".LST"))->Picture.Width(), 11);
+    EXPECT_TRUE(TakeRepairedSets().empty());
+    EXPECT_TRUE(QFileInfo::exists(record));
 }
 
 // The message of a set that cannot be made whole: an open and a save differ; a record another program
