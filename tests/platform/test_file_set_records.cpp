@@ -341,9 +341,11 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
             EXPECT_TRUE(failed.empty());
             EXPECT_NO_THROW(RepairSetOf(folder + QStringLiteral("/a.JXW")));
             const std::vector<MRepairedSet> told = TakeRepairedSets();
-            ASSERT_EQ(told.size(), 1u);
-            EXPECT_EQ(told.front().Way, MRepairedSet::Foreign);
-            EXPECT_EQ(told.front().Record, record);
+            EXPECT_EQ(told.size(), 1u);
+            for (const MRepairedSet& t : told) {
+                EXPECT_EQ(t.Way, MRepairedSet::Foreign);
+                EXPECT_EQ(t.Record, record);
+            }
         }
         EXPECT_EQ(Tree(root.path()), before);
     }
@@ -886,9 +888,11 @@ TEST(FileSetRecord, ARecordNoSaveLeftIsLeftWhereItIs) {
         EXPECT_TRUE(RepairFileSets(dir.path()).empty());
         EXPECT_EQ(Standing(dir.path()), before);
         const std::vector<MRepairedSet> told = TakeRepairedSets();
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told.front().Way, MRepairedSet::Foreign);
-        EXPECT_EQ(told.front().Record, record);
+        EXPECT_EQ(told.size(), 1u);
+        for (const MRepairedSet& t : told) {
+            EXPECT_EQ(t.Way, MRepairedSet::Foreign);
+            EXPECT_EQ(t.Record, record);
+        }
         EXPECT_EQ(kdstest::ReadFile(a), bytesOfA);
         try {
             WriteFileSet({{a, "saved a"}, {b, "saved b"}});
