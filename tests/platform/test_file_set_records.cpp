@@ -18,13 +18,16 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -923,14 +926,57 @@ struct TReadOnly : MFileSetSteps {
 };
 } // namespace
 
+namespace {
+// Runs Open in a child process that sees Folder read-only: a bind mount of it remounted read-only, in
+// a mount namespace of the child's own (it goes with the child). Gives Open's answer, or -1 where
+// no such mount can be made here (no right to make mounts).
+int InReadOnlyMount(const QString& Folder, const std::function<int(const QString& Seen)>& Open) {
+    const QString seen = Folder + QStringLiteral(".seen");
+    if (!QDir().mkpath(seen))
+        return -1;
+    const QByteArray folder = QFile::encodeName(Folder), at = QFile::encodeName(seen);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(folder.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            ::_exit(100);
+        ::_exit(Open(seen));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 100)
+        return -1;
+    return WEXITSTATUS(status);
+}
+} // namespace
+
 // A save cut at any step, found on a disk the station cannot write (a write-protected stick, a disk
 // the system remounted read-only): where every file of the set stands whole by its record, all old or
 // all new, the open reads them as they stand, touches nothing and tells it once; where they do not,
 // it is refused as a folder that cannot be written, touching nothing. A copy of the folder on a disk
-// the station can write is made whole there.
+// the station can write is made whole there. The disk is one whose steps refuse as a read-only file
+// system does, and a real read-only mount where this process may make one.
 TEST(FileSetCrash, ACutSaveOnADiskTheStationCannotWrite) {
     const kdstest::TFileSetHookOff off;
-    int whole = 0, refused = 0;
+    int whole = 0, refused = 0, mounted = 0;
+    // What an open of a.LST in Folder came to: 10 + the sets told ReadOnly where it opened, 20 where it
+    // was refused as a folder that cannot be written, 30 for any other refusal.
+    const auto open = [](const QString& Folder, MFileSetSteps* Steps) {
+        (void)TakeRepairedSets();
+        try {
+            RepairSetOf(Folder + QStringLiteral("/a.LST"), Steps);
+            const int told = int(Told(MRepairedSet::ReadOnly).size());
+            RepairSetOf(Folder + QStringLiteral("/a.LST"), Steps);
+            return Told(MRepairedSet::ReadOnly).empty() ? 10 + told : 40;
+        } catch (const EUnrepairedSet& e) {
+            return e.Set.Why == MUnrepairedSet::ReadOnly &&
+                           e.Set.Reason.contains(QLatin1String("cannot be written"))
+                       ? 20
+                       : 30;
+        }
+    };
     for (int k = 1;; ++k) {
         SCOPED_TRACE("cut at " + std::to_string(k));
         QTemporaryDir root;
@@ -957,25 +1003,18 @@ TEST(FileSetCrash, ACutSaveOnADiskTheStationCannotWrite) {
                         : QByteArray(Age) == "old");
         };
         const bool standsWhole = stands(orig, "old") || stands(orig, "new");
-        const bool recordLeft = !SetRecordsIn(orig).isEmpty();
+        const int expected = standsWhole ? 10 + (SetRecordsIn(orig).isEmpty() ? 0 : 1) : 20;
+        (standsWhole ? whole : refused)++;
         const TSnapshot before = Tree(orig);
         TReadOnly readOnly;
-        (void)TakeRepairedSets();
-        try {
-            RepairSetOf(in(orig, "a.LST"), &readOnly);
-            EXPECT_TRUE(standsWhole);
-            ++whole;
-            EXPECT_EQ(Told(MRepairedSet::ReadOnly).size(), recordLeft ? 1u : 0u);
-            EXPECT_NO_THROW(RepairSetOf(in(orig, "a.LST"), &readOnly));
-            EXPECT_TRUE(Told(MRepairedSet::ReadOnly).empty());
-        } catch (const EUnrepairedSet& e) {
-            EXPECT_FALSE(standsWhole);
-            EXPECT_EQ(e.Set.Why, MUnrepairedSet::ReadOnly);
-            EXPECT_TRUE(e.Set.Reason.contains(QLatin1String("cannot be written")))
-                << e.Set.Reason.toStdString();
-            ++refused;
-        }
+        EXPECT_EQ(open(orig, &readOnly), expected);
         EXPECT_EQ(Tree(orig), before);
+        if (const int real = InReadOnlyMount(orig, [&](const QString& Seen) { return open(Seen, nullptr); });
+            real >= 0) {
+            ++mounted;
+            EXPECT_EQ(real, expected) << "on a read-only mount";
+            EXPECT_EQ(Tree(orig), before);
+        }
         ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), orig, copy}), 0);
         EXPECT_NO_THROW(RepairSetOf(in(copy, "a.LST")));
         EXPECT_TRUE(stands(copy, "old") || stands(copy, "new"));
@@ -983,6 +1022,8 @@ TEST(FileSetCrash, ACutSaveOnADiskTheStationCannotWrite) {
     }
     EXPECT_GT(whole, 0);
     EXPECT_GT(refused, 0);
+    if (mounted == 0)
+        std::printf("no read-only mount could be made here: the seam's disk alone was tried\n");
     (void)TakeRepairedSets();
 }
 
