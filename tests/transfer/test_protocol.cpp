@@ -234,9 +234,10 @@ TEST(Transfer, AReceivingFolderACrashLeftGoesUnlessHeld) {
     const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    // A record that cannot be read may name their files: everything stays.
+    // A record that cannot be read may name their files: everything stays. (A damaged one: a file of
+    // another form under a record's name is no record, and is left where it is.)
     const QString record = folder.filePath(QStringLiteral(".abc_740e7.LST.0123abcd.set"));
-    WriteFile(record, "no record\n");
+    WriteFile(record, "kds-file-set 2\nno record\n");
     EXPECT_EQ(RepairReceiveFolder(folder.path()).size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(left));
     ASSERT_TRUE(QFile::remove(record));
