@@ -1458,7 +1458,7 @@ private:
     void Describe(MUnrepairedSet& Set) const {
         for (const TRecordEntry& e : FEntries)
             for (const QString& name : {e.Temporary, e.Kept}) {
-                if (name.isEmpty() || !QFileInfo(name).fileName().startsWith(QLatin1Char('.')))
+                if (name.isEmpty() || !ParseHiddenName(QFileInfo(name).fileName()))
                     continue;
                 const TStanding s = Standing(name, e);
                 if (s.New)

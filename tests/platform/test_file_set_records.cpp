@@ -719,7 +719,8 @@ TEST(FileSetCrash, ARecordAnotherThreadRepairsIsWaitedFor) {
 
 // A set cut as its ended record was put in place of the record it started leaves both records. Read
 // in either order, the set is finished once and told once: the started record is the ended one's
-// beginning, no set of its own.
+// beginning (but for the lines naming each temporary once made, which only the started one holds), no
+// set of its own.
 TEST(FileSetCrash, ASetCutAsItsRecordEndedIsFinishedOnce) {
     for (const char* tag : {"00000000", "ffffffff"}) {
         SCOPED_TRACE(tag);
@@ -728,13 +729,18 @@ TEST(FileSetCrash, ASetCutAsItsRecordEndedIsFinishedOnce) {
         const auto [a, b] = CutPairIn(dir);
         const QString ended = RecordIn(dir.path());
         const QByteArray bytes = kdstest::ReadFile(ended);
-        // What the record held before its entries were written: its head and its temporaries.
-        QByteArray started;
+        // What the record held before its entries were written: its head and its temporaries, each
+        // named again once made (by a device and inode: which file's does not matter here).
+        QByteArray started, made;
         for (const QByteArray& line : bytes.split('\n'))
-            if (started.isEmpty() || line.startsWith("tmp\t"))
+            if (started.isEmpty() || line.startsWith("tmp\t")) {
                 started += line + '\n';
+                if (line.startsWith("tmp\t"))
+                    made += "made\t" + line.split('\t').at(2) + "\t1:2\n";
+            }
         ASSERT_TRUE(bytes.startsWith(started));
-        kdstest::WriteFile(dir.filePath(QStringLiteral(".a.LST.%1.set").arg(QLatin1String(tag))), started);
+        kdstest::WriteFile(dir.filePath(QStringLiteral(".a.LST.%1.set").arg(QLatin1String(tag))),
+                           started + made);
         (void)TakeRepairedSets();
         EXPECT_TRUE(RepairFileSets(dir.path()).empty());
         EXPECT_EQ(kdstest::ReadFile(a), "new a");
