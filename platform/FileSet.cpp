@@ -438,16 +438,21 @@ void SyncFolders(const QStringList& Folders, MFileSetSteps* Steps = nullptr) {
 // ---- The record of a set being put in place.
 //
 // It is made and locked before the set's first temporary, and ended in a new file put in its place
-// once every new file is whole and flushed (no step writes into a file already made):
+// once every new file is whole and flushed (no step writes into a file already made but the record
+// it starts, which only grows):
 //   "kds-file-set 2"
 //   for each temporary, named before it is made: "tmp", the file's name, the temporary's name, the
 //     size and the digest of the bytes it is to hold
+//   in the started record only, for each temporary once it is made and before any of its bytes is
+//     written: "made", the temporary's name, its device and inode ("dev:ino")
 //   in the ended record, for each file: whether an old file stood, the
 //     identities of the new bytes and of the old file, their digests, the name the set uses, the
 //     file it replaces, its temporary and the name its old file would be kept under
 //   "end" and the digest of every line before it.
 // Fields are parted by tabs. A record without its end line was cut before any file was put in
-// place. Records of the first form ("kds-file-set 1", no temporary lines, no digests) are read too.
+// place. The ended record begins with the started one's lines but its "made" lines, so that it
+// reads as stations before those lines read it. Records of the first form ("kds-file-set 1", no
+// temporary lines, no digests) are read too.
 
 const QByteArray RecordHead = "kds-file-set 1";
 const QByteArray RecordHead2 = "kds-file-set 2";
