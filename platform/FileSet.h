@@ -68,7 +68,8 @@ struct MUnrepairedSet {
     // Why: neither its new files nor its old ones are all there (a temporary changed or removed by
     // hand); another process holds its record (writing it now); its record is damaged; the system
     // refused a step (a read-only folder): File names the file it refused and System its words.
-    enum TWhy { Mixed, Busy, Damaged, Refused };
+    // ReadOnly: a cut set whose files are not whole on a folder that cannot be written.
+    enum TWhy { Mixed, Busy, Damaged, Refused, ReadOnly };
     QString Record;
     QStringList Files;
     QString Reason; // the whole reason, in English
@@ -225,7 +226,8 @@ void RepairSetOf(const QString& Path, MFileSetSteps* Steps = nullptr);
 // it stands for (a save cut by a station that kept no records): it is kept (Record names it) and the
 // files open as they stand.
 struct MRepairedSet {
-    enum TWay { Finished, TakenBack, Leftover };
+    // Foreign: a record no save of this project left; ReadOnly: whole files on an unwritable folder.
+    enum TWay { Finished, TakenBack, Leftover, Foreign, ReadOnly };
     QString Record;
     QStringList Files;
     TWay Way = Finished;
@@ -259,6 +261,10 @@ std::optional<MHiddenName> ParseHiddenName(const QString& FileName);
 // Whether the hidden name Hidden (as ParseHiddenName reads it) stands for the file named FileName:
 // its name, or its name as HiddenName shortens it.
 bool HiddenNameOf(const MHiddenName& Hidden, const QString& FileName);
+
+// The records of sets standing in Folder (file names of the hidden form ending "set", in name order):
+// saves under way or cut there.
+QStringList SetRecordsIn(const QString& Folder);
 
 // The kinds of file written in sets, declared at the start of a process by the code that writes or
 // repairs them: each entry an extension with its dot (".LST") or a whole file name ("DeskTop.dsk"),
