@@ -300,7 +300,8 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road) {
                             QStringLiteral("The files before it are held by the hidden files (%1).")
                                 .arg(names(Set.OldBytes)));
     lines << ReasonLine(todo, QString(), QString::fromUtf8(todoEnglish));
-    // Whatever the reason, the files stand as they are, and the designer may take the record away.
+    // Whatever the reason, the files stand as they are (the message says so around these lines), and
+    // the designer may take the record away.
     if (Set.Why == MUnrepairedSet::Busy)
         lines << ReasonLine(
             prjmsg::SetRecordBusy, record,
@@ -311,10 +312,9 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road) {
     else
         lines << ReasonLine(
             prjmsg::SetRecordAway, record,
-            QStringLiteral("The files of the project are left as they stand. Moving the hidden "
-                           "record (%1) out of the folder lets them open as they stand: every "
-                           "hidden file that differs from its file is then kept beside it and "
-                           "named.")
+            QStringLiteral("Moving the hidden record (%1) out of the folder lets the files open as they "
+                           "stand: every hidden file that differs from its file is then kept beside it "
+                           "and named.")
                 .arg(record));
     // A record that names no file (one that cannot be read) is known by the file its name stands for,
     // and so is a damaged one, whose names are not believed.

@@ -70,9 +70,9 @@ constexpr int SetsReadOnly = 7302;
 // folder that cannot be written.
 constexpr int SetReadOnly = 7303;
 constexpr int SetDoReadOnly = 7304;
-// The last line of every message of a set that cannot be made whole: (record) the files are left as
-// they stand, and what moving the record out of the folder does; the same for a record another
-// program holds now.
+// The last line of the third argument of every message of a set that cannot be made whole (whose
+// own text says that its files are left as they stand): (record) what moving the record out of the
+// folder does; (record) the same for a record another program holds now.
 constexpr int SetRecordAway = 7305;
 constexpr int SetRecordBusy = 7306;
 // (files;reason;hidden files and what to do): the same as SetCut met by an Export of a library

@@ -296,17 +296,17 @@ TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
     };
     const Case cases[] = {
         {MUnrepairedSet::Mixed, true, MSetRoad::Open, prjmsg::SetCut, "crash", prjmsg::SetDoMixed,
-         "out of the folder lets them open as they stand"},
+         "out of the folder lets the files open as they stand"},
         {MUnrepairedSet::Mixed, true, MSetRoad::Save, prjmsg::SetCutSave, "crash", prjmsg::SetDoMixed,
-         "out of the folder lets them open as they stand"},
+         "out of the folder lets the files open as they stand"},
         {MUnrepairedSet::Mixed, true, MSetRoad::Export, prjmsg::SetCutExport, "crash", prjmsg::SetDoMixed,
-         "out of the folder lets them open as they stand"},
+         "out of the folder lets the files open as they stand"},
         {MUnrepairedSet::Busy, true, MSetRoad::Open, prjmsg::SetCut, "another program", prjmsg::SetDoBusy,
          "would not stop the save"},
         {MUnrepairedSet::Damaged, false, MSetRoad::Open, prjmsg::SetCut, ".abc_740e7.LST.3fa9c01d.set",
-         prjmsg::SetDoDamaged, "out of the folder lets them open as they stand"},
+         prjmsg::SetDoDamaged, "out of the folder lets the files open as they stand"},
         {MUnrepairedSet::Refused, true, MSetRoad::Save, prjmsg::SetCutSave, "Read-only", prjmsg::SetDoRefused,
-         "out of the folder lets them open as they stand"},
+         "out of the folder lets the files open as they stand"},
         {MUnrepairedSet::ReadOnly, true, MSetRoad::Open, prjmsg::SetCut, "cannot be written",
          prjmsg::SetDoReadOnly, "a disk the station can write"},
     };
