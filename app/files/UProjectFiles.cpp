@@ -219,17 +219,25 @@ bool OfProject(const QString& File) {
 } // namespace
 
 QString RepairedSetName(const QStringList& Files, const QString& Record) {
-    if (Files.isEmpty())
-        return Record;
-    const QFileInfo first(Files.front());
+    QStringList files = Files;
+    // A record that names no file (one that cannot be read, or is not believed) is known by the file
+    // its hidden name stands for.
+    if (files.isEmpty()) {
+        const QFileInfo record(Record);
+        const std::optional<MHiddenName> hidden = ParseHiddenName(record.fileName());
+        if (!hidden)
+            return Record;
+        files << QDir(record.absolutePath()).filePath(hidden->Target);
+    }
+    const QFileInfo first(files.front());
     const QString base = BaseNameOf(first.fileName());
-    const bool oneBase = std::all_of(Files.begin(), Files.end(), [&](const QString& F) {
+    const bool oneBase = std::all_of(files.begin(), files.end(), [&](const QString& F) {
         const QFileInfo f(F);
         return f.absolutePath() == first.absolutePath() && BaseNameOf(f.fileName()) == base;
     });
-    if (oneBase && (Files.size() > 1 || OfProject(first.filePath())))
+    if (oneBase && (files.size() > 1 || OfProject(first.filePath())))
         return QDir(first.absolutePath()).filePath(base);
-    return Files.join(QStringLiteral(", "));
+    return files.join(QStringLiteral(", "));
 }
 
 EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road) {
@@ -316,14 +324,8 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road) {
                            "stand: every hidden file that differs from its file is then kept beside it "
                            "and named.")
                 .arg(record));
-    // A record that names no file (one that cannot be read) is known by the file its name stands for,
-    // and so is a damaged one, whose names are not believed.
-    QStringList files = Set.Why == MUnrepairedSet::Damaged ? QStringList() : Set.Files;
-    if (files.isEmpty() && !Set.Record.isEmpty()) {
-        const QFileInfo info(Set.Record);
-        if (const std::optional<MHiddenName> hidden = ParseHiddenName(info.fileName()))
-            files << QDir(info.absolutePath()).filePath(hidden->Target);
-    }
+    // A damaged record's names are not believed: it is known by the file it stands for.
+    const QStringList files = Set.Why == MUnrepairedSet::Damaged ? QStringList() : Set.Files;
     const int subCode = Road == MSetRoad::Save     ? prjmsg::SetCutSave
                         : Road == MSetRoad::Export ? prjmsg::SetCutExport
                                                    : prjmsg::SetCut;
@@ -431,7 +433,7 @@ void TellRepairedSets() {
             continue;
         // A hidden file is named alone, after the project it stands beside.
         const QString withHidden =
-            QStringLiteral("%1: %2").arg(RepairedSetName(s.Files, QString()), QFileInfo(s.Record).fileName());
+            QStringLiteral("%1: %2").arg(RepairedSetName(s.Files, s.Record), QFileInfo(s.Record).fileName());
         switch (s.Way) {
         case MRepairedSet::Finished:
             finished << RepairedSetName(s.Files, s.Record);

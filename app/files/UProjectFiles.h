@@ -202,7 +202,8 @@ QStringList StationSetKinds();
 void SetUntoldFolder(const QString& Folder);
 // The name a set is shown under: its folder and base when its files share one and are more than one,
 // or are one file of a project (its .LST or .JXW, or its picture beside one of them): the project;
-// else its files; its record when it names none.
+// else its files. A set that names no file goes by the file its record's hidden name stands for (its
+// record when that is not a hidden name).
 QString RepairedSetName(const QStringList& Files, const QString& Record);
 
 // A picture file of any format the station reads, in the drawing's form (24 bits, the reserved
