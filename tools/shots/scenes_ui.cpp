@@ -213,10 +213,12 @@ KDS_SHOT_SCENE("message-box-desktop-taken-over",
 
 KDS_SHOT_SCENE("message-box-library-left-out",
                "The numbered message box of the Module Data picker naming the library entries a crash cut "
-               "past repair, each with its reason, and their folder") {
+               "past repair, each with its reason and its hidden record, and their folder") {
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
     const QString reason = box->MessageLine(11, 6402, QString());
     box->PrepareMessage(11, 6842,
-                        QStringLiteral("cable left: ") + reason + QStringLiteral(";/opt/station/Export/"), 1);
+                        QStringLiteral("cable left: ") + reason +
+                            QStringLiteral(" (.cable left.mod.3fa9c01d.set);/opt/station/Export/"),
+                        1);
     return box;
 }
