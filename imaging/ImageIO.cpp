@@ -563,9 +563,10 @@ void TImageIO::SavePCX(const QString& fileName) {
 namespace {
 // The files written here in sets (the pictures Save Image writes): a sweep of their folder may take the
 // hidden temporaries of theirs a crash left.
-[[maybe_unused]] const bool PictureSetKinds =
-    (DeclareSetKinds({QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
-                      QStringLiteral(".png"), QStringLiteral(".gif"), QStringLiteral(".tif"),
-                      QStringLiteral(".tiff"), QStringLiteral(".pcx")}),
-     true);
+[[maybe_unused]] const bool PictureSetKindsDeclared = (DeclareSetKinds(PictureSetKinds()), true);
 } // namespace
+
+QStringList PictureSetKinds() {
+    return {QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
+            QStringLiteral(".gif"), QStringLiteral(".tif"), QStringLiteral(".tiff"), QStringLiteral(".pcx")};
+}

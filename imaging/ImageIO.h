@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -172,6 +173,10 @@ int ScreenPixelsPerInch();
 // The whole contents of a picture file. A file that cannot be opened or read, a folder, pipe or
 // device, and a file above ImageLimits::MaxFileBytes raise EReadError.
 QByteArray ReadWholeFile(const QString& fileName);
+
+// The kinds of the pictures TImageIO writes, each in a set of its own (".bmp", ".png", ...), as it
+// declares them (DeclareSetKinds).
+QStringList PictureSetKinds();
 
 // Reads picture files into the attached bitmap and writes it to picture files. A load decodes into
 // a new bitmap and replaces the attached one only on success; a save writes a temporary file that

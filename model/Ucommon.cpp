@@ -75,6 +75,10 @@ void ChangeFileType(QString& FileName, int FileType) {
     FileName = base.trimmed() + ExtensionOfFileType(FileType);
 }
 
+QStringList ProjectSetKinds() {
+    return {QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW")};
+}
+
 QString BaseNameOf(const QString& Name) {
     const QString file = FileNamePart(Name);
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));

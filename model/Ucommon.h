@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -94,6 +95,9 @@ void ChangeFileType(QString& FileName, int FileType);
 // is one of the station's own (a type of FileTypeOfName, or the library's ".mod" and ".pt2"; any
 // letter case), else the whole file-name part. "knit.v2_740e7.LST" gives "knit.v2_740e7".
 QString BaseNameOf(const QString& Name);
+// The kinds of a project's three files (".LST", ".BMP", ".JXW"), as the code that writes them in sets
+// declares them (DeclareSetKinds): a Save and a reception.
+QStringList ProjectSetKinds();
 // Model and gauge from a name ending in _<3 digits>e<1 or 2 digits> (last path element only);
 // both 0 when the name has no such suffix.
 void ParseNumberSuffix(const QString& Name, int& Model, int& Gauge);

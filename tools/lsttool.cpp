@@ -84,8 +84,7 @@ void LoadProgram(const QString& File, MProgramLists& Program) {
 // The text of an error for stderr after "lsttool: ": a set a crash cut that cannot be made whole in the
 // shell loader's form ("FILES: reason", as run prints it), any other as the catalogue gives it.
 QString ToolErrorText(const Exception& E) {
-    if (const auto* p = dynamic_cast<const EProjectFile*>(&E);
-        p && (p->SubCode == prjmsg::SetCut || p->SubCode == prjmsg::SetCutSave))
+    if (const auto* p = dynamic_cast<const EProjectFile*>(&E); p && prjmsg::IsSetCut(p->SubCode))
         return p->File + QStringLiteral(": ") + p->Reason;
     return ErrorText(E);
 }
@@ -923,7 +922,7 @@ int main(int argc, char** argv) {
     try {
         return Run(args);
     } catch (const EProjectFile& e) {
-        const bool set = e.SubCode == prjmsg::SetCut || e.SubCode == prjmsg::SetCutSave;
+        const bool set = prjmsg::IsSetCut(e.SubCode);
         Print(stderr, set ? QStringLiteral("lsttool: ") + ToolErrorText(e) : ErrorText(e));
     } catch (const Exception& e) {
         Print(stderr, ErrorText(e));

@@ -343,7 +343,7 @@ std::vector<MUnrepairedSet> RepairReceiveFolder(const QString& Folder, MBusySets
 void RemoveCutReceptions(const QString& Folder) {
     const QDir dir(Folder);
     // A record left (one not made whole, or one written now) may name files of any of them.
-    if (!dir.entryList({QStringLiteral(".*.set")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+    if (!SetRecordsIn(Folder).isEmpty())
         return;
     const QStringList receiving =
         dir.entryList({ReceivingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -520,6 +520,5 @@ TReceivedProject ReceiveProject(IByteChannel& Channel, const QString& Folder, co
 namespace {
 // The files written here in sets (a received project's files): a sweep of their folder may take the hidden
 // temporaries of theirs a crash left.
-[[maybe_unused]] const bool ReceivedSetKinds =
-    (DeclareSetKinds({QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW")}), true);
+[[maybe_unused]] const bool ReceivedSetKinds = (DeclareSetKinds(ProjectSetKinds()), true);
 } // namespace

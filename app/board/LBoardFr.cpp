@@ -316,7 +316,7 @@ void TBoardFormats::SaveImageFile(const QString& FileName, int Format) {
         // An earlier save of the picture a crash cut, which cannot be made whole: the file is left
         // as it stands and named, in the language shown, as a save that wrote nothing.
         if (e.Unrepaired)
-            throw UnrepairedSetError(*e.Unrepaired, true);
+            throw UnrepairedSetError(*e.Unrepaired, MSetRoad::Save);
         throw;
     }
     Modified = false;

@@ -219,63 +219,86 @@ bool OfProject(const QString& File) {
 } // namespace
 
 QString RepairedSetName(const QStringList& Files, const QString& Record) {
-    if (Files.isEmpty())
-        return Record;
-    const QFileInfo first(Files.front());
+    QStringList files = Files;
+    // A record that names no file (one that cannot be read, or is not believed) is known by the file
+    // its hidden name stands for.
+    if (files.isEmpty()) {
+        const QFileInfo record(Record);
+        const std::optional<MHiddenName> hidden = ParseHiddenName(record.fileName());
+        if (!hidden)
+            return Record;
+        files << QDir(record.absolutePath()).filePath(hidden->Target);
+    }
+    const QFileInfo first(files.front());
     const QString base = BaseNameOf(first.fileName());
-    const bool oneBase = std::all_of(Files.begin(), Files.end(), [&](const QString& F) {
+    const bool oneBase = std::all_of(files.begin(), files.end(), [&](const QString& F) {
         const QFileInfo f(F);
         return f.absolutePath() == first.absolutePath() && BaseNameOf(f.fileName()) == base;
     });
-    if (oneBase && (Files.size() > 1 || OfProject(first.filePath())))
+    if (oneBase && (files.size() > 1 || OfProject(first.filePath())))
         return QDir(first.absolutePath()).filePath(base);
-    return Files.join(QStringLiteral(", "));
+    return files.join(QStringLiteral(", "));
 }
 
-EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
-    QString reason = Set.Reason;
-    int todo = prjmsg::SetDoMixed;
-    const char* todoEnglish = "Copy the hidden files somewhere safe before anything else is done here: each "
-                              "is named after the file "
-                              "it stands for, and together they hold the bytes of both saves.";
-    if (Set.Why == MUnrepairedSet::Mixed) {
-        reason =
-            ReasonLine(prjmsg::SetMixed, QString(),
-                       QStringLiteral("a crash cut a save of them, and neither the files of that save nor "
-                                      "the ones before it are all there"));
-    } else if (Set.Why == MUnrepairedSet::Busy) {
-        reason =
-            ReasonLine(prjmsg::SetBusy, QString(), QStringLiteral("another program is writing them now"));
-        todo = prjmsg::SetDoBusy;
-        todoEnglish = "Wait until the other program has finished saving them, then try again.";
-    } else if (Set.Why == MUnrepairedSet::Damaged) {
-        reason =
-            // Named as the hidden files are: it stands beside the files the message names.
-            ReasonLine(prjmsg::SetRecordDamaged, CatalogueArg(QFileInfo(Set.Record).fileName()),
-                       QStringLiteral("the hidden record of a save of them (%1) is damaged, so which file "
-                                      "belongs to which save cannot be told")
-                           .arg(CatalogueArg(QFileInfo(Set.Record).fileName())));
-        todo = prjmsg::SetDoDamaged;
-        todoEnglish =
-            "Keep the record and the hidden files beside it: they may hold the only bytes of a save. "
-            "Open a copy of the work kept elsewhere, or compare the hidden files by hand.";
-    } else if (Set.Why == MUnrepairedSet::Refused) {
-        reason = ReasonLine(
-            prjmsg::SetRefused, CatalogueArg(Set.File) + QLatin1Char(';') + CatalogueArg(Set.System),
-            QStringLiteral("a crash cut a save of them, and the system refused to change (%1) (%2)")
-                .arg(CatalogueArg(Set.File), CatalogueArg(Set.System)));
-        todo = prjmsg::SetDoRefused;
-        todoEnglish =
-            "Let the station change the folder (its rights, a full or read-only disk), then try again: "
-            "the repair then goes on from where it stopped.";
-    }
-    QStringList lines;
-    const auto names = [](const QStringList& Files) {
+EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road) {
+    // Every file is named alone, as the hidden files are: they stand beside the project the first
+    // argument names by its path.
+    const auto name = [](const QString& File) { return CatalogueArg(QFileInfo(File).fileName()); };
+    const auto names = [&](const QStringList& Files) {
         QStringList n;
         for (const QString& f : Files)
             n << QFileInfo(f).fileName();
         return CatalogueArg(n.join(QStringLiteral(", ")));
     };
+    const QString record = name(Set.Record);
+    QString reason = Set.Reason;
+    int todo = prjmsg::SetDoMixed;
+    const char* todoEnglish = "Copy the hidden files somewhere safe before anything else is done here: each "
+                              "is named after the file it stands for, and together they hold the bytes of "
+                              "both saves.";
+    switch (Set.Why) {
+    case MUnrepairedSet::Mixed:
+        reason =
+            ReasonLine(prjmsg::SetMixed, QString(),
+                       QStringLiteral("a crash cut a save of them, and neither the files of that save nor "
+                                      "the ones before it are all there"));
+        break;
+    case MUnrepairedSet::Busy:
+        reason =
+            ReasonLine(prjmsg::SetBusy, QString(), QStringLiteral("another program is writing them now"));
+        todo = prjmsg::SetDoBusy;
+        todoEnglish = "Wait until the other program has finished saving them, then try again.";
+        break;
+    case MUnrepairedSet::Damaged:
+        reason =
+            ReasonLine(prjmsg::SetRecordDamaged, record,
+                       QStringLiteral("the hidden record of a save of them (%1) is damaged, so which file "
+                                      "belongs to which save cannot be told")
+                           .arg(record));
+        todo = prjmsg::SetDoDamaged;
+        todoEnglish = "The hidden files beside the record may hold the only bytes of a save: keep them.";
+        break;
+    case MUnrepairedSet::Refused:
+        reason = ReasonLine(
+            prjmsg::SetRefused, name(Set.File) + QLatin1Char(';') + CatalogueArg(Set.System),
+            QStringLiteral("a crash cut a save of them, and the system refused to change (%1) (%2)")
+                .arg(name(Set.File), CatalogueArg(Set.System)));
+        todo = prjmsg::SetDoRefused;
+        todoEnglish =
+            "Let the station change the folder (its rights, a full or read-only disk), then try again: "
+            "the repair then goes on from where it stopped.";
+        break;
+    case MUnrepairedSet::ReadOnly:
+        reason = ReasonLine(prjmsg::SetReadOnly, QString(),
+                            QStringLiteral("a crash cut a save of them, their files are not whole, and their "
+                                           "folder cannot be written, so that save can be neither finished "
+                                           "nor taken back there"));
+        todo = prjmsg::SetDoReadOnly;
+        todoEnglish = "Copy the whole folder, its hidden files too, to a disk the station can write, and "
+                      "open the project from the copy: it is repaired there.";
+        break;
+    }
+    QStringList lines;
     if (!Set.NewBytes.isEmpty())
         lines << ReasonLine(prjmsg::SetHiddenNew, names(Set.NewBytes),
                             QStringLiteral("The save that was cut is held by the hidden files (%1).")
@@ -285,15 +308,28 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving) {
                             QStringLiteral("The files before it are held by the hidden files (%1).")
                                 .arg(names(Set.OldBytes)));
     lines << ReasonLine(todo, QString(), QString::fromUtf8(todoEnglish));
-    // A record that names no file (one that cannot be read) is known by the file its name begins with,
-    // and so is a damaged one, whose names are not believed.
-    QStringList files = Set.Why == MUnrepairedSet::Damaged ? QStringList() : Set.Files;
-    if (files.isEmpty() && !Set.Record.isEmpty()) {
-        const QFileInfo record(Set.Record);
-        files << QDir(record.absolutePath())
-                     .filePath(record.fileName().mid(1).section(QLatin1Char('.'), 0, -3));
-    }
-    EProjectFile e(Saving ? prjmsg::SetCutSave : prjmsg::SetCut, RepairedSetName(files, Set.Record), reason);
+    // Whatever the reason, the files stand as they are (the message says so around these lines), and
+    // the designer may take the record away.
+    if (Set.Why == MUnrepairedSet::Busy)
+        lines << ReasonLine(
+            prjmsg::SetRecordBusy, record,
+            QStringLiteral("The files are as the other program leaves them. Its hidden record "
+                           "(%1) goes once that save is finished: moving it away would not "
+                           "stop the save.")
+                .arg(record));
+    else
+        lines << ReasonLine(
+            prjmsg::SetRecordAway, record,
+            QStringLiteral("Moving the hidden record (%1) out of the folder lets the files open as they "
+                           "stand: every hidden file that differs from its file is then kept beside it "
+                           "and named.")
+                .arg(record));
+    // A damaged record's names are not believed: it is known by the file it stands for.
+    const QStringList files = Set.Why == MUnrepairedSet::Damaged ? QStringList() : Set.Files;
+    const int subCode = Road == MSetRoad::Save     ? prjmsg::SetCutSave
+                        : Road == MSetRoad::Export ? prjmsg::SetCutExport
+                                                   : prjmsg::SetCut;
+    EProjectFile e(subCode, RepairedSetName(files, Set.Record), reason);
     e.Args += QLatin1Char(';') + CatalogueArg(lines.join(QStringLiteral("\r\n")));
     return e;
 }
@@ -374,32 +410,57 @@ void SetUntoldFolder(const QString& Folder) {
     UntoldFolder() = Folder.isEmpty() ? QString() : QFileInfo(Folder).absoluteFilePath();
 }
 
+QString SetLines(QStringList Lines) {
+    Lines.removeDuplicates();
+    // A folder of many cut saves is told in a box the screen holds: its first sets, and how many more
+    // there are.
+    if (Lines.size() > TellMostSets) {
+        const QString more = QString::number(Lines.size() - TellMostSets);
+        Lines.erase(Lines.begin() + TellMostSets, Lines.end());
+        Lines << ReasonLine(prjmsg::SetsMore, more,
+                            QStringLiteral("... and more, not listed here (%1).").arg(more));
+    }
+    return CatalogueArg(Lines.join(QStringLiteral("\r\n")));
+}
+
 void TellRepairedSets() {
     const std::vector<MRepairedSet> sets = TakeRepairedSets();
     if (sets.empty() || !MessageBox)
         return;
-    QStringList finished, back, left;
+    QStringList finished, back, left, foreign, readOnly;
     for (const MRepairedSet& s : sets) {
         if (!UntoldFolder().isEmpty() && QFileInfo(s.Record).absolutePath() == UntoldFolder())
             continue;
-        if (s.Way == MRepairedSet::Finished)
+        // A hidden file is named alone, after the project it stands beside.
+        const QString withHidden =
+            QStringLiteral("%1: %2").arg(RepairedSetName(s.Files, s.Record), QFileInfo(s.Record).fileName());
+        switch (s.Way) {
+        case MRepairedSet::Finished:
             finished << RepairedSetName(s.Files, s.Record);
-        else if (s.Way == MRepairedSet::TakenBack)
+            break;
+        case MRepairedSet::TakenBack:
             back << RepairedSetName(s.Files, s.Record);
-        else
-            left << QStringLiteral("%1: %2").arg(RepairedSetName(s.Files, QString()),
-                                                 QFileInfo(s.Record).fileName());
+            break;
+        case MRepairedSet::Leftover:
+            left << withHidden;
+            break;
+        case MRepairedSet::Foreign:
+            foreign << withHidden;
+            break;
+        case MRepairedSet::ReadOnly:
+            readOnly << RepairedSetName(s.Files, s.Record);
+            break;
+        }
     }
-    const auto tell = [](int SubCode, QStringList Lines) {
-        if (Lines.isEmpty())
-            return;
-        Lines.removeDuplicates();
-        MessageBox->ShowCodeMessage(prjmsg::Code, SubCode, CatalogueArg(Lines.join(QStringLiteral("\r\n"))),
-                                    mbOK);
+    const auto tell = [](int SubCode, const QStringList& Lines) {
+        if (!Lines.isEmpty())
+            MessageBox->ShowCodeMessage(prjmsg::Code, SubCode, SetLines(Lines), mbOK);
     };
     tell(prjmsg::SetsFinished, finished);
     tell(prjmsg::SetsTakenBack, back);
     tell(prjmsg::SetsLeftover, left);
+    tell(prjmsg::SetsForeign, foreign);
+    tell(prjmsg::SetsReadOnly, readOnly);
 }
 
 namespace {
@@ -620,7 +681,7 @@ MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MP
             try {
                 RepairSetOf(f.Target);
             } catch (const EUnrepairedSet& e) {
-                throw UnrepairedSetError(e.Set, true);
+                throw UnrepairedSetError(e.Set, MSetRoad::Save);
             }
         }
         std::erase_if(files, [](const MFileWrite& f) { return FileHolds(f.Target, f.Bytes); });
@@ -629,7 +690,7 @@ MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MP
         WriteFileSet(files, Writer);
     } catch (const EFileSetError& e) {
         if (e.Unrepaired)
-            throw UnrepairedSetError(*e.Unrepaired, true);
+            throw UnrepairedSetError(*e.Unrepaired, MSetRoad::Save);
         throw EProjectFile(e.Unsafe ? prjmsg::SaveUnsafe : prjmsg::SaveFailed, e.File, e.Reason);
     }
     return names;
@@ -654,13 +715,13 @@ MProjectNames SaveProjectFiles(const QString& Name, MProjectFiles& Files, MFileS
     return names;
 }
 
+QStringList StationSetKinds() {
+    return ProjectSetKinds() + QStringList{QStringLiteral(".OWN"), QStringLiteral("DeskTop.dsk"),
+                                           QStringLiteral(".mod"), QStringLiteral(".pt2")};
+}
+
 namespace {
-// The files the station writes in sets (a project's three files, the stamp beside a desktop copy and
-// the desktop list, a library entry's files), declared where every road that repairs a folder is: a
-// repair replaces or removes no file of another kind, and a sweep takes only their hidden temporaries.
-[[maybe_unused]] const bool StationSetKinds =
-    (DeclareSetKinds({QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW"),
-                      QStringLiteral(".OWN"), QStringLiteral("DeskTop.dsk"), QStringLiteral(".mod"),
-                      QStringLiteral(".pt2")}),
-     true);
+// Declared where every road that repairs a folder is: a repair replaces or removes no file of another
+// kind, and a sweep takes only their hidden temporaries.
+[[maybe_unused]] const bool StationSetKindsDeclared = (DeclareSetKinds(StationSetKinds()), true);
 } // namespace

@@ -62,6 +62,29 @@ constexpr int SetsLeftover = 6839;
 // The reason an open gives up: the files kept changing while they were read (another program saving
 // them again and again).
 constexpr int ChangedWhileRead = 6840;
+// What a repair found and left as it stood (TellRepairedSets), each with its sets one a line: (sets
+// with their record) a hidden record no save of them left, whose files open as they stand; (sets) a
+// cut save whose files all stand whole in a folder that cannot be written, read as they stand.
+constexpr int SetsForeign = 7301;
+constexpr int SetsReadOnly = 7302;
+// A reason of SetCut, and what the designer can do then: a cut save whose files are not whole, in a
+// folder that cannot be written.
+constexpr int SetReadOnly = 7303;
+constexpr int SetDoReadOnly = 7304;
+// The last line of the third argument of every message of a set that cannot be made whole (whose
+// own text says that its files are left as they stand): (record) what moving the record out of the
+// folder does; (record) the same for a record another program holds now.
+constexpr int SetRecordAway = 7305;
+constexpr int SetRecordBusy = 7306;
+// (files;reason;hidden files and what to do): the same as SetCut met by an Export of a library
+// entry: nothing was written.
+constexpr int SetCutExport = 7307;
+// (count): the last line of a list of sets cut to what the box can show.
+constexpr int SetsMore = 7308;
+// Whether a message names a set that cannot be made whole, whichever road met it.
+constexpr bool IsSetCut(int SubCode) {
+    return SubCode == SetCut || SubCode == SetCutSave || SubCode == SetCutExport;
+}
 } // namespace prjmsg
 
 // One argument of a catalogue text: its ";" become ",", since the catalogue splits its arguments
@@ -151,22 +174,38 @@ void RepairProjectSet(const QString& Name);
 // Gives the sets that could not be made whole; an unreadable folder gives none. The Open Project list
 // and the start of the station call it for the folders they show or know.
 std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder);
-// The message naming a set that could not be made whole: SetCut, or SetCutSave for a Save that met
-// it (Saving), with the reason's own text and the hidden files that hold each save.
-EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, bool Saving = false);
+// The road that met a set that cannot be made whole: an open, a Save of the work in a window, the
+// Export of a library entry.
+enum class MSetRoad { Open, Save, Export };
+// The message naming a set that could not be made whole: SetCut, SetCutSave or SetCutExport by the
+// road that met it, with the reason's own text, the hidden files that hold each save, what can be
+// done, and what moving its record out of the folder does. Files are named alone (the project by its
+// path in the first argument).
+EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road = MSetRoad::Open);
 // Tells the designer once, through the message box in the language shown, of every set a repair of
 // this process dealt with since the last call (TakeRepairedSets): which files, and whether they now
 // hold the save a crash cut (finished) or the files before it (taken back), or which hidden file of
-// an earlier save was kept beside them. Every road that may repair calls it once it is done. Does
-// nothing when there is no message box (the sets are forgotten all the same).
+// an earlier save was kept beside them, which record no save of them left, which cut save in a folder
+// that cannot be written was read as it stands. Each box names at most TellMostSets sets and says how
+// many more there are. Every road that may repair calls it once it is done. Does nothing when there
+// is no message box (the sets are forgotten all the same).
+constexpr int TellMostSets = 10;
+// The last argument of such a box, its sets one a line: the first TellMostSets of Lines (a line
+// given twice counted once), then how many more there are.
+QString SetLines(QStringList Lines);
 void TellRepairedSets();
+// The kinds of file the station writes in sets, besides the pictures of Save Image (PictureSetKinds):
+// a project's three files, the stamp beside a desktop copy and the desktop list, a library entry's
+// files. Declared (DeclareSetKinds) wherever the project files are linked in.
+QStringList StationSetKinds();
 // The folder of the station's own desktop copies: the repairs of its sets are not told (the autosave
 // names what it could not bring back itself, and the designer knows the projects, not the copies).
 // Empty: every set is told.
 void SetUntoldFolder(const QString& Folder);
 // The name a set is shown under: its folder and base when its files share one and are more than one,
 // or are one file of a project (its .LST or .JXW, or its picture beside one of them): the project;
-// else its files; its record when it names none.
+// else its files. A set that names no file goes by the file its record's hidden name stands for (its
+// record when that is not a hidden name).
 QString RepairedSetName(const QStringList& Files, const QString& Record);
 
 // A picture file of any format the station reads, in the drawing's form (24 bits, the reserved

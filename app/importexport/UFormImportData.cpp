@@ -216,10 +216,9 @@ bool TFormImportData::Execute() {
     // An entry a crash cut past repair is not listed: the designer is told which, and why, before
     // the list is shown.
     if (!FLeftOut.isEmpty() && MessageBox)
-        MessageBox->ShowCodeMessage(11, LeftOutMessage,
-                                    CatalogueArg(FLeftOut.join(QStringLiteral("\r\n"))) + QLatin1Char(';') +
-                                        CatalogueArg(QDir::toNativeSeparators(FFolder)),
-                                    mbOK);
+        MessageBox->ShowCodeMessage(
+            11, LeftOutMessage,
+            SetLines(FLeftOut) + QLatin1Char(';') + CatalogueArg(QDir::toNativeSeparators(FFolder)), mbOK);
     ShowModal();
     return FAccepted && !SelectedName().isEmpty();
 }

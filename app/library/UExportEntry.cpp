@@ -571,7 +571,7 @@ MExportEntry ExportLibraryEntryTo(const MProgramLists& Project, const MPalette& 
         WriteFileSet(files, Writer);
     } catch (const EFileSetError& e) {
         if (e.Unrepaired)
-            throw UnrepairedSetError(*e.Unrepaired);
+            throw UnrepairedSetError(*e.Unrepaired, MSetRoad::Export);
         Refuse(exportmsg::WriteFailed, CatalogueArg(e.File) + QLatin1Char(';') + CatalogueArg(e.Reason));
     }
     return entry;

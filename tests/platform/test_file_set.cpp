@@ -1,6 +1,9 @@
 // A set of files written all or nothing: bytes and ready files put in place together, and a set
 // that fails at any step leaving the folder byte for byte as it was.
 #include "platform/FileSet.h"
+
+#include "app/files/UProjectFiles.h"
+#include "imaging/ImageIO.h"
 #include "platform/PlainFile.h"
 #include "tests/support/FileSetCut.h"
 #include "tests/support/TestSupport.h"
@@ -27,11 +30,8 @@
 
 // The kinds of files the station's writers write in sets, as they declare them: a repair replaces or
 // removes no file of another kind (a designer's notes), and a sweep takes no hidden file of one.
-[[maybe_unused]] static const bool StationSetKinds =
-    (DeclareSetKinds({QStringLiteral(".LST"), QStringLiteral(".BMP"), QStringLiteral(".JXW"),
-                      QStringLiteral(".OWN"), QStringLiteral(".pt2"), QStringLiteral(".mod"),
-                      QStringLiteral("DeskTop.dsk"), QStringLiteral(".png")}),
-     true);
+[[maybe_unused]] static const bool SetKindsDeclared =
+    (DeclareSetKinds(StationSetKinds() + PictureSetKinds()), true);
 
 namespace {
 // Every entry of a folder with its bytes.

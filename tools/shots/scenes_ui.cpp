@@ -35,11 +35,11 @@ KDS_SHOT_SCENE("message-box-damaged",
 
 namespace {
 // The message of a set that cannot be made whole as the project files make it, in the box's language.
-std::unique_ptr<TMessageBox> UnrepairedBox(const MUnrepairedSet& Set, bool Saving) {
+std::unique_ptr<TMessageBox> UnrepairedBox(const MUnrepairedSet& Set, MSetRoad Road = MSetRoad::Open) {
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
     MMessageService* shown = MessageBox;
     MessageBox = box.get();
-    const EProjectFile e = UnrepairedSetError(Set, Saving);
+    const EProjectFile e = UnrepairedSetError(Set, Road);
     MessageBox = shown;
     box->PrepareMessage(e.Code, e.SubCode, e.Args, 1);
     return box;
@@ -66,14 +66,14 @@ KDS_SHOT_SCENE("message-box-set-cut",
                "The numbered message box after Open Project on a project whose save a crash cut and whose "
                "folder refuses the repair: the project, the file refused with the system's words, the hidden "
                "files that hold each save and what the designer can do") {
-    return UnrepairedBox(CutSet(MUnrepairedSet::Refused), false);
+    return UnrepairedBox(CutSet(MUnrepairedSet::Refused));
 }
 
 KDS_SHOT_SCENE(
     "message-box-set-mixed",
     "The numbered message box after Open Project on a project whose save a crash cut and whose hidden "
     "files were changed by hand: neither save is whole, which hidden files hold which save") {
-    return UnrepairedBox(CutSet(MUnrepairedSet::Mixed), false);
+    return UnrepairedBox(CutSet(MUnrepairedSet::Mixed));
 }
 
 KDS_SHOT_SCENE("message-box-set-busy",
@@ -82,7 +82,7 @@ KDS_SHOT_SCENE("message-box-set-busy",
     MUnrepairedSet set = CutSet(MUnrepairedSet::Busy);
     set.NewBytes.clear();
     set.OldBytes.clear();
-    return UnrepairedBox(set, false);
+    return UnrepairedBox(set);
 }
 
 KDS_SHOT_SCENE("message-box-set-damaged",
@@ -92,13 +92,64 @@ KDS_SHOT_SCENE("message-box-set-damaged",
     set.Files.clear();
     set.NewBytes.clear();
     set.OldBytes.clear();
-    return UnrepairedBox(set, false);
+    return UnrepairedBox(set);
 }
 
 KDS_SHOT_SCENE("message-box-set-cut-save",
                "The numbered message box after Save on a project an earlier save of which a crash cut past "
                "repair: titled as a save, the work in the window not saved, Save As elsewhere keeps it") {
-    return UnrepairedBox(CutSet(MUnrepairedSet::Mixed), true);
+    return UnrepairedBox(CutSet(MUnrepairedSet::Mixed), MSetRoad::Save);
+}
+
+KDS_SHOT_SCENE("message-box-set-read-only",
+               "The numbered message box after Open Project on a project whose save a crash cut, in a folder "
+               "that cannot be written, its files not whole: a copy of the folder on a writable disk is "
+               "repaired") {
+    return UnrepairedBox(CutSet(MUnrepairedSet::ReadOnly));
+}
+
+KDS_SHOT_SCENE("message-box-set-cut-export",
+               "The numbered message box after an Export onto a library entry whose last write a crash cut "
+               "past repair: titled as the export window, nothing written, the project unchanged") {
+    const QString folder = QStringLiteral("/home/designer/library/");
+    MUnrepairedSet set;
+    set.Why = MUnrepairedSet::Mixed;
+    set.Record = folder + QStringLiteral(".D2clrJaqStripe.mod.3fa9c01d.set");
+    for (const char* ext : {".mod", ".bmp", ".pt2"}) {
+        set.Files << folder + QStringLiteral("D2clrJaqStripe") + QLatin1String(ext);
+        set.NewBytes << folder + QStringLiteral(".D2clrJaqStripe") + QLatin1String(ext) +
+                            QStringLiteral(".3fa9c01d.tmp");
+    }
+    return UnrepairedBox(set, MSetRoad::Export);
+}
+
+KDS_SHOT_SCENE("message-box-sets-foreign",
+               "The numbered message box after an open that found a hidden record no save of the project "
+               "left (unpacked from an archive): the files open as they stand, the record is left") {
+    return shots::CatalogueBox(
+        11, 7301,
+        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7: .abc_740e7.LST.5e1f0a2b.set"), 1);
+}
+
+KDS_SHOT_SCENE("message-box-sets-read-only",
+               "The numbered message box after an open from a read-only disk of a project whose cut save "
+               "left every file whole: read as they stand, the hidden files left for a writable open") {
+    return shots::CatalogueBox(11, 7302, QStringLiteral("/media/stick/winter 2026/abc_740e7"), 1);
+}
+
+KDS_SHOT_SCENE("message-box-sets-many",
+               "The numbered message box after an open of a folder holding thousands of saves a crash cut: "
+               "the first of them, one a line, and how many more") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    QStringList sets;
+    for (int i = 0; i < 5000; ++i)
+        sets << QStringLiteral("/home/designer/projects/archive/p%1_740e7").arg(i, 4, 10, QLatin1Char('0'));
+    MMessageService* shown = MessageBox;
+    MessageBox = box.get();
+    const QString lines = SetLines(sets);
+    MessageBox = shown;
+    box->PrepareMessage(11, 6838, lines, 1);
+    return box;
 }
 
 KDS_SHOT_SCENE("message-box-sets-repaired",
@@ -162,10 +213,12 @@ KDS_SHOT_SCENE("message-box-desktop-taken-over",
 
 KDS_SHOT_SCENE("message-box-library-left-out",
                "The numbered message box of the Module Data picker naming the library entries a crash cut "
-               "past repair, each with its reason, and their folder") {
+               "past repair, each with its reason and its hidden record, and their folder") {
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
     const QString reason = box->MessageLine(11, 6402, QString());
     box->PrepareMessage(11, 6842,
-                        QStringLiteral("cable left: ") + reason + QStringLiteral(";/opt/station/Export/"), 1);
+                        QStringLiteral("cable left: ") + reason +
+                            QStringLiteral(" (.cable left.mod.3fa9c01d.set);/opt/station/Export/"),
+                        1);
     return box;
 }

@@ -197,10 +197,9 @@ struct MCut {
 
 // The name of the file a step of a set is about: "DT3.LST" for ".DT3.LST.0a1b2c3d.tmp".
 inline QString SetFileName(const QString& File) {
-    static const QRegularExpression own(QStringLiteral("^\\.(.+)\\.[0-9a-f]{8}\\.(tmp|old|set)$"));
     const QString name = QFileInfo(File).fileName();
-    const QRegularExpressionMatch m = own.match(name);
-    return m.hasMatch() ? m.captured(1) : name;
+    const std::optional<MHiddenName> hidden = ParseHiddenName(name);
+    return hidden ? hidden->Target : name;
 }
 
 // The path of the file a step of a set is about (beside its temporary).

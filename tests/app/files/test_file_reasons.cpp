@@ -265,7 +265,63 @@ TEST(FileReasons, EveryReasonReadsInTheLanguageShown) {
             EXPECT_TRUE(text.contains(expected)) << text.toStdString();
             QString rest = text;
             rest.remove(shown->File).remove(o.SystemWords);
+            // The hidden files a cut save left are named as they are.
+            for (const QString& hidden : kdstest::HiddenFiles(dir.path()))
+                rest.remove(hidden);
             EXPECT_FALSE(rest.contains(englishWord)) << text.toStdString();
         }
     }
+}
+
+// The message of a set that cannot be made whole, by every reason and every road, and the last line of
+// a list of sets cut short: the English the code gives without a box (the shell tools) is the shipped
+// catalogue's English line for line, and the Arabic message holds no English word besides the names of
+// the files and the operating system's words.
+TEST(FileReasons, TheMessagesOfCutSavesReadInTheLanguageShown) {
+    const QString folder = QStringLiteral("/home/designer/winter 2026/");
+    MUnrepairedSet set;
+    set.Record = folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.set");
+    for (const char* ext : {".LST", ".BMP", ".JXW"}) {
+        set.Files << folder + QStringLiteral("abc_740e7") + QLatin1String(ext);
+        set.NewBytes << folder + QStringLiteral(".abc_740e7") + QLatin1String(ext) +
+                            QStringLiteral(".3fa9c01d.tmp");
+    }
+    set.OldBytes << folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.old");
+    set.File = set.Files[1];
+    set.System = QStringLiteral("Read-only file system");
+    const QRegularExpression englishWord(QStringLiteral("[A-Za-z]{3,}"));
+    BoxFixture fx;
+    for (const MUnrepairedSet::TWhy why :
+         {MUnrepairedSet::Mixed, MUnrepairedSet::Busy, MUnrepairedSet::Damaged, MUnrepairedSet::Refused,
+          MUnrepairedSet::ReadOnly}) {
+        for (const MSetRoad road : {MSetRoad::Open, MSetRoad::Save, MSetRoad::Export}) {
+            SCOPED_TRACE(int(why) * 10 + int(road));
+            set.Why = why;
+            fx.Pack.Pack().SetLanguageNumber(LanguageEnglish);
+            const EProjectFile english = UnrepairedSetError(set, road);
+            MessageBox = nullptr;
+            const EProjectFile plain = UnrepairedSetError(set, road);
+            MessageBox = fx.Box.get();
+            EXPECT_EQ(plain.Args.toStdString(), english.Args.toStdString());
+            fx.Pack.Pack().SetLanguageNumber(LanguageArabic);
+            const EProjectFile arabic = UnrepairedSetError(set, road);
+            QString text, caption;
+            fx.Box->LookupMessage(arabic.Code, arabic.SubCode, arabic.Args, text, caption);
+            EXPECT_FALSE(text.startsWith(QLatin1String("Error Code"))) << text.toStdString();
+            QString rest = text;
+            rest.remove(folder + QStringLiteral("abc_740e7")).remove(set.System);
+            // The hidden names first: each holds the name of the file it stands for.
+            for (const QString& f : set.NewBytes + set.OldBytes + QStringList{set.Record} + set.Files)
+                rest.remove(QFileInfo(f).fileName());
+            EXPECT_FALSE(rest.contains(englishWord)) << text.toStdString();
+        }
+    }
+    QStringList many;
+    for (int i = 0; i < TellMostSets + 5; ++i)
+        many << folder + QStringLiteral("p%1_740e7").arg(i);
+    fx.Pack.Pack().SetLanguageNumber(LanguageEnglish);
+    const QString english = SetLines(many);
+    MessageBox = nullptr;
+    EXPECT_EQ(SetLines(many).toStdString(), english.toStdString());
+    MessageBox = fx.Box.get();
 }

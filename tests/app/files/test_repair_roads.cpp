@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -329,12 +330,14 @@ TEST(RepairRoads, AProjectBesideARecordNoSaveOfItLeftOpensAndSaves) {
     EXPECT_TRUE(QFileInfo::exists(record));
 }
 
-// The message of a set that cannot be made whole: an open and a save differ; a record another program
-// is writing is not called cut by a crash; a damaged record names the project (known by the record's
-// first file) and the record in the reason; the hidden files of each save and what can be done follow.
+// The message of a set that cannot be made whole: an open, a save and an export differ; a record
+// another program is writing is not called cut by a crash; a damaged record names the project (known
+// by the record's first file) and the record in the reason; the hidden files of each save and what can
+// be done follow, and last that the files stand as they are and what moving the record away does. Every
+// file is named alone (the one the system refused too): only the project goes by its path.
 TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
     kdstest::MScriptedMessages box;
-    const QString folder = QStringLiteral("/k/winter");
+    const QString folder = QStringLiteral("/k/winter 2026");
     MUnrepairedSet set;
     set.Record = folder + QStringLiteral("/.abc_740e7.LST.3fa9c01d.set");
     set.Files =
@@ -344,18 +347,27 @@ TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
     struct Case {
         MUnrepairedSet::TWhy Why;
         bool Files;
-        bool Saving;
+        MSetRoad Road;
         int SubCode;
         const char* Reason; // words the reason holds
         int Todo;
+        const char* Todo2; // words the lines hold
     };
     const Case cases[] = {
-        {MUnrepairedSet::Mixed, true, false, prjmsg::SetCut, "crash", prjmsg::SetDoMixed},
-        {MUnrepairedSet::Mixed, true, true, prjmsg::SetCutSave, "crash", prjmsg::SetDoMixed},
-        {MUnrepairedSet::Busy, true, false, prjmsg::SetCut, "another program", prjmsg::SetDoBusy},
-        {MUnrepairedSet::Damaged, false, false, prjmsg::SetCut, ".abc_740e7.LST.3fa9c01d.set",
-         prjmsg::SetDoDamaged},
-        {MUnrepairedSet::Refused, true, true, prjmsg::SetCutSave, "Read-only", prjmsg::SetDoRefused},
+        {MUnrepairedSet::Mixed, true, MSetRoad::Open, prjmsg::SetCut, "crash", prjmsg::SetDoMixed,
+         "out of the folder lets the files open as they stand"},
+        {MUnrepairedSet::Mixed, true, MSetRoad::Save, prjmsg::SetCutSave, "crash", prjmsg::SetDoMixed,
+         "out of the folder lets the files open as they stand"},
+        {MUnrepairedSet::Mixed, true, MSetRoad::Export, prjmsg::SetCutExport, "crash", prjmsg::SetDoMixed,
+         "out of the folder lets the files open as they stand"},
+        {MUnrepairedSet::Busy, true, MSetRoad::Open, prjmsg::SetCut, "another program", prjmsg::SetDoBusy,
+         "would not stop the save"},
+        {MUnrepairedSet::Damaged, false, MSetRoad::Open, prjmsg::SetCut, ".abc_740e7.LST.3fa9c01d.set",
+         prjmsg::SetDoDamaged, "out of the folder lets the files open as they stand"},
+        {MUnrepairedSet::Refused, true, MSetRoad::Save, prjmsg::SetCutSave, "Read-only", prjmsg::SetDoRefused,
+         "out of the folder lets the files open as they stand"},
+        {MUnrepairedSet::ReadOnly, true, MSetRoad::Open, prjmsg::SetCut, "cannot be written",
+         prjmsg::SetDoReadOnly, "a disk the station can write"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.SubCode * 10 + int(c.Why));
@@ -365,17 +377,23 @@ TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
         s.System = QStringLiteral("Read-only file system");
         if (!c.Files)
             s.Files.clear();
-        const EProjectFile e = UnrepairedSetError(s, c.Saving);
+        const EProjectFile e = UnrepairedSetError(s, c.Road);
         EXPECT_EQ(e.SubCode, c.SubCode);
         const QStringList args = e.Args.split(QLatin1Char(';'));
         ASSERT_EQ(args.size(), 3) << e.Args.toStdString();
         EXPECT_EQ(args[0], folder + QStringLiteral("/abc_740e7"));
         EXPECT_TRUE(args[1].contains(QLatin1String(c.Reason))) << args[1].toStdString();
         EXPECT_EQ(args[1].contains(QLatin1String("crash")),
-                  c.Why == MUnrepairedSet::Mixed || c.Why == MUnrepairedSet::Refused);
+                  c.Why != MUnrepairedSet::Busy && c.Why != MUnrepairedSet::Damaged);
         EXPECT_TRUE(args[2].contains(QLatin1String(".abc_740e7.BMP.3fa9c01d.tmp")));
         EXPECT_TRUE(args[2].contains(QLatin1String(".abc_740e7.LST.3fa9c01d.tmp")));
+        EXPECT_TRUE(args[2].contains(QLatin1String(c.Todo2))) << args[2].toStdString();
+        // The record to move away, by its name.
+        EXPECT_TRUE(args[2].contains(QLatin1String("(.abc_740e7.LST.3fa9c01d.set)")))
+            << args[2].toStdString();
+        EXPECT_FALSE(args[1].contains(folder)) << "the file refused by its name, beside the project";
         EXPECT_FALSE(args[2].contains(folder)) << "the hidden files by their names, beside the project";
+        EXPECT_FALSE(args[2].contains(QLatin1String("by hand"))) << args[2].toStdString();
     }
 }
 
@@ -416,6 +434,33 @@ TEST(RepairRoads, WhatARepairDidIsToldOnce) {
     TellRepairedSets();
     EXPECT_EQ(box.Coded.size(), 3u) << "each is told once";
     EXPECT_TRUE(QFileInfo::exists(In(dir, kept)));
+}
+
+// A folder of many cut saves is told in one box the screen holds: its first sets, one a line, and how
+// many more there are.
+TEST(RepairRoads, ManyCutSavesAreToldByTheFirstAndHowManyMore) {
+    (void)TakeRepairedSets();
+    kdstest::MScriptedMessages box;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int count = TellMostSets + 3;
+    QStringList told;
+    for (int i = 0; i < count; ++i) {
+        const QString base = In(dir, QStringLiteral("p%1_740e7").arg(i, 2, 10, QLatin1Char('0')));
+        CutAtRecord([&] { WriteFileSet({{base + QStringLiteral(".LST"), "new"}}); });
+        told << base;
+    }
+    (void)RepairProjectFolder(dir.path());
+    TellRepairedSets();
+    ASSERT_EQ(box.Coded.size(), 1u);
+    EXPECT_EQ(box.Coded[0].SubCode, prjmsg::SetsFinished);
+    QStringList lines = box.Coded[0].Args.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), TellMostSets + 1);
+    EXPECT_TRUE(lines.back().contains(QLatin1String("(3)"))) << lines.back().toStdString();
+    lines.removeLast();
+    lines.sort();
+    EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), [&](const QString& L) { return told.contains(L); }))
+        << lines.join(QLatin1Char('|')).toStdString();
 }
 
 // A Save As killed (SIGKILL) once its record is written is finished by a shell open of another project

@@ -162,6 +162,44 @@ TEST(MainFiles, EveryRoadFinishesACutSaveBeforeItOpensItAndSaysSoOnce) {
     }
 }
 
+// A Save As of a project onto the name of a picture, cut before its program was put in place: the
+// folder holds that picture alone. A drop of the picture and Open Project of it each finish that save
+// first, and so open the project, never the picture alone as a drawing or a project without its files.
+TEST(MainFiles, ThePictureOfASaveAsCutBeforeItsProgramOpensTheFinishedProject) {
+    struct Case {
+        const char* What;
+        std::function<void(StationFixture& Fx, const QString& Picture)> Open;
+    };
+    const Case cases[] = {
+        {"a drop", [](StationFixture& Fx, const QString& Picture) { Fx.Main().OpenDroppedFiles({Picture}); }},
+        {"Open Project",
+         [](StationFixture& Fx, const QString& Picture) { Fx.Main().OpenProjectFile(Picture); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        StationFixture fx;
+        const QString folder = fx.Dir.path() + QStringLiteral("/cut");
+        QDir().mkpath(folder);
+        const QString base = folder + QStringLiteral("/saved as_740e7");
+        kdstest::WriteFile(base + ".BMP", "a picture saved alone");
+        std::vector<MFileWrite> saveAs;
+        for (const char* ext : {".LST", ".BMP", ".JXW"})
+            saveAs.push_back({base + ext, QByteArray("new ") + ext});
+        EXPECT_TRUE(kdstest::CutAtRecord([&] { WriteFileSet(saveAs); }));
+        (void)TakeRepairedSets();
+        ASSERT_FALSE(QFileInfo::exists(base + ".LST"));
+
+        c.Open(fx, base + ".BMP");
+        EXPECT_EQ(fx.Shown(), 1u) << "only the save finished is told";
+        ASSERT_EQ(fx.Main().Projects().size(), 1u);
+        EXPECT_EQ(static_cast<FakeProject*>(fx.Main().Projects()[0])->Opened, base + ".BMP");
+        EXPECT_TRUE(fx.Main().Drawings().empty());
+        for (const MFileWrite& f : saveAs)
+            EXPECT_EQ(kdstest::ReadFile(f.Target), f.Bytes);
+        EXPECT_EQ(kdstest::HiddenFiles(folder), QStringList());
+    }
+}
+
 // The start finishes the cut saves of the folder it knows (the last project folder) in a thread of
 // its own, and tells the designer once it has.
 TEST(MainFiles, TheStartFinishesTheCutSavesOfTheFoldersItKnows) {

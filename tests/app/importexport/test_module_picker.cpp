@@ -185,6 +185,11 @@ TEST_F(PickerTest, AnEntryLeftOutOfTheListIsNamed) {
     ASSERT_EQ(box.Coded.size(), 1u);
     EXPECT_EQ(box.Coded[0].SubCode, TFormImportData::LeftOutMessage);
     EXPECT_TRUE(box.Coded[0].Args.startsWith(QStringLiteral("plain: "))) << box.Coded[0].Args.toStdString();
+    // Its hidden record by its name: what moving it away does is said beside the list.
+    const QStringList records = SetRecordsIn(lib);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(box.Coded[0].Args.contains(QStringLiteral(" (%1);").arg(records[0])))
+        << box.Coded[0].Args.toStdString();
     EXPECT_TRUE(box.Coded[0].Args.endsWith(QStringLiteral(";") + QDir::toNativeSeparators(lib)))
         << box.Coded[0].Args.toStdString();
 }

@@ -207,7 +207,8 @@ bool WholeAndCut(const QString& Lib, const QString& Cut) {
 
 // An entry a crash cut while it was written that can be made whole neither way (a file of its set
 // changed by hand) is left out of the list, so nothing reads its mixed files; opening it by its name
-// names it. A whole entry beside it is listed.
+// names it, and an export over it names it as a write that wrote nothing. A whole entry beside it is
+// listed.
 TEST(ModuleLibrary, AnEntryACrashCutThatCannotBeMadeWholeIsLeftOut) {
     const kdstest::TFileSetHookOff off;
     QTemporaryDir dir;
@@ -222,6 +223,18 @@ TEST(ModuleLibrary, AnEntryACrashCutThatCannotBeMadeWholeIsLeftOut) {
     } catch (const EProjectFile& e) {
         EXPECT_EQ(e.SubCode, prjmsg::SetCut);
     }
+    const QByteArray mod = ReadFile(lib + QStringLiteral("cut.mod"));
+    auto project = BuildProject(QLatin1String(EntryProgram));
+    MExportRequest r;
+    r.Name = QStringLiteral("cut");
+    try {
+        ExportLibraryEntryTo(project->Lists, project->Colors, LinePicture(20, 30, 0), r, lib,
+                             QStringLiteral("cut"), true);
+        ADD_FAILURE() << "exported";
+    } catch (const EProjectFile& e) {
+        EXPECT_EQ(e.SubCode, prjmsg::SetCutExport);
+    }
+    EXPECT_EQ(ReadFile(lib + QStringLiteral("cut.mod")), mod);
 }
 
 // An entry another station is exporting now (its record held) is neither waited for nor left out of

@@ -14,6 +14,7 @@
 #include "model/UseqTrace.h"
 #include "model/Usequencer.h"
 #include "model/UunvZ.h"
+#include "tests/support/FileSetCut.h"
 #include "tests/support/ProjectScript.h"
 #include "tests/support/VisualOrder.h"
 #include "tests/transfer/TransferFiles.h"
@@ -371,7 +372,9 @@ TEST(PrjContainer, TheCloseQuestionSavesClosesOrKeepsTheProject) {
         std::deque<int> Answers;
         bool NoName;
         std::deque<QString> SaveAs;
-        int FailSave; // the message of a failed save: 3603 the folder is missing, 5036 a row cannot be held
+        // The message of a failed save: 3603 the folder is missing, 5036 a row cannot be held, 6830 an
+        // earlier save a crash cut that cannot be made whole (the work in the window is not saved).
+        int FailSave;
         bool Closes;
         bool Saved;
     } cases[] = {
@@ -382,6 +385,7 @@ TEST(PrjContainer, TheCloseQuestionSavesClosesOrKeepsTheProject) {
         {"yes, save as cancelled", {mbYes}, true, {QString()}, 0, false, false},
         {"yes, save fails", {mbYes}, false, {}, 3603, false, false},
         {"yes, a row the machine file cannot hold", {mbYes}, false, {}, lstmsg::Mode, false, false},
+        {"yes, an earlier save cut past repair", {mbYes}, false, {}, prjmsg::SetCutSave, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -402,6 +406,16 @@ TEST(PrjContainer, TheCloseQuestionSavesClosesOrKeepsTheProject) {
             z.Number = 7;
             z.PB.Mode = 2;
             p->Program().Z.AddOrReplace(z);
+        }
+        if (c.FailSave == prjmsg::SetCutSave) {
+            // The last save of the project's files (its program first) cut once the program went in,
+            // the program then changed by hand: neither that save nor the one before it is whole.
+            const MProjectNames names = ProjectNamesOf(name);
+            std::vector<MFileWrite> cut;
+            for (const QString& f : {names.MachineFile, names.PictureFile, names.HeaderFile})
+                cut.push_back({f, kdstest::ReadFile(f) + "more"});
+            EXPECT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet(cut); }));
+            kdstest::WriteFile(names.MachineFile, "changed by hand");
         }
         const QByteArray before = kdstest::ReadFile(name);
         fx.Messages.Answers = c.Answers;
