@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -89,7 +90,6 @@ TBoardWindow::TBoardWindow(QWidget* Parent) : QWidget(Parent) {
 
 TBoardWindow::~TBoardWindow() = default;
 
-std::function<void()> TBoardWindow::PictureWorkSeam;
 int TBoardWindow::FPictureWorks = 0;
 
 namespace {
@@ -136,6 +136,69 @@ private:
     std::vector<QPointer<QWidget>> FHeld;
 };
 
+// Drops the input made while an operation makes its picture: it is neither acted on meanwhile nor
+// kept for later, so that what the person did while the progress window stood (a click on the
+// drawing, a key combination) never lands on the new picture. The releases pass (of a key or a
+// button pressed before the work began, which may end a state of their own), and so does the input
+// to a modal window that came up during the work (a message, which must be answerable for the work
+// to end). A file dragged onto the station meanwhile is refused.
+class TInputDropper : public QObject {
+public:
+    TInputDropper() : FModal(QApplication::activeModalWidget()) { qApp->installEventFilter(this); }
+    ~TInputDropper() override { qApp->removeEventFilter(this); }
+    TInputDropper(const TInputDropper&) = delete;
+    TInputDropper& operator=(const TInputDropper&) = delete;
+
+    bool eventFilter(QObject* Object, QEvent* Event) override {
+        switch (Event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::NativeGesture:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
+        if (ToNewModalWindow(Object))
+            return false;
+        // A drag is refused; anything else is taken as the window's own: no shortcut fires, and
+        // the key press that follows is dropped.
+        const bool drag = Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove ||
+                          Event->type() == QEvent::Drop;
+        Event->setAccepted(!drag);
+        return true;
+    }
+
+private:
+    bool ToNewModalWindow(QObject* Object) const {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == FModal)
+            return false;
+        if (auto* window = qobject_cast<QWindow*>(Object))
+            return window == modal->windowHandle() ||
+                   (window->transientParent() && window->transientParent() == modal->windowHandle());
+        for (auto* w = qobject_cast<QWidget*>(Object); w; w = w->parentWidget())
+            if (w == modal)
+                return true;
+        return false;
+    }
+
+    QPointer<QWidget> FModal;
+};
+
 } // namespace
 
 QProgressDialog* TBoardWindow::NewPictureProgress(QWidget* Parent) {
@@ -145,14 +208,16 @@ QProgressDialog* TBoardWindow::NewPictureProgress(QWidget* Parent) {
     progress->setWindowTitle(CatalogueLine(11, 6971, QString(), "Picture"));
     progress->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     progress->setCancelButton(nullptr);
-    // Not modal: input waits for the work's end anyway, and a message shown before the window came
+    // Not modal: the input made during the work is dropped anyway, and a message shown before the window came
     // must stay answerable above it, or the work could never end.
     progress->setWindowModality(Qt::NonModal);
     progress->setMinimumDuration(0);
     progress->setAutoReset(false);
     progress->setAutoClose(false);
-    // A title and nothing else on its frame: the work cannot be cancelled, nor its window closed.
-    progress->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The work cannot be cancelled, nor its window closed, minimised or sized: the window manager
+    // frames it with nothing of the kind (a window with a title bar gets a close button and more
+    // from some managers, whatever the window asks).
+    progress->setWindowFlags(Qt::SplashScreen);
     progress->setFixedSize(progress->sizeHint());
     return progress;
 }
@@ -172,14 +237,16 @@ void TBoardWindow::RunPictureWork(const std::function<void()>& Work) {
         }
     } done{this};
     const TCloseHolder closes(this);
+    const TInputDropper input;
     QEventLoop loop;
     std::exception_ptr failure;
     std::thread worker;
+    const std::function<void()> seam = PictureWorkSeam();
     try {
         worker = std::thread([&] {
             try {
-                if (PictureWorkSeam)
-                    PictureWorkSeam();
+                if (seam)
+                    seam();
                 Work();
             } catch (...) {
                 failure = std::current_exception();
@@ -203,9 +270,9 @@ void TBoardWindow::RunPictureWork(const std::function<void()>& Work) {
             box->raise();
     });
     later.start(ProgressDelayMs);
-    // Paints and timers go on; input waits for the operation's end. Nothing that runs meanwhile
+    // Paints and timers go on; the input made meanwhile is dropped. Nothing that runs meanwhile
     // changes the raster the worker reads: the operations refuse to start, and closes are held.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     worker.join();
     later.stop();
     delete progress.data();

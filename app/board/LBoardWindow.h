@@ -100,18 +100,19 @@ public:
     // The progress window of a long operation over Parent's window, in the language shown, not yet
     // shown.
     static QProgressDialog* NewPictureProgress(QWidget* Parent);
-    // Called in the worker before the new picture is made (a test holds the operation there).
-    static std::function<void()> PictureWorkSeam;
 
 protected:
     void Invalidate(const TBoardRect& R) override;
     void PictureAdopted() override;
     // The new picture is made in a worker thread while the window keeps painting the old one;
-    // input to the station waits meanwhile, a window asked to close (this one, its frame, its
+    // the input made meanwhile is dropped, a window asked to close (this one, its frame, its
     // project, the station) is asked again once the work has ended, and an operation of more than
     // ProgressDelayMs shows a progress window. A work that fails raises its error here.
     void RunPictureWork(const std::function<void()>& Work) override;
     bool PictureWorkBusy() const override { return FPictureWork; }
+    // What the worker calls before it makes the new picture (a test holds the operation there):
+    // nothing for a window of its own, the main window's seam for one of the main window.
+    virtual std::function<void()> PictureWorkSeam() const { return {}; }
 
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;

@@ -1199,6 +1199,7 @@ void TGraphicWindow::mouseReleaseEvent(QMouseEvent* Event) {
 // ============================================================================ Selection and undo
 
 void TGraphicWindow::SaveUndo() {
+    KeepUndoOfPreview();
     Modified = true;
     ChangedSinceAutosave = true;
     FUndo = Raster();
@@ -1207,6 +1208,7 @@ void TGraphicWindow::SaveUndo() {
 }
 
 void TGraphicWindow::SaveUndoReplacing(TBitmap& Picture) {
+    KeepUndoOfPreview();
     Modified = true;
     ChangedSinceAutosave = true;
     std::swap(Raster(), Picture);
@@ -1235,6 +1237,83 @@ void TGraphicWindow::Undo() {
             SetSelectionPixels(SelRect);
     }
     ClearUndo();
+}
+
+void TGraphicWindow::KeepUndoOfPreview() {
+    if (!FMark.Active)
+        return;
+    if (!FMark.UndoTaken) {
+        FMark.Undo = std::move(FUndo);
+        FMark.UndoTaken = true;
+    } else if (!FMark.BeforeTaken) {
+        FMark.Before = std::move(FUndo);
+        FMark.BeforeTaken = true;
+    }
+}
+
+void TGraphicWindow::BeginPreview() {
+    FMark = TPreviewMark();
+    FMark.Active = true;
+    FMark.Paste.Assign(PasteBuffer);
+    FMark.Selected = Selected;
+    FMark.SelCells = SelCells;
+    FMark.Modified = Modified;
+    FMark.ChangedSinceAutosave = ChangedSinceAutosave;
+    FMark.UndoAvailable = FUndoAvailable;
+}
+
+void TGraphicWindow::ApplyPaste() {
+    const MmapRect& m = PasteBuffer;
+    if (FMark.Active && !FMark.PasteLaid && Selected && m.Floating && RasterValid()) {
+        // The cells the content is written over: its place, or the whole picture when it repeats.
+        TBoardRect r{0, 0, LastCol(), LastRow()};
+        if (m.RepeatX == 1 && m.RepeatY == 1)
+            r = {std::max(m.PosX, 0), std::max(m.PosY, 0), std::min(m.PosX + m.Width - 1, LastCol()),
+                 std::min(m.PosY + m.Height - 1, LastRow())};
+        FMark.PasteLaid = true;
+        FMark.LaidBeforeSave = !FMark.UndoTaken;
+        if (r.Left <= r.Right && r.Top <= r.Bottom) {
+            CopyCellsToBuffer(FMark.Under, r);
+            FMark.Under.PosX = r.Left;
+            FMark.Under.PosY = r.Top;
+        }
+    }
+    TBoardWindow::ApplyPaste();
+}
+
+void TGraphicWindow::EndPreview(bool Keep) {
+    if (!FMark.Active)
+        return;
+    TPreviewMark mark = std::move(FMark);
+    FMark = TPreviewMark();
+    if (FStretchPreview.Floating) {
+        FStretchPreview.Floating = false;
+        FStretchPreview = MmapRect();
+    }
+    if (Keep) {
+        update();
+        return;
+    }
+    RemovePreview();
+    HideSelection();
+    // The picture as the preview's first save found it, and the cells the floating content was
+    // written over before that.
+    if (mark.UndoTaken) {
+        TBitmap& found = mark.BeforeTaken ? mark.Before : FUndo;
+        if (found.Width() == Raster().Width() && found.Height() == Raster().Height())
+            std::swap(Raster(), found);
+        FUndo = std::move(mark.Undo);
+    }
+    if (mark.PasteLaid && (mark.LaidBeforeSave || !mark.UndoTaken) && mark.Under.Width > 0)
+        PutMapRect(0, mark.Under.PosX, mark.Under.PosY, mark.Under);
+    FUndoAvailable = mark.UndoAvailable;
+    Notify(FUndoAvailable ? bus::NotifyUndoSaved : bus::NotifyUndoDropped);
+    PasteBuffer.Assign(mark.Paste);
+    if (mark.Selected)
+        SetSelectionCells(mark.SelCells);
+    Modified = mark.Modified;
+    ChangedSinceAutosave = mark.ChangedSinceAutosave;
+    update();
 }
 
 TBoardRect TGraphicWindow::GetWorkRect() const {
@@ -1397,9 +1476,17 @@ int TGraphicWindow::SelectionToPattern(TBitmap& Pattern) {
 }
 
 void TGraphicWindow::SelectionCommand(int Command, int Param) {
-    if (Command < bus::CmdFlipH || Command > bus::CmdApplyPaste || PictureWorkBusy())
+    if (Command < bus::CmdFlipH || Command > bus::CmdPreviewEnd || PictureWorkBusy())
         return;
     SyncTools();
+    if (Command == bus::CmdPreviewBegin) {
+        BeginPreview();
+        return;
+    }
+    if (Command == bus::CmdPreviewEnd) {
+        EndPreview(Param != 0);
+        return;
+    }
     if (!RasterValid())
         return;
     if (Command == bus::CmdApplyPaste) {

@@ -145,6 +145,17 @@ public:
     void ClearUndo() override;
     void Undo();
     bool UndoAvailable() const { return FUndoAvailable; }
+    // The preview of a dialog (the free rotation, the selection resize): BeginPreview notes the
+    // picture, its selection, its floating content, its undo and its marks as they stand; EndPreview
+    // keeps what the dialog made since (Keep) or puts every one of them back as noted. A preview that
+    // saved no undo step of its own keeps the undo step from before.
+    void BeginPreview();
+    void EndPreview(bool Keep);
+    bool Previewing() const { return FMark.Active; }
+    // Writes the floating content into the picture; during a preview the cells it covers are noted
+    // first.
+    void ApplyPaste() override;
+
     // The selection's cells, or the whole picture without a selection.
     TBoardRect GetWorkRect() const;
     // The selection's cells, or (-1, -1, -1, -1) without a selection.
@@ -195,7 +206,31 @@ private:
     // takes the turned size and is not transparent): one pass, and no copy of them as they stand.
     void CopyCellsTurned(MmapRect& Buffer, const TBoardRect& C, bool Clockwise);
 
+    // What a dialog's preview found (BeginPreview), and what it has put aside since: the undo step
+    // from before, taken out by the preview's first save (whose copy is the picture as the preview
+    // found it, kept in Before when a later save takes the undo copy again), and the cells the
+    // floating content was written over.
+    struct TPreviewMark {
+        bool Active = false;
+        MmapRect Paste;
+        bool Selected = false;
+        TBoardRect SelCells;
+        bool Modified = false;
+        bool ChangedSinceAutosave = false;
+        bool UndoAvailable = false;
+        bool UndoTaken = false;
+        TBitmap Undo;
+        bool BeforeTaken = false;
+        TBitmap Before;
+        bool PasteLaid = false;
+        bool LaidBeforeSave = false;
+        MmapRect Under;
+    };
+    // A save of the undo step during a preview: the undo copy it replaces is put aside first.
+    void KeepUndoOfPreview();
+
     TPreview FPreview;
+    TPreviewMark FMark;
     // The stretch preview of command 61, on screen only.
     MmapRect FStretchPreview;
     TBitmap FUndo;

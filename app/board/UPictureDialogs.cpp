@@ -68,9 +68,8 @@ void ShowSizeRefused(std::int64_t W, std::int64_t L) {
 
 // A side of a picture may be as long as the cell limit allows (a picture one cell high).
 constexpr int SizeDigits = 9;
-// The stretch operations of the bus's rectangle command: keep the stretched selection, put it back.
+// The stretch operation of the bus's rectangle command that keeps the stretched selection.
 constexpr int RectKeep = 62;
-constexpr int RectRestore = 63;
 constexpr int SizeMax = int(ImageLimits::MaxPixels);
 // The most colours a picture can have: every colour of 24 bits, each in a cell of its own.
 constexpr int ColoursMax = int(std::min<std::int64_t>(std::int64_t(1) << 24, ImageLimits::MaxPixels));
@@ -324,6 +323,7 @@ bool TPictureDialog::Execute() {
     // A text left half typed by the last showing's Cancel is not shown again.
     TakeValidTexts();
     ShowModal();
+    Ended(Accepted);
     return Accepted;
 }
 
@@ -511,11 +511,7 @@ TFormRotFree::TFormRotFree(MPictureDialogHost* Host, QWidget* Parent)
                     SetAngle(Position);
             }));
     MBtnOK = OkButton(QRect(52, 92, 75, 25));
-    MBtnCancel = CancelButton(QRect(153, 92, 75, 25), [this] {
-        if (MainLink)
-            MainLink->SendBusMessage(bus::GroupSelection, bus::CmdRotFreeCancel);
-        Cancel();
-    });
+    MBtnCancel = CancelButton(QRect(153, 92, 75, 25));
     FinishLayout();
 }
 
@@ -523,6 +519,9 @@ bool TFormRotFree::BeginRotation() {
     if (!MainLink)
         return false;
     FUpdating = false;
+    // The lift of the content is part of the preview: a rotation not accepted leaves the content
+    // where and as it was, and its undo step too.
+    MainLink->SendBusMessage(bus::GroupSelection, bus::CmdPreviewBegin);
     MainLink->SendBusMessage(bus::GroupSelection, bus::CmdRotFreeBegin);
     FAngle = 0;
     FUpdating = true;
@@ -530,6 +529,11 @@ bool TFormRotFree::BeginRotation() {
     SetSettledText(MEditAngle, QStringLiteral("0"));
     FUpdating = false;
     return true;
+}
+
+void TFormRotFree::Ended(bool Accepted) {
+    if (MainLink)
+        MainLink->SendBusMessage(bus::GroupSelection, bus::CmdPreviewEnd, Accepted ? 1 : 0);
 }
 
 void TFormRotFree::SetAngle(int A) {
@@ -583,7 +587,7 @@ TFormImageResize::TFormImageResize(bool ImageMode, MPictureDialogHost* Host, QWi
     MCheckBoxStretch = MakeCheck(this, this, QRect(14, 110, 20, 20), "", "");
     MLabelStretch = MakeLabel(this, this, QRect(36, 112, 240, 16), "مط الصورة", "Image Stretch");
     MBtnOK = OkButton(QRect(60, 160, 75, 25), [this] { OkClick(); });
-    MBtnCancel = CancelButton(QRect(165, 160, 75, 25), [this] { CancelClick(); });
+    MBtnCancel = CancelButton(QRect(165, 160, 75, 25));
     FinishLayout();
 }
 
@@ -592,11 +596,15 @@ void TFormImageResize::showEvent(QShowEvent* Event) {
     Accepted = false;
     MCheckBoxStretch->setVisible(ImageMode);
     MLabelStretch->setVisible(ImageMode);
-    if (ImageMode || !MainLink)
+    // A showing the window system makes again (the station restored from the task bar) opens
+    // nothing anew: the preview under way goes on.
+    if (ImageMode || !MainLink || Event->spontaneous())
         return;
     FUpdating = false;
     FBaseWidth = FBaseLength = 100;
     MainLink->SendBusMessage(bus::GroupSelection, bus::CmdRect, bus::RectStore);
+    // Floating content is written into the picture for the stretch to take it: part of the preview.
+    MainLink->SendBusMessage(bus::GroupSelection, bus::CmdPreviewBegin);
     MainLink->SendBusMessage(bus::GroupSelection, bus::CmdApplyPaste);
     FStart = ToBoardRect(MainLink->StoredRect());
     FBaseWidth = std::max(FStart.Width(), 1);
@@ -755,12 +763,7 @@ void TFormImageResize::OkClick() {
     Accept();
 }
 
-void TFormImageResize::CancelClick() {
-    if (!ImageMode && MainLink) {
-        MainLink->SetStoredRect(ToQRect(FWork));
-        MainLink->SendBusMessage(bus::GroupSelection, bus::CmdRect, bus::RectStretchLast);
-        MainLink->SetStoredRect(ToQRect(FStart));
-        MainLink->SendBusMessage(bus::GroupSelection, bus::CmdRect, RectRestore);
-    }
-    Cancel();
+void TFormImageResize::Ended(bool Accepted) {
+    if (!ImageMode && MainLink)
+        MainLink->SendBusMessage(bus::GroupSelection, bus::CmdPreviewEnd, Accepted ? 1 : 0);
 }

@@ -7,7 +7,9 @@
 // edit's last valid text back when the edit is left, and OK refuses it, naming the range.
 //
 // The rotation and the selection resize preview their result live in the current drawing through
-// the main window's command bus, reached through MPictureDialogHost.
+// the main window's command bus, reached through MPictureDialogHost. The drawing notes what it holds
+// when the preview begins (bus::CmdPreviewBegin); OK keeps the result, and every other way out of the
+// dialog (Cancel, Escape, the close box) puts the picture, its selection and its undo back as noted.
 
 #include "app/fabric/LBoardSh.h"
 #include "ui/ModalForm.h"
@@ -75,10 +77,14 @@ public:
 
     MImage* MImage1;
     bool Accepted = false;
-    // Shows the dialog modally; true when it was accepted.
+    // Shows the dialog modally; true when it was accepted. Whichever way the dialog was left (OK,
+    // Cancel, Escape, its close box), Ended follows.
     bool Execute();
 
 protected:
+    // After each showing of Execute: a dialog that previews keeps its preview when Accepted, else
+    // takes all of it back.
+    virtual void Ended(bool Accepted) { (void)Accepted; }
     // A number edit of Digits digits that holds a whole number from Low to High (HoldWholeNumber).
     // Changed runs with each valid new text.
     MNumEdit* NumberEdit(QRect Bounds, int Digits, int Low, int High, const QString& Initial,
@@ -200,6 +206,9 @@ public:
     // Previews the angle when it lies within -359 .. 359.
     void SetAngle(int A);
 
+protected:
+    void Ended(bool Accepted) override;
+
 private:
     int FAngle = 0;
     bool FUpdating = false;
@@ -236,6 +245,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void Ended(bool Accepted) override;
 
 private:
     void Preview();
@@ -248,7 +258,6 @@ private:
     // Applies the size the edits show when it is not the current one: false when it is refused.
     bool TakeTypedSize();
     void OkClick();
-    void CancelClick();
 
     TBoardRect FStart, FWork;
     int FWidth = 1, FLength = 1;

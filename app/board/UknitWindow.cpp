@@ -80,6 +80,10 @@ void TknitWindow::SyncTools() {
     }
 }
 
+std::function<void()> TknitWindow::PictureWorkSeam() const {
+    return Main ? Main->PictureWorkSeam() : std::function<void()>();
+}
+
 void TknitWindow::PutMarks() {
     Changed = Modified;
     MBusDrawing::UndoAvailable = TGraphicWindow::UndoAvailable();

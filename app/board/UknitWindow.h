@@ -88,6 +88,8 @@ protected:
     void SyncTools() override;
     // The window's marks (changed, undo) into the bus's fields.
     void PutMarks();
+    // The main window's seam of the picture work.
+    std::function<void()> PictureWorkSeam() const override;
 
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;

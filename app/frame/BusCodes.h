@@ -38,6 +38,11 @@ constexpr int CmdCut = 67;
 constexpr int CmdCopy = 68;
 constexpr int CmdPaste = 69; // param = X count, param2 = Y count (-1: diagonal)
 constexpr int CmdApplyPaste = 70;
+// The preview of a dialog: Begin notes the picture, its selection, its floating content and its undo
+// as they stand; End closes the preview, keeping what it made (param 1) or putting all of it back as
+// noted (param 0).
+constexpr int CmdPreviewBegin = 71;
+constexpr int CmdPreviewEnd = 72;
 
 // ---- Group 101.
 constexpr int CmdMagnifier = 102;

@@ -13,6 +13,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QMdiArea;
 class QWidget;
 class TBitmap;
@@ -150,6 +152,8 @@ public:
     virtual int ReservedClientHeight() const = 0;
     virtual MBusProject* FindPrjOfKnitWindow(const MBusDrawing* Window) const = 0;
     virtual QString CacheFolder() const = 0;
+    // Called in the worker of a picture operation before it makes its new picture; empty for none.
+    virtual std::function<void()> PictureWorkSeam() const = 0;
 };
 
 // What a project container asks of the main window that owns it.

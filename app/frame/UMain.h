@@ -204,6 +204,7 @@ public:
 
     // ---- MKnitWindowHost
     TFormImageResize* PictureResizeDialog() const override { return FormImageResize.get(); }
+    std::function<void()> PictureWorkSeam() const override { return FServices.PictureWork; }
 
     // ---- MFileOpenerHost
     TFormOpenProj* MachineFileDialog() const override { return FormOpenProj.get(); }

@@ -48,6 +48,9 @@ struct TMainServices {
     // Import From Scanner: scans into the component's attached bitmap, true when a picture came; by
     // default the component's own acquisition through the scanner's dialog.
     std::function<bool(TImageIO& IO)> AcquireImage;
+    // Called in the worker of a drawing's picture operation before it makes its new picture (a test
+    // holds the operation there); unset, nothing.
+    std::function<void()> PictureWork;
     // What the main window's project containers are given: the station puts its own windows in
     // once the main window is created.
     TPrjServices Projects;

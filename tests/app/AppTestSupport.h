@@ -270,6 +270,10 @@ struct StationFixture {
         };
         o.Services.Beep = [this] { ++Beeps; };
         o.Services.AcquireImage = [this](TImageIO& IO) { return Scan && Scan(IO); };
+        o.Services.PictureWork = [this] {
+            if (PictureWork)
+                PictureWork();
+        };
         Station = StartStation(std::move(o));
         // What start-up showed is not the test's business.
         StartMessages = Shown();
@@ -307,6 +311,9 @@ struct StationFixture {
     int Beeps = 0;
     // The scanner: fills the component's bitmap and answers true when a picture came.
     std::function<bool(TImageIO&)> Scan;
+    // Called in the worker of a drawing's picture operation before it makes its picture (set it
+    // before the operation starts).
+    std::function<void()> PictureWork;
     std::size_t StartMessages = 0;
     std::unique_ptr<TStation> Station;
 };

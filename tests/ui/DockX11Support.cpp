@@ -161,6 +161,17 @@ void Click(int X, int Y) {
     XFlush(Dpy);
 }
 
+void Keys(const std::vector<std::string>& Names) {
+    std::vector<KeyCode> codes;
+    for (const std::string& name : Names)
+        codes.push_back(XKeysymToKeycode(Dpy, XStringToKeysym(name.c_str())));
+    for (const KeyCode c : codes)
+        XTestFakeKeyEvent(Dpy, c, True, CurrentTime);
+    for (auto c = codes.rbegin(); c != codes.rend(); ++c)
+        XTestFakeKeyEvent(Dpy, *c, False, CurrentTime);
+    XFlush(Dpy);
+}
+
 unsigned long ForeignWindowTakesFocus() {
     const Window w = XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), 900, 700, 200, 150, 0, 0, 0xFFFFFF);
     XMapRaised(Dpy, w);

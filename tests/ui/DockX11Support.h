@@ -18,6 +18,9 @@ void Stop();
 bool Running();
 // A real click (press and release of the left button) at a screen point.
 void Click(int X, int Y);
+// Real keys, by their keysym names ("Control_L", "n"): pressed in the order given, then released
+// in the reverse order.
+void Keys(const std::vector<std::string>& Names);
 // Maps a window of another client and gives it the focus; Destroy takes it away again.
 unsigned long ForeignWindowTakesFocus();
 void DestroyForeignWindow(unsigned long Window);

@@ -47,7 +47,7 @@ public:
         if (Group == 1 && Command == 59 && Param == 60)
             Stored = Work;
         std::string line = std::to_string(Group) + "," + std::to_string(Command);
-        if (Command == 57 || Command == 59)
+        if (Command == 57 || Command == 59 || Command == 72)
             line += "," + std::to_string(Param);
         if (Param2)
             line += "," + std::to_string(Param2);
@@ -84,13 +84,17 @@ TEST(PictureDialogs, SelectionResizeKeepsTheBottomLeftCellAndTheAspect) {
         {"width 40, OK",
          "40",
          true,
-         {"1,59,60 5,30-24,39", "1,70", "1,59,64 5,30-24,39", "1,59,61 5,20-44,39", "1,59,62 5,20-44,39"}},
+         {"1,59,60 5,30-24,39", "1,71", "1,70", "1,59,64 5,30-24,39", "1,59,61 5,20-44,39",
+          "1,59,62 5,20-44,39", "1,72,1"}},
+        // The preview is taken back whole, the lay of floating content with it.
         {"width 40, Cancel",
          "40",
          false,
-         {"1,59,60 5,30-24,39", "1,70", "1,59,64 5,30-24,39", "1,59,61 5,20-44,39", "1,59,64 5,20-44,39",
-          "1,59,63 5,30-24,39"}},
-        {"no change, OK", nullptr, true, {"1,59,60 5,30-24,39", "1,70", "1,59,62 5,30-24,39"}},
+         {"1,59,60 5,30-24,39", "1,71", "1,70", "1,59,64 5,30-24,39", "1,59,61 5,20-44,39", "1,72,0"}},
+        {"no change, OK",
+         nullptr,
+         true,
+         {"1,59,60 5,30-24,39", "1,71", "1,70", "1,59,62 5,30-24,39", "1,72,1"}},
     };
     for (const Case& c : cases) {
         RecordingHost host;
@@ -174,7 +178,7 @@ TEST(PictureDialogs, FreeRotationPreviewsOnlyTrueAngles) {
         form.MBtnCancel->click();
     });
     EXPECT_FALSE(form.Execute());
-    EXPECT_EQ(host.Log, (std::vector<std::string>{"1,56", "1,57,30", "1,57,-45", "1,58"}));
+    EXPECT_EQ(host.Log, (std::vector<std::string>{"1,71", "1,56", "1,57,30", "1,57,-45", "1,72,0"}));
     TFormRotFree unlinked(nullptr);
     EXPECT_FALSE(unlinked.BeginRotation());
 }

@@ -11,11 +11,16 @@
 #include "ui/button_m.h"
 #include "ui/checkbox_m.h"
 
+#include <QApplication>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string>
+#include <utility>
 
 using namespace boardtest;
 
@@ -215,4 +220,114 @@ TEST(GraphicDialogs, ARefusedSizeStaysInItsDialogAndTheNextOpeningStartsFromTheP
     EXPECT_TRUE(shown);
     EXPECT_TRUE(f.Messages.Coded.empty());
     EXPECT_EQ(f.W->ImageWidth(), 30000);
+}
+
+// Every dialog that previews in the drawing, left in every way but OK: the Cancel button, Escape
+// and the close box leave the picture, the screen, the selection, its floating content, the marks
+// and the undo step exactly as they were before the dialog opened: Undo then takes back the step
+// before, as it would have without the dialog.
+TEST(GraphicDialogs, EveryWayOutButOkLeavesThePictureTheSelectionAndTheUndoAsTheyWere) {
+    struct Dialog {
+        const char* Name;
+        std::function<void(TFormMain&)> Open;
+        // Types a preview that changes what the drawing shows.
+        std::function<void(TFormMain&)> Type;
+        std::function<MButton*(TFormMain&)> CancelButton;
+    };
+    const Dialog dialogs[] = {
+        {"free rotation", [](TFormMain& M) { M.ExecuteFreeRotation(); },
+         [](TFormMain& M) {
+             M.FormRotFree->MEditAngle->selectAll();
+             QTest::keyClicks(M.FormRotFree->MEditAngle, QStringLiteral("30"));
+         },
+         [](TFormMain& M) { return M.FormRotFree->MBtnCancel; }},
+        {"selection resize", [](TFormMain& M) { M.ExecuteSelectionResize(); },
+         [](TFormMain& M) {
+             TFormImageResize& r = *M.FormSelectionResize;
+             r.MEditWidth->selectAll();
+             QTest::keyClicks(r.MEditWidth, QStringLiteral("2"));
+             QTest::keyClick(r.MEditWidth, Qt::Key_Tab);
+         },
+         [](TFormMain& M) { return M.FormSelectionResize->MBtnCancel; }},
+    };
+    enum class Way { Cancel, Escape, CloseBox };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::Cancel, "Cancel"}, {Way::Escape, "Escape"}, {Way::CloseBox, "close box"}};
+    for (const Dialog& dialog : dialogs)
+        for (const auto& [way, wayName] : ways)
+            for (const bool floating : {false, true}) {
+                SCOPED_TRACE(std::string(dialog.Name) + ", " + wayName + (floating ? ", floating" : ""));
+                DrawingFixture f;
+                // The station shown and the drawing's view laid out: the selection's frame shows.
+                f.Main().show();
+                QApplication::processEvents();
+                // A shape drawn (the undo step), then the selection, lifted as a move lifts it.
+                f.W->SaveUndo();
+                TBitmap undone = f.W->Raster();
+                f.W->PenColor = 0x0000FF;
+                f.W->DrawShape({8, 2}, {14, 6}, 4);
+                f.W->SetSelectionCells({2, 10, 5, 12});
+                if (floating) {
+                    f.W->SaveUndo();
+                    undone = f.W->Raster();
+                    f.W->HideSelection();
+                    f.W->CopyCellsToBuffer(f.W->PasteBuffer, {2, 10, 5, 12});
+                    f.W->EraseRect({2, 10, 5, 12});
+                    f.W->PasteBuffer.PosX = 4;
+                    f.W->PasteBuffer.PosY = 11;
+                    f.W->PasteBuffer.Floating = true;
+                    f.W->PutMapRect(1, 4, 11, f.W->PasteBuffer);
+                    f.W->SetSelectionCells({4, 11, 7, 13});
+                }
+                f.W->Modified = false;
+                QApplication::processEvents();
+                const TBitmap picture = f.W->Raster();
+                const QImage screen = f.W->grab().toImage();
+                const MmapRect paste = f.W->PasteBuffer;
+                const TBoardRect selection = f.W->GetSelection();
+                bool previewed = false;
+                {
+                    Answer a([&](MModalForm& Form) {
+                        dialog.Type(f.Main());
+                        QApplication::processEvents();
+                        previewed = f.W->grab().toImage() != screen;
+                        switch (way) {
+                        case Way::Cancel:
+                            dialog.CancelButton(f.Main())->click();
+                            break;
+                        case Way::Escape:
+                            QTest::keyClick(Form.focusWidget() ? Form.focusWidget() : &Form, Qt::Key_Escape);
+                            break;
+                        case Way::CloseBox:
+                            Form.close();
+                            break;
+                        }
+                        EXPECT_EQ(Form.ModalResult(), mrCancel);
+                    });
+                    dialog.Open(f.Main());
+                }
+                EXPECT_TRUE(previewed);
+                QApplication::processEvents();
+                auto samePicture = [&](const TBitmap& Expected) {
+                    for (int y = 0; y < 16; ++y)
+                        for (int x = 0; x < 20; ++x)
+                            if (f.W->GetCell(x, y) != CellOf(Expected, x, y))
+                                return false;
+                    return true;
+                };
+                EXPECT_TRUE(samePicture(picture));
+                EXPECT_TRUE(f.W->grab().toImage() == screen) << "the screen shows the picture";
+                EXPECT_EQ(f.W->GetSelection(), selection);
+                EXPECT_EQ(f.W->PasteBuffer.Floating, paste.Floating);
+                if (floating) {
+                    EXPECT_EQ(f.W->PasteBuffer.Pixels, paste.Pixels);
+                    EXPECT_EQ(f.W->PasteBuffer.PosX, paste.PosX);
+                    EXPECT_EQ(f.W->PasteBuffer.PosY, paste.PosY);
+                }
+                EXPECT_FALSE(f.W->Modified);
+                ASSERT_TRUE(f.W->TGraphicWindow::UndoAvailable());
+                f.W->SelectionOperation(bus::CmdUndo, 0);
+                EXPECT_TRUE(samePicture(undone)) << "the undo step from before the dialog";
+                EXPECT_FALSE(f.W->PasteBuffer.Floating);
+            }
 }

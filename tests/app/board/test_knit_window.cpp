@@ -638,8 +638,8 @@ public:
 // Fail makes it raise that error then instead.
 class HeldPictureWork {
 public:
-    HeldPictureWork() {
-        TBoardWindow::PictureWorkSeam = [this] {
+    explicit HeldPictureWork(StationFixture& Station) : FStation(Station) {
+        FStation.PictureWork = [this] {
             std::unique_lock<std::mutex> lock(FLock);
             FReached = true;
             ++FReaches;
@@ -650,7 +650,7 @@ public:
     }
     ~HeldPictureWork() {
         Release();
-        TBoardWindow::PictureWorkSeam = nullptr;
+        FStation.PictureWork = nullptr;
     }
     HeldPictureWork(const HeldPictureWork&) = delete;
     HeldPictureWork& operator=(const HeldPictureWork&) = delete;
@@ -674,6 +674,7 @@ public:
     }
 
 private:
+    StationFixture& FStation;
     std::mutex FLock;
     std::condition_variable FOpened;
     bool FOpen = false;
@@ -711,6 +712,8 @@ struct PictureOperation {
     const char* Name;
     std::function<void(TknitWindow&)> Run;
     int Works = 1; // operations run, each a work of its own
+    // Whether the operation leaves an undo step (a picture of another size leaves none).
+    bool Undoable = true;
 };
 
 // Counts the progress windows shown while it lives.
@@ -743,12 +746,21 @@ const PictureOperation PictureOperations[] = {
          W.SelectionOperation(bus::CmdRot90, 0);
      },
      3},
+    {"stretch", [](TknitWindow& W) { W.StretchImage(60, 20); }, 1, false},
+    // The new cells take the brush colour.
+    {"canvas",
+     [](TknitWindow& W) {
+         W.BrushColor = 0x204060;
+         W.ResizeCanvas(50, 35);
+     },
+     1, false},
 };
 
 } // namespace
 
 // Each operation's picture and undo step are those of the picture made at once, whether the work
-// ends at once or is held a while, and a short one shows no progress window.
+// ends at once or is held on its way, and one that ends before the progress window's moment shows
+// none.
 TEST(KnitPictureWork, TheResultAndTheUndoAreThoseOfThePictureMadeAtOnce) {
     KnitStation fx;
     TknitWindow* d = fx.NewDrawing(true);
@@ -765,16 +777,21 @@ TEST(KnitPictureWork, TheResultAndTheUndoAreThoseOfThePictureMadeAtOnce) {
             const std::vector<TColor> before = CellsOf(*d);
             {
                 const ProgressShows shows;
-                HeldPictureWork hold;
+                HeldPictureWork hold(fx);
                 if (!held)
                     hold.Release();
                 const WhileWorking meanwhile(hold, [&] { return hold.Reached(); });
+                QElapsedTimer clock;
+                clock.start();
                 op.Run(*d);
+                const qint64 took = clock.elapsed();
                 // Each operation is a work of the worker; the first one held was seen waiting there.
                 EXPECT_EQ(hold.Reaches(), op.Works);
                 if (held) {
                     EXPECT_TRUE(meanwhile.Done);
-                } else {
+                } else if (took < TBoardWindow::ProgressDelayMs) {
+                    // Over before the moment (a slow build may take longer, and then a progress
+                    // window may show: that says nothing of the result).
                     EXPECT_EQ(shows.Shows, 0);
                 }
             }
@@ -783,7 +800,9 @@ TEST(KnitPictureWork, TheResultAndTheUndoAreThoseOfThePictureMadeAtOnce) {
             EXPECT_FALSE(TBoardWindow::PictureWorkAnywhere());
             EXPECT_TRUE(OutcomeOf(*d) == OutcomeOf(ref));
             EXPECT_NE(OutcomeOf(*d).Cells, before);
-            ASSERT_TRUE(d->TGraphicWindow::UndoAvailable());
+            ASSERT_EQ(d->TGraphicWindow::UndoAvailable(), op.Undoable);
+            if (!op.Undoable)
+                continue;
             d->SelectionOperation(bus::CmdUndo, 0);
             EXPECT_EQ(CellsOf(*d), before);
             EXPECT_FALSE(d->PasteBuffer.Floating);
@@ -813,7 +832,7 @@ TEST(KnitPictureWork, ALongOperationShowsItsProgressKeepsPaintingAndTakesNothing
     QString title;
     bool rightToLeft = true, progressClosed = true;
     {
-        HeldPictureWork hold;
+        HeldPictureWork hold(fx);
         // A look at once: under load it may come after the moment, and is then not a look at once.
         QTimer::singleShot(0, d, [&] {
             if (clock.elapsed() < TBoardWindow::ProgressDelayMs / 2) {
@@ -869,7 +888,7 @@ TEST(KnitPictureWork, AMessageShownBeforeTheProgressCanStillBeAnswered) {
         d->SetRaster(Gradient(40, 30));
         bool answered = false;
         QString top;
-        HeldPictureWork hold;
+        HeldPictureWork hold(fx);
         const auto showBox = [&] {
             QDialog box(&fx.Main());
             box.setObjectName(QStringLiteral("Box"));
@@ -915,7 +934,7 @@ TEST(KnitPictureWork, AFailedWorkChangesNothing) {
         d->SelectionOperation(bus::CmdFlipH, 0);
         const Outcome before = OutcomeOf(*d);
         {
-            HeldPictureWork hold;
+            HeldPictureWork hold(fx);
             hold.Fail(std::make_exception_ptr(std::bad_alloc()));
             hold.Release();
             EXPECT_THROW(op.Run(*d), std::bad_alloc);
@@ -929,7 +948,7 @@ TEST(KnitPictureWork, AFailedWorkChangesNothing) {
         EXPECT_EQ(CellsOf(*d), CellsOf(ref));
         // The next operation runs as ever.
         op.Run(*d);
-        EXPECT_TRUE(d->TGraphicWindow::UndoAvailable());
+        EXPECT_EQ(d->TGraphicWindow::UndoAvailable(), op.Undoable);
     }
 }
 
@@ -952,7 +971,7 @@ TEST(KnitPictureWork, ACloseDuringAnOperationFollowsItsEndAndLosesNothing) {
         std::size_t askedMeanwhile = 99;
         fx.Messages.Answers = {mbCancel};
         {
-            HeldPictureWork hold;
+            HeldPictureWork hold(fx);
             const WhileWorking meanwhile(hold, [&] {
                 closedMeanwhile = station ? fx.Main().close() : fx.Sub(d)->close();
                 askedMeanwhile = fx.Messages.Coded.size();
