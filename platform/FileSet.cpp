@@ -1878,11 +1878,11 @@ QStringList StartedRecordsEnded(const std::vector<std::pair<QString, MHiddenName
         }
     }
     QStringList superseded;
-    for (const auto& [record, bytes] : started)
+    for (const auto& S : started)
         if (std::any_of(ended.begin(), ended.end(), [&](const auto& E) {
-                return E.second.size() > bytes.size() && E.second.startsWith(bytes);
+                return E.second.size() > S.second.size() && E.second.startsWith(S.second);
             }))
-            superseded << record;
+            superseded << S.first;
     return superseded;
 }
 

@@ -11,6 +11,7 @@ KDS_PACKAGES=(
   xvfb xauth openbox libxtst-dev xdotool
   libtiff-tools
   ccache
+  clang libclang-rt-14-dev
   libssl-dev
 )
 

@@ -398,7 +398,11 @@ TOperationRun::TOutcome TOperationRun::CopyOne(const fs::path& From, const fs::p
     if (fs::is_symlink(From, ec)) {
         // A link is copied as a link.
         const fs::path target = fs::read_symlink(From, ec);
-        const fs::path temp = to.parent_path() / ("." + to.filename().string().substr(0, 200) + ".link~");
+        // Appended piece by piece: GCC 12 warns of a string built as "." + std::string.
+        std::string tempName = ".";
+        tempName += to.filename().string().substr(0, 200);
+        tempName += ".link~";
+        const fs::path temp = to.parent_path() / tempName;
         fs::remove(temp, ec);
         fs::create_symlink(target, temp, ec);
         if (!ec)

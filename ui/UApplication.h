@@ -72,17 +72,23 @@ private:
 // Runs Action; an error it raises is shown by the application's handler and goes no further.
 void GuardedAction(const std::function<void()>& Action);
 
+// Calls Slot with Args when it takes them, else with none.
+template <class F, class... A>
+void CallGuardedSlot(F& Slot, A&&... Args) {
+    if constexpr (std::is_invocable_v<F&, A...>)
+        Slot(std::forward<A>(Args)...);
+    else
+        Slot();
+}
+
 // Slot as a handler that runs under GuardedAction: connected to a signal or a timer, whatever it
 // raises is shown there and never unwinds through Qt's event delivery. Slot takes every argument of
 // the signal or none.
 template <class F>
 auto Guarded(F Slot) {
+    // The choice between the arguments and none is made in a function of its own: clang 14 would
+    // compile the branch not taken inside the inner lambda.
     return [Slot = std::move(Slot)](auto&&... Args) mutable {
-        GuardedAction([&] {
-            if constexpr (std::is_invocable_v<F&, decltype(Args)...>)
-                Slot(std::forward<decltype(Args)>(Args)...);
-            else
-                Slot();
-        });
+        GuardedAction([&] { CallGuardedSlot(Slot, std::forward<decltype(Args)>(Args)...); });
     };
 }

@@ -472,8 +472,11 @@ fs::path FreeFolderName(const fs::path& Keep, int& Number) {
     std::error_code ec;
     for (;; ++Number) {
         fs::path name = Keep;
-        if (Number > 1)
-            name += "-" + std::to_string(Number);
+        if (Number > 1) {
+            // Appended piece by piece: GCC 12 warns of a string built as "-" + std::string.
+            name += "-";
+            name += std::to_string(Number);
+        }
         if (!fs::exists(fs::symlink_status(name, ec)) || Number >= 1000)
             return name;
     }
@@ -482,7 +485,8 @@ fs::path FreeFolderName(const fs::path& Keep, int& Number) {
 // The folder beside the fixed one that keeps the programs a load replaces: "Fixed.<date and time>".
 fs::path KeepingFolder(const fs::path& Fixed) {
     fs::path keep = Fixed;
-    keep += "." + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")).toStdString();
+    keep += ".";
+    keep += QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")).toStdString();
     int number = 1;
     return FreeFolderName(keep, number);
 }
