@@ -1,8 +1,8 @@
 #include "platform/FileSet.h"
 
+#include "platform/Digest.h"
 #include "platform/PlainFile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,7 +139,7 @@ bool Same(const TIdentity& A, const TIdentity& B) {
 
 // The digest a record keeps of a file's bytes: SHA-256, in hex.
 QByteArray DigestOf(const QByteArray& Bytes) {
-    return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+    return Sha256Hex(Bytes);
 }
 
 // The digest of the bytes of the plain file under Path (a link is not followed); empty when it
@@ -149,8 +149,8 @@ QByteArray DigestOfFile(const QString& Path) {
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    std::vector<char> buffer(std::size_t(1) << 16);
+    TSha256 hash;
+    std::vector<char> buffer(std::size_t(1) << 20);
     for (;;) {
         const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
@@ -159,9 +159,9 @@ QByteArray DigestOfFile(const QString& Path) {
             return {};
         if (n == 0)
             break;
-        hash.addData(QByteArrayView(buffer.data(), qsizetype(n)));
+        hash.Add(buffer.data(), std::size_t(n));
     }
-    return hash.result().toHex();
+    return hash.Hex();
 }
 
 // Whether the plain file under Path holds the bytes a record knows by their identity Id and their
@@ -1116,8 +1116,7 @@ QString NameWithin(const QString& Name, qsizetype Bytes) {
     const QByteArray whole = QFile::encodeName(Name);
     if (whole.size() <= Bytes)
         return Name;
-    const QString hash =
-        QString::fromLatin1(QCryptographicHash::hash(whole, QCryptographicHash::Sha256).toHex().left(8));
+    const QString hash = QString::fromLatin1(Sha256Hex(whole).left(8));
     // The extension stays when it is short and leaves room for the hash: it tells the kind of file.
     const qsizetype dot = Name.lastIndexOf(QLatin1Char('.'));
     QString extension = dot > 0 ? Name.mid(dot) : QString();
