@@ -90,3 +90,76 @@ TEST(Sha256, ARecordOfThisStationCarriesTheSameDigests) {
                                "eda24220aaabb967c3198b14fad462ab6215f7fac85ae789a90a07e1ad77ec3f\t"))
         << bytes.toStdString();
 }
+
+// A file read once beside the bytes a save would write over it: one that holds them is told so (and
+// is not digested), any other is known by the digest of all of its bytes, wherever it first differs:
+// in its first read, in a later one, in its last byte, or in its size.
+TEST(Sha256, AFileReadOnceBesideNewBytesIsKnownByItsWholeDigest) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.BMP"));
+    QByteArray bytes(3 * 1024 * 1024 + 5, 'x');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 4099);
+    const auto changedAt = [&](qsizetype At) {
+        QByteArray b = bytes;
+        b[At] = char(b[At] ^ 1);
+        return b;
+    };
+    const struct {
+        const char* What;
+        QByteArray File;
+    } cases[] = {
+        {"the same bytes", bytes},
+        {"first byte", changedAt(0)},
+        {"in a later read", changedAt(1024 * 1024 + 17)},
+        {"last byte", changedAt(bytes.size() - 1)},
+        {"shorter", bytes.left(bytes.size() - 1)},
+        {"longer", bytes + 'y'},
+        {"empty", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        kdstest::WriteFile(path, c.File);
+        std::optional<MReadFile> read;
+        const bool holds = FileHoldsBytes(path, bytes, read);
+        EXPECT_EQ(holds, c.File == bytes);
+        ASSERT_EQ(read.has_value(), !holds);
+        if (read) {
+            EXPECT_EQ(read->Digest, kdstest::Digest(c.File));
+        }
+    }
+    std::optional<MReadFile> read;
+    EXPECT_FALSE(FileHoldsBytes(dir.filePath(QStringLiteral("none.BMP")), bytes, read));
+    EXPECT_FALSE(read.has_value());
+}
+
+// A save given what was read of the file it replaces takes that digest only while the file is the
+// one read: a file changed since (by another program, between the read and the save) is digested as
+// it stands, so that the record knows the old bytes the save keeps.
+TEST(Sha256, ASaveTakesTheDigestReadBeforeOnlyOfTheSameFile) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.LST"));
+    kdstest::WriteFile(a, "old a");
+    std::optional<MReadFile> read;
+    ASSERT_FALSE(FileHoldsBytes(a, "new a", read));
+    ASSERT_TRUE(read.has_value());
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed since" : "the same file");
+        if (changed)
+            kdstest::WriteFile(a, "other a");
+        MFileWrite write{a, "new a"};
+        write.Read = read;
+        ASSERT_TRUE(kdstest::CutAtRecord([&] { WriteFileSet({write}); }));
+        const QStringList records = kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set"));
+        ASSERT_EQ(records.size(), 1);
+        const QByteArray record = kdstest::ReadFile(dir.filePath(records.first()));
+        EXPECT_TRUE(record.contains('\t' + kdstest::Digest(changed ? "other a" : "old a") + '\t'))
+            << record.toStdString();
+        EXPECT_NO_THROW(RepairSetOf(a));
+        EXPECT_EQ(kdstest::ReadFile(a), "new a");
+        EXPECT_TRUE(kdstest::HiddenFiles(dir.path()).isEmpty());
+        kdstest::WriteFile(a, "old a");
+        ASSERT_FALSE(FileHoldsBytes(a, "new a", read));
+    }
+}
