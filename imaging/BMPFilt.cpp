@@ -697,6 +697,8 @@ void WriteRows(ByteWriter& stream, const BmpOutput& out, TProgressRec& progress)
     const int height = source.Height();
     const std::size_t rowBytes = std::size_t(RowSize(width, out.depth));
     SetProgressRows(progress, height);
+    if (!out.rle) // every row takes its full size: the file's room is made once
+        stream.Reserve(CheckedAdd(stream.Position(), CheckedMul(rowBytes, std::size_t(height))));
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(width));
     std::vector<std::uint8_t> line(rowBytes);
     std::vector<std::uint8_t> codes;

@@ -135,6 +135,13 @@ void ByteWriter::WriteU32LE(std::uint32_t v) {
 }
 
 void ByteWriter::WriteBytes(const void* data, std::size_t count) {
+    if (FPos == FData.size()) {
+        // Appended: copied once, with no zeros written first.
+        const auto* from = static_cast<const std::uint8_t*>(data);
+        FData.insert(FData.end(), from, from + count);
+        FPos = FData.size();
+        return;
+    }
     std::uint8_t* p = Room(count);
     if (count)
         std::memcpy(p, data, count);

@@ -78,6 +78,9 @@ public:
     // Moves the write position; positions past the end fill the gap with zeros when written.
     void Seek(std::size_t pos) { FPos = pos; }
     void SeekEnd() { FPos = FData.size(); }
+    // Makes room for Bytes bytes in all without moving the buffer again (a writer that knows its
+    // size asks once, before its first byte).
+    void Reserve(std::size_t Bytes) { FData.reserve(Bytes); }
 
     void WriteU8(std::uint8_t v);
     void WriteU16BE(std::uint16_t v);

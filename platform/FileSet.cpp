@@ -1,8 +1,8 @@
 #include "platform/FileSet.h"
 
+#include "platform/Digest.h"
 #include "platform/PlainFile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +21,8 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -140,7 +142,7 @@ bool Same(const TIdentity& A, const TIdentity& B) {
 
 // The digest a record keeps of a file's bytes: SHA-256, in hex.
 QByteArray DigestOf(const QByteArray& Bytes) {
-    return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+    return Sha256Hex(Bytes);
 }
 
 // The digest of the bytes of the plain file under Path (a link is not followed); empty when it
@@ -150,8 +152,8 @@ QByteArray DigestOfFile(const QString& Path) {
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    std::vector<char> buffer(std::size_t(1) << 16);
+    TSha256 hash;
+    std::vector<char> buffer(std::size_t(1) << 20);
     for (;;) {
         const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
@@ -160,9 +162,9 @@ QByteArray DigestOfFile(const QString& Path) {
             return {};
         if (n == 0)
             break;
-        hash.addData(QByteArrayView(buffer.data(), qsizetype(n)));
+        hash.Add(buffer.data(), std::size_t(n));
     }
-    return hash.result().toHex();
+    return hash.Hex();
 }
 
 // Whether the plain file under Path holds the bytes a record knows by their identity Id and their
@@ -213,6 +215,8 @@ struct TPendingFile {
     TIdentity Old, New;
     // The digests of the new bytes and of the old file (empty where none stood).
     QByteArray NewDigest, OldDigest;
+    // The old file as the caller read it, where it did.
+    std::optional<MReadFile> Read;
     // The name of its temporary, chosen free and named in the record before it is made.
     QString Planned;
     // The kept name is chosen for the record before it is made: made tells whether it was.
@@ -884,7 +888,10 @@ void FinishRecord(TSetRecord& Record, std::vector<TPendingFile>& Files, const QS
     for (TPendingFile& f : Files) {
         f.Existed = NameExists(f.Real);
         f.Old = f.Existed ? IdentityOf(f.Real) : TIdentity();
-        f.OldDigest = f.Old.Regular ? DigestOfFile(f.Real) : QByteArray();
+        if (f.Old.Regular && f.Read && f.Read->Identity == f.Old.Text() && !f.Read->Digest.isEmpty())
+            f.OldDigest = f.Read->Digest; // read by the caller, and the same file still
+        else
+            f.OldDigest = f.Old.Regular ? DigestOfFile(f.Real) : QByteArray();
         if (f.Old.Regular && f.OldDigest.isEmpty())
             SetFailed(f.Target, QStringLiteral("the file it replaces cannot be read"));
         if (f.Existed) {
@@ -1063,6 +1070,52 @@ QString FileSetTarget(const QString& Target) {
 }
 
 namespace {
+// The old files of a set read and digested on a thread of their own while the new ones are written
+// and flushed, the slowest steps of a save: their record takes each digest while the old file is
+// still the one read (FileHoldsBytes tells), and reads the file itself otherwise.
+class TOldReads {
+public:
+    explicit TOldReads(const std::vector<TPendingFile>& Files) : FRead(Files.size()) {
+        std::vector<std::pair<std::size_t, QString>> wanted;
+        for (std::size_t i = 0; i < Files.size(); ++i)
+            if (!Files[i].Read && IdentityOf(Files[i].Real).Regular)
+                wanted.emplace_back(i, Files[i].Real);
+        if (wanted.empty())
+            return;
+        try {
+            FThread = std::thread([this, wanted = std::move(wanted)] {
+                for (const auto& [i, path] : wanted) {
+                    try {
+                        (void)FileHoldsBytes(path, QByteArrayView(), FRead[i]);
+                    } catch (...) {
+                        FRead[i].reset(); // read again by the record
+                    }
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the record reads the old files itself.
+        }
+    }
+    ~TOldReads() { Wait(); }
+    TOldReads(const TOldReads&) = delete;
+    TOldReads& operator=(const TOldReads&) = delete;
+    // Gives the files what was read of their old files.
+    void Into(std::vector<TPendingFile>& Files) {
+        Wait();
+        for (std::size_t i = 0; i < Files.size(); ++i)
+            if (!Files[i].Read && FRead[i])
+                Files[i].Read = FRead[i];
+    }
+
+private:
+    void Wait() {
+        if (FThread.joinable())
+            FThread.join();
+    }
+    std::vector<std::optional<MReadFile>> FRead;
+    std::thread FThread;
+};
+
 // Makes whole the sets a crash cut that name a file of Set, before Set touches them: a record left
 // naming them would otherwise outlive Set and find neither its new files nor its old ones. Raises
 // EFileSetError (Unrepaired) for the first that can be made whole neither way.
@@ -1109,10 +1162,12 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
         for (std::size_t i = 0; i < Set.size(); ++i) {
             files[i].Target = Set[i].Target;
             files[i].Real = FileSetTarget(Set[i].Target);
+            files[i].Read = Set[i].Read;
             if (Set[i].Source.isEmpty())
                 files[i].Bytes = Set[i].Bytes;
         }
         RepairBeforeWrite(Set, Steps);
+        TOldReads oldReads(files);
         MFileSetSteps plain;
         MFileSetSteps& steps = Steps ? *Steps : plain;
         for (std::size_t i = 0; i < Set.size(); ++i)
@@ -1127,6 +1182,7 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
             }
         }
         folders = FoldersOf(files, QFileInfo(files.front().Target).absolutePath());
+        oldReads.Into(files);
         FinishRecord(record, files, folders, steps);
         count.Record = count.InSet + 1;
         count(QStringLiteral("record"), record.Path);
@@ -1167,6 +1223,47 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
     }
 }
 
+bool FileHoldsBytes(const QString& Path, QByteArrayView Bytes, std::optional<MReadFile>& Read) {
+    Read.reset();
+    const TFd fd(::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat before {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &before) != 0 || !S_ISREG(before.st_mode))
+        return false;
+    const qint64 size = qint64(before.st_size);
+    // Compared while the file's bytes match Bytes; from the first that does not (or at once, for a
+    // file of another size), digested: the bytes before are Bytes' own, digested from memory.
+    bool same = size == Bytes.size();
+    TSha256 digest;
+    std::vector<char> buffer(std::size_t(1) << 20);
+    qint64 at = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (same && (at + n > size || std::memcmp(buffer.data(), Bytes.data() + at, std::size_t(n)) != 0)) {
+            same = false;
+            digest.Add(Bytes.data(), std::size_t(at));
+        }
+        if (!same)
+            digest.Add(buffer.data(), std::size_t(n));
+        at += n;
+    }
+    struct stat after {};
+    if (::fstat(fd.Get(), &after) != 0 || at != size)
+        return false;
+    const QByteArray identity = IdentityOf(before).Text();
+    if (IdentityOf(after).Text() != identity)
+        return false; // changed while it was read: neither answer holds
+    if (same)
+        return true;
+    Read = MReadFile{identity, digest.Hex()};
+    return false;
+}
+
 qsizetype NameLimit(const QString& Folder) {
     const long limit = ::pathconf(QFile::encodeName(Folder).constData(), _PC_NAME_MAX);
     return limit > 0 ? qsizetype(limit) : 255;
@@ -1176,8 +1273,7 @@ QString NameWithin(const QString& Name, qsizetype Bytes) {
     const QByteArray whole = QFile::encodeName(Name);
     if (whole.size() <= Bytes)
         return Name;
-    const QString hash =
-        QString::fromLatin1(QCryptographicHash::hash(whole, QCryptographicHash::Sha256).toHex().left(8));
+    const QString hash = QString::fromLatin1(Sha256Hex(whole).left(8));
     // The extension stays when it is short and leaves room for the hash: it tells the kind of file.
     const qsizetype dot = Name.lastIndexOf(QLatin1Char('.'));
     QString extension = dot > 0 ? Name.mid(dot) : QString();

@@ -61,6 +61,13 @@
 
 class QFile;
 
+// What a caller learnt of the file a set is to replace as it read it (FileHoldsBytes): the file's
+// identity then and the digest of its bytes.
+struct MReadFile {
+    QByteArray Identity;
+    QByteArray Digest;
+};
+
 // One file of a set: where it goes, and its bytes or a file that holds them.
 struct MFileWrite {
     QString Target;
@@ -69,7 +76,17 @@ struct MFileWrite {
     // the target): it is moved into place instead of Bytes being written. The set owns it: when
     // WriteFileSet returns, it is gone, whether the set was put in place or not.
     QString Source = {};
+    // The file the set replaces as FileHoldsBytes read it: while that file is still the one read (the
+    // same device, inode, size and modification time), its digest is taken from here and the file is
+    // not read again.
+    std::optional<MReadFile> Read = {};
 };
+
+// Whether the plain file under Path (a link followed) holds Bytes, byte for byte, read once. When it
+// does not, Read receives what a set writing Bytes over it needs to know of it (MFileWrite::Read),
+// where the file was read whole and did not change meanwhile; the bytes that match Bytes are compared,
+// not digested, so a file that holds Bytes costs no digest.
+bool FileHoldsBytes(const QString& Path, QByteArrayView Bytes, std::optional<MReadFile>& Read);
 
 // A set cut by a crash that could not be made whole: its record, the files it names (the names the
 // set uses) and the reason. Its files, its temporaries and its record are left as they are.

@@ -324,25 +324,29 @@ void TBoardFormats::SaveImageFile(const QString& FileName, int Format) {
 
 void TBoardFormats::WriteImageFile(const QString& FileName, int Format) {
     ApplyPaste();
-    TBitmap picture = OutgoingPicture();
-    if (Format == 1) {
-        SaveBmp(picture, FileName);
-    } else if (Format == 20) {
-        TBitmap four = FourBitPicture(picture, Palette16());
-        SaveBmp(four, FileName);
-    } else {
-        if (Format == 3)
-            OImageIO.Params().BitsPerSample = 8;
-        KeepEveryCell(OImageIO.Params(), picture, FileName);
-        OImageIO.SetAttachedBitmap(&picture);
-        try {
-            OImageIO.SaveToFile(FileName);
-        } catch (...) {
+    // The file is made and written as a picture operation makes its picture: beside the window's
+    // event loop, which paints meanwhile (a large picture's file takes seconds to compress).
+    RunPictureWork([&] {
+        TBitmap picture = OutgoingPicture();
+        if (Format == 1) {
+            SaveBmp(picture, FileName);
+        } else if (Format == 20) {
+            TBitmap four = FourBitPicture(picture, Palette16());
+            SaveBmp(four, FileName);
+        } else {
+            if (Format == 3)
+                OImageIO.Params().BitsPerSample = 8;
+            KeepEveryCell(OImageIO.Params(), picture, FileName);
+            OImageIO.SetAttachedBitmap(&picture);
+            try {
+                OImageIO.SaveToFile(FileName);
+            } catch (...) {
+                OImageIO.SetAttachedBitmap(nullptr);
+                throw;
+            }
             OImageIO.SetAttachedBitmap(nullptr);
-            throw;
         }
-        OImageIO.SetAttachedBitmap(nullptr);
-    }
+    });
 }
 
 void TBoardFormats::ExportPicture(const QString& FileName, bool Mapped) {

@@ -103,8 +103,13 @@ public:
     void AdoptPicture(TImageIO& IO);
     void NewImage(int Width, int Height);
     // Format 1 a 24-bit BMP, 20 a 16-colour BMP through Palette16, any other through the writer of
-    // the name's extension. The modified mark is cleared only on success.
+    // the name's extension. The modified mark is cleared only on success. The file is written as an
+    // operation makes its picture (RunPictureWork).
     void SaveImageFile(const QString& FileName, int Format);
+    // Runs Work, which reads the picture and writes files, changing nothing the window shows, as an
+    // operation makes its picture: in a window, beside its event loop, which paints meanwhile, with a
+    // progress window when it takes long. Raises what Work raises.
+    void RunFileWork(const std::function<void()>& Work) { RunPictureWork(Work); }
     // The exchange pictures: a 4-bit BMP with the exchange table, mapped onto it first (one undo
     // step) when Mapped; and a picture read into the board. A failure raises MException 11/3402 or
     // 11/3403 and changes neither the drawing nor the file.

@@ -129,21 +129,6 @@ QString NoFileName() {
     return ReasonLine(reasonmsg::NoFileName, QString(), QStringLiteral("the name holds no file name"));
 }
 
-// The file already holds Bytes, byte for byte.
-bool FileHolds(const QString& Path, const QByteArray& Bytes) {
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != Bytes.size())
-        return false;
-    std::vector<char> buffer(std::size_t(1) << 20);
-    for (qsizetype at = 0; at < Bytes.size();) {
-        const qint64 n = file.read(buffer.data(), std::min<qint64>(qint64(buffer.size()), Bytes.size() - at));
-        if (n <= 0 || std::memcmp(buffer.data(), Bytes.constData() + at, std::size_t(n)) != 0)
-            return false;
-        at += n;
-    }
-    return true;
-}
-
 } // namespace
 
 EProjectFile::EProjectFile(int SubCode, const QString& AFile, const QString& AReason)
@@ -684,7 +669,8 @@ MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MP
                 throw UnrepairedSetError(e.Set, MSetRoad::Save);
             }
         }
-        std::erase_if(files, [](const MFileWrite& f) { return FileHolds(f.Target, f.Bytes); });
+        // A file that holds its bytes already is left out; one that does not is read only here.
+        std::erase_if(files, [](MFileWrite& f) { return FileHoldsBytes(f.Target, f.Bytes, f.Read); });
     }
     try {
         WriteFileSet(files, Writer);

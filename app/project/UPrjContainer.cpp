@@ -853,9 +853,18 @@ bool TPrjContainer::SaveProject(const QString& FileName) {
     if (!StoreAllEdits())
         return false;
     // A paste still floating goes into the picture first, as the drawing's own save does.
-    if (TBoardFormats* board = Board())
+    TBoardFormats* board = Board();
+    if (board)
         board->ApplyPaste();
-    const MProjectNames names = SaveProjectFiles(FileName, *FLists, FPalette, FHeader, Picture());
+    // The files are made and written beside the drawing's event loop, as Save Image writes its file:
+    // a large picture's take seconds, while the station paints.
+    const TBitmap& picture = Picture();
+    MProjectNames names;
+    const auto save = [&] { names = SaveProjectFiles(FileName, *FLists, FPalette, FHeader, picture); };
+    if (board)
+        board->RunFileWork(save);
+    else
+        save();
     FHeaderFile = names.HeaderFile;
     FMachineFile = names.MachineFile;
     FImageFile = names.PictureFile;

@@ -10,6 +10,7 @@
 #include "app/frame/UMainMenu.h"
 #include "app/frame/UStation.h"
 #include "editors/NumEdit_m.h"
+#include "model/Ucommon.h"
 #include "platform/ColorQt.h"
 #include "tests/model/NeedleEntries.h"
 #include "tests/support/VisualOrder.h"
@@ -19,10 +20,12 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -876,6 +879,52 @@ TEST(KnitPictureWork, ALongOperationShowsItsProgressKeepsPaintingAndTakesNothing
     EXPECT_FALSE(d->PasteBuffer.Floating);
     d->Undo();
     EXPECT_EQ(CellsOf(*d), before);
+}
+
+// Save Image writes its file as an operation makes its picture: beside the drawing's event loop, so
+// that a long save shows the progress window while the drawing goes on painting, and the file is
+// there, whole, once the save returns.
+TEST(KnitPictureWork, SaveImageWritesItsFileWhileTheDrawingPaints) {
+    KnitStation fx;
+    TknitWindow* d = fx.NewDrawing(true);
+    d->SetRaster(Gradient(40, 30));
+    QTemporaryDir dir;
+    const struct {
+        const char* Name;
+        int Type;
+        QByteArray Magic;
+    } saves[] = {{"a.bmp", ftBmp, "BM"}, {"a.png", ftPng, "\x89PNG"}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.Name);
+        const QString file = dir.filePath(QString::fromLatin1(save.Name));
+        PaintCounter counter;
+        d->installEventFilter(&counter);
+        int paintsAtShow = -1;
+        bool writtenEarly = true;
+        {
+            HeldPictureWork hold;
+            const WhileWorking meanwhile(hold, [&] {
+                if (!PictureProgress())
+                    return false;
+                if (paintsAtShow < 0) {
+                    paintsAtShow = counter.Paints;
+                    writtenEarly = QFileInfo::exists(file);
+                    d->update();
+                    return false;
+                }
+                return counter.Paints > paintsAtShow;
+            });
+            d->WritePicture(file, save.Type);
+            EXPECT_TRUE(meanwhile.Done);
+        }
+        d->removeEventFilter(&counter);
+        EXPECT_FALSE(writtenEarly);
+        EXPECT_EQ(PictureProgress(), nullptr);
+        EXPECT_FALSE(d->PictureWorkRunning());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.read(save.Magic.size()) == save.Magic);
+    }
 }
 
 // A message shown before the progress window comes stays answerable from the keyboard, as it is

@@ -1,0 +1,28 @@
+#pragma once
+// SHA-256 of bytes: the digest a set's record keeps of each file it names, in lowercase hex (64
+// characters). Computed through libcrypto, which uses the processor's own SHA instructions where it
+// has them: a save digests every file it writes and every file it replaces.
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstddef>
+
+// A digest made piece by piece, as the bytes come.
+class TSha256 {
+public:
+    TSha256();
+    ~TSha256();
+    TSha256(const TSha256&) = delete;
+    TSha256& operator=(const TSha256&) = delete;
+    void Add(const void* Data, std::size_t Size);
+    void Add(QByteArrayView Bytes) { Add(Bytes.data(), std::size_t(Bytes.size())); }
+    // The digest of the bytes added so far, in hex; the digest starts anew after it.
+    QByteArray Hex();
+
+private:
+    void* FContext;
+};
+
+// The digest of Bytes, in hex.
+QByteArray Sha256Hex(QByteArrayView Bytes);

@@ -1,0 +1,165 @@
+// The digests a set's record keeps: SHA-256 in lowercase hex, the same values the station's records
+// have always carried, so that a record written by an earlier station is read by this one and the
+// other way round.
+#include "platform/Digest.h"
+#include "platform/FileSet.h"
+#include "tests/support/FileSetCut.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+// Known digests (FIPS 180-2's examples and the empty input), whole and added in uneven pieces, and a
+// digest started anew after its result.
+TEST(Sha256, GivesTheKnownDigestsWholeAndInPieces) {
+    const struct {
+        QByteArray In;
+        const char* Hex;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {QByteArray(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    TSha256 reused;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.In.size()) + " bytes");
+        EXPECT_EQ(Sha256Hex(c.In), QByteArray(c.Hex));
+        TSha256 pieces;
+        for (qsizetype at = 0, step = 1; at < c.In.size(); at += step, step = step * 3 + 1)
+            pieces.Add(c.In.constData() + at, std::size_t(std::min(step, c.In.size() - at)));
+        EXPECT_EQ(pieces.Hex(), QByteArray(c.Hex));
+        reused.Add(c.In);
+        EXPECT_EQ(reused.Hex(), QByteArray(c.Hex));
+    }
+}
+
+// A record as an earlier station wrote it, for a save of a.LST and a.BMP cut after a.LST was put in
+// place, its files seen under other inodes (a copy of the folder): the repair knows them by their
+// digests alone and finishes the set.
+TEST(Sha256, ARecordOfAnEarlierStationIsFinished) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QByteArray record = "kds-file-set 2\n"
+                              "tmp\ta.LST\t.a.LST.0123abcd.tmp\t5\t"
+                              "fbb6b30b41732026a9073fd355103e207f6b3c7c1adc086724df42e286417adf\n"
+                              "tmp\ta.BMP\t.a.BMP.4567cdef.tmp\t5\t"
+                              "edb4e7dcf53a28bf272c6a678749c3d97e77f7d3f87bd23cb13004ad50fbef65\n"
+                              "1\t1:11:5:1700000000:1\t1:12:5:1600000000:1\t"
+                              "fbb6b30b41732026a9073fd355103e207f6b3c7c1adc086724df42e286417adf\t"
+                              "eda24220aaabb967c3198b14fad462ab6215f7fac85ae789a90a07e1ad77ec3f\t"
+                              "a.LST\ta.LST\t.a.LST.0123abcd.tmp\t.a.LST.89abcdef.old\n"
+                              "1\t1:13:5:1700000000:2\t1:14:5:1600000000:2\t"
+                              "edb4e7dcf53a28bf272c6a678749c3d97e77f7d3f87bd23cb13004ad50fbef65\t"
+                              "91b6a472439e5d3e1bbc69be3c736b08ad00ed8c04e04a73ec8b38b2ccc5b94d\t"
+                              "a.BMP\ta.BMP\t.a.BMP.4567cdef.tmp\t.a.BMP.fedcba98.old\n"
+                              "end\td1c38eab34e4b63d0dfd2907e2ddfbfe7ca5a0db33e8e60a1f8dd83708dc4770\n";
+    kdstest::WriteFile(dir.filePath(QStringLiteral("a.LST")), "new a");
+    kdstest::WriteFile(dir.filePath(QStringLiteral(".a.LST.0123abcd.tmp")), "old a");
+    kdstest::WriteFile(dir.filePath(QStringLiteral("a.BMP")), "old b");
+    kdstest::WriteFile(dir.filePath(QStringLiteral(".a.BMP.4567cdef.tmp")), "new b");
+    kdstest::WriteFile(dir.filePath(QStringLiteral(".a.LST.0badcafe.set")), record);
+    EXPECT_NO_THROW(RepairSetOf(dir.filePath(QStringLiteral("a.LST"))));
+    EXPECT_EQ(kdstest::ReadFile(dir.filePath(QStringLiteral("a.LST"))), "new a");
+    EXPECT_EQ(kdstest::ReadFile(dir.filePath(QStringLiteral("a.BMP"))), "new b");
+    EXPECT_TRUE(kdstest::HiddenFiles(dir.path()).isEmpty())
+        << kdstest::HiddenFiles(dir.path()).join(' ').toStdString();
+}
+
+// The record this station writes carries the same digests: of the new and old bytes, and its end line
+// as an earlier station checks it.
+TEST(Sha256, ARecordOfThisStationCarriesTheSameDigests) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.LST"));
+    kdstest::WriteFile(a, "old a");
+    ASSERT_TRUE(kdstest::CutAtRecord([&] { WriteFileSet({{a, "new a"}}); }));
+    const QStringList records = kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set"));
+    ASSERT_EQ(records.size(), 1);
+    const QByteArray bytes = kdstest::ReadFile(dir.filePath(records.first()));
+    const qsizetype end = bytes.lastIndexOf("end\t");
+    ASSERT_GT(end, 0);
+    EXPECT_EQ(bytes, kdstest::Sealed(bytes.left(end)));
+    EXPECT_TRUE(bytes.contains("\tfbb6b30b41732026a9073fd355103e207f6b3c7c1adc086724df42e286417adf\t"
+                               "eda24220aaabb967c3198b14fad462ab6215f7fac85ae789a90a07e1ad77ec3f\t"))
+        << bytes.toStdString();
+}
+
+// A file read once beside the bytes a save would write over it: one that holds them is told so (and
+// is not digested), any other is known by the digest of all of its bytes, wherever it first differs:
+// in its first read, in a later one, in its last byte, or in its size.
+TEST(Sha256, AFileReadOnceBesideNewBytesIsKnownByItsWholeDigest) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.BMP"));
+    QByteArray bytes(3 * 1024 * 1024 + 5, 'x');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 4099);
+    const auto changedAt = [&](qsizetype At) {
+        QByteArray b = bytes;
+        b[At] = char(b[At] ^ 1);
+        return b;
+    };
+    const struct {
+        const char* What;
+        QByteArray File;
+    } cases[] = {
+        {"the same bytes", bytes},
+        {"first byte", changedAt(0)},
+        {"in a later read", changedAt(1024 * 1024 + 17)},
+        {"last byte", changedAt(bytes.size() - 1)},
+        {"shorter", bytes.left(bytes.size() - 1)},
+        {"longer", bytes + 'y'},
+        {"empty", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        kdstest::WriteFile(path, c.File);
+        std::optional<MReadFile> read;
+        const bool holds = FileHoldsBytes(path, bytes, read);
+        EXPECT_EQ(holds, c.File == bytes);
+        ASSERT_EQ(read.has_value(), !holds);
+        if (read) {
+            EXPECT_EQ(read->Digest, kdstest::Digest(c.File));
+        }
+    }
+    std::optional<MReadFile> read;
+    EXPECT_FALSE(FileHoldsBytes(dir.filePath(QStringLiteral("none.BMP")), bytes, read));
+    EXPECT_FALSE(read.has_value());
+}
+
+// A save given what was read of the file it replaces takes that digest only while the file is the
+// one read: a file changed since (by another program, between the read and the save) is digested as
+// it stands, so that the record knows the old bytes the save keeps.
+TEST(Sha256, ASaveTakesTheDigestReadBeforeOnlyOfTheSameFile) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.LST"));
+    kdstest::WriteFile(a, "old a");
+    std::optional<MReadFile> read;
+    ASSERT_FALSE(FileHoldsBytes(a, "new a", read));
+    ASSERT_TRUE(read.has_value());
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed since" : "the same file");
+        if (changed)
+            kdstest::WriteFile(a, "other a");
+        MFileWrite write{a, "new a"};
+        write.Read = read;
+        ASSERT_TRUE(kdstest::CutAtRecord([&] { WriteFileSet({write}); }));
+        const QStringList records = kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set"));
+        ASSERT_EQ(records.size(), 1);
+        const QByteArray record = kdstest::ReadFile(dir.filePath(records.first()));
+        EXPECT_TRUE(record.contains('\t' + kdstest::Digest(changed ? "other a" : "old a") + '\t'))
+            << record.toStdString();
+        EXPECT_NO_THROW(RepairSetOf(a));
+        EXPECT_EQ(kdstest::ReadFile(a), "new a");
+        EXPECT_TRUE(kdstest::HiddenFiles(dir.path()).isEmpty());
+        kdstest::WriteFile(a, "old a");
+        ASSERT_FALSE(FileHoldsBytes(a, "new a", read));
+    }
+}
