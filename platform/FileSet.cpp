@@ -1331,16 +1331,6 @@ bool HiddenNameOf(const MHiddenName& Hidden, const QString& FileName) {
     return false;
 }
 
-QStringList SetRecordsIn(const QString& Folder) {
-    QStringList records;
-    for (const QString& name : QDir(Folder).entryList({QStringLiteral(".*")},
-                                                      QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-        if (const std::optional<MHiddenName> hidden = ParseHiddenName(name);
-            hidden && hidden->Ending == u"set")
-            records << name;
-    return records;
-}
-
 namespace {
 struct TSetKinds {
     QMutex Lock;

@@ -306,10 +306,6 @@ std::optional<MHiddenName> ParseHiddenName(const QString& FileName);
 // its name, or its name as HiddenName shortens it.
 bool HiddenNameOf(const MHiddenName& Hidden, const QString& FileName);
 
-// The records of sets standing in Folder (file names of the hidden form ending "set", in name order):
-// saves under way or cut there.
-QStringList SetRecordsIn(const QString& Folder);
-
 // The kinds of file written in sets, declared at the start of a process by the code that writes or
 // repairs them: each entry an extension with its dot (".LST") or a whole file name ("DeskTop.dsk"),
 // letter case aside. A hidden temporary no record names is the station's own, for the sweep of a

@@ -188,7 +188,7 @@ TEST_F(PickerTest, AnEntryLeftOutOfTheListIsNamed) {
     // Its hidden record by its name: what moving it away does is said beside the list.
     const QStringList records = SetRecordsIn(lib);
     ASSERT_EQ(records.size(), 1);
-    EXPECT_TRUE(box.Coded[0].Args.contains(QStringLiteral(" (%1);").arg(records[0])))
+    EXPECT_TRUE(box.Coded[0].Args.contains(QStringLiteral(" (%1);").arg(QFileInfo(records[0]).fileName())))
         << box.Coded[0].Args.toStdString();
     EXPECT_TRUE(box.Coded[0].Args.endsWith(QStringLiteral(";") + QDir::toNativeSeparators(lib)))
         << box.Coded[0].Args.toStdString();
