@@ -174,8 +174,8 @@ QStringList ListLibraryEntries(const QString& Folder, QStringList* LeftOut) {
         unrepaired << bases;
         if (LeftOut)
             for (const QString& b : bases)
-                *LeftOut << QStringLiteral("%1: %2 (%3)")
-                                .arg(b, UnrepairedSetError(u).Reason, QFileInfo(u.Record).fileName());
+                *LeftOut << QStringLiteral("%1 (%2): %3")
+                                .arg(b, QFileInfo(u.Record).fileName(), UnrepairedSetError(u).Reason);
     }
     QStringList entries;
     for (const QString& name : PlainFiles(Folder)) {

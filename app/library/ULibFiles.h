@@ -24,8 +24,8 @@ QString DefaultFolder();
 // The base names of the entries of Folder, sorted: the file-name part of every plain file whose
 // name ends in ".mod" in any case, without that extension (a.b.mod is "a.b"). Empty for a missing
 // folder. The entries a crash cut while they were written are made whole first (RepairFileSets); one
-// that cannot be made whole is left out, and named in LeftOut (when given) as "<base>: <reason>
-// (<record>)", the reason in the language shown, the hidden record by its name.
+// that cannot be made whole is left out, and named in LeftOut (when given) as "<base> (<record>):
+// <reason>", the hidden record by its name, the reason in the language shown.
 QStringList ListLibraryEntries(const QString& Folder, QStringList* LeftOut = nullptr);
 
 // The path of the file Base + Ext in Folder: the file whose name equals it exactly, else one that

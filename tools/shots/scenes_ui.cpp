@@ -217,8 +217,8 @@ KDS_SHOT_SCENE("message-box-library-left-out",
     auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
     const QString reason = box->MessageLine(11, 6402, QString());
     box->PrepareMessage(11, 6842,
-                        QStringLiteral("cable left: ") + reason +
-                            QStringLiteral(" (.cable left.mod.3fa9c01d.set);/opt/station/Export/"),
+                        QStringLiteral("cable left (.cable left.mod.3fa9c01d.set): ") + reason +
+                            QStringLiteral(";/opt/station/Export/"),
                         1);
     return box;
 }

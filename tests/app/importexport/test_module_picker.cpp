@@ -174,7 +174,7 @@ TEST_F(PickerTest, AnEntryLeftOutOfTheListIsNamed) {
     Form->Refresh();
     EXPECT_EQ(Items(*Form), (QStringList{"k720", "low.v2"}));
     ASSERT_EQ(Form->LeftOut().size(), 1);
-    EXPECT_TRUE(Form->LeftOut()[0].startsWith(QStringLiteral("plain: "))) << Form->LeftOut()[0].toStdString();
+    EXPECT_TRUE(Form->LeftOut()[0].startsWith(QStringLiteral("plain ("))) << Form->LeftOut()[0].toStdString();
     TApplication::Services().ModalRunner = [&box](MModalForm& F) {
         // Named before the list is shown.
         EXPECT_EQ(box.Coded.size(), 1u);
@@ -184,11 +184,11 @@ TEST_F(PickerTest, AnEntryLeftOutOfTheListIsNamed) {
     TApplication::Services().ModalRunner = nullptr;
     ASSERT_EQ(box.Coded.size(), 1u);
     EXPECT_EQ(box.Coded[0].SubCode, TFormImportData::LeftOutMessage);
-    EXPECT_TRUE(box.Coded[0].Args.startsWith(QStringLiteral("plain: "))) << box.Coded[0].Args.toStdString();
-    // Its hidden record by its name: what moving it away does is said beside the list.
+    // With its hidden record by its name (what moving it away does is said beside the list), and why.
     const QStringList records = SetRecordsIn(lib);
     ASSERT_EQ(records.size(), 1);
-    EXPECT_TRUE(box.Coded[0].Args.contains(QStringLiteral(" (%1);").arg(QFileInfo(records[0]).fileName())))
+    EXPECT_TRUE(box.Coded[0].Args.startsWith(
+        QStringLiteral("plain (%1): a crash").arg(QFileInfo(records[0]).fileName())))
         << box.Coded[0].Args.toStdString();
     EXPECT_TRUE(box.Coded[0].Args.endsWith(QStringLiteral(";") + QDir::toNativeSeparators(lib)))
         << box.Coded[0].Args.toStdString();
