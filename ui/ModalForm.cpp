@@ -130,8 +130,11 @@ QList<QWidget*> ControlsInReadingOrder(QWidget& Form, bool RightToLeft) {
         QRect R;
     };
     std::vector<Placed> all;
+    // Only the controls of Form's own window: a dialog Form owns, a popup or a list's window is a
+    // window of its own, with a Tab chain of its own.
     for (QWidget* w : Form.findChildren<QWidget*>()) {
-        if (w->isWindow() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || InnerPart(w, &Form))
+        if (w->window() != Form.window() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() ||
+            InnerPart(w, &Form))
             continue;
         all.push_back({w, QRect(w->mapTo(&Form, QPoint(0, 0)), w->size())});
     }
@@ -162,8 +165,9 @@ void StartAtFirstField(QWidget& Form, bool RightToLeft) {
     const QList<QWidget*> order = ControlsInReadingOrder(Form, RightToLeft);
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    const auto usable = [&Form](QWidget* W) { return W->isEnabled() && W->isVisibleTo(&Form); };
     for (QWidget* w : order) {
-        if (!IsField(w) || !w->isEnabled() || !w->isVisibleTo(&Form))
+        if (!IsField(w) || !usable(w))
             continue;
         w->setFocus(Qt::TabFocusReason);
         if (auto* edit = qobject_cast<QLineEdit*>(w))
@@ -172,4 +176,11 @@ void StartAtFirstField(QWidget& Form, bool RightToLeft) {
             spin->selectAll();
         return;
     }
+    // Without a field, Return presses the default button from the start: the focus goes to the first
+    // control that is not a push button (a list above a column of buttons), not to the first button.
+    for (QWidget* w : order)
+        if (!qobject_cast<QPushButton*>(w) && usable(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }

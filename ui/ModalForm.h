@@ -65,13 +65,15 @@ private:
     bool FFirstField = false;
 };
 
-// The controls of Form that take the focus by Tab, in the order a reader meets them where they
-// stand now: row by row from the top (controls whose middles share a line make a row), each row
-// from the left, or from the right for a right-to-left reader. Hidden and disabled controls count
-// too (a page of a tab control, a field switched off), in their places; the inner parts of a
-// compound control (a spin box's or a combo box's edit) do not.
+// The controls of Form's own window that take the focus by Tab, in the order a reader meets them
+// where they stand now: row by row from the top (controls whose middles share a line make a row),
+// each row from the left, or from the right for a right-to-left reader. Hidden and disabled
+// controls count too (a page of a tab control, a field switched off), in their places; the inner
+// parts of a compound control (a spin box's or a combo box's edit) do not, nor the controls of a
+// window Form owns (a dialog of its own, a popup), which has a Tab chain of its own.
 QList<QWidget*> ControlsInReadingOrder(QWidget& Form, bool RightToLeft);
 // Orders Form's Tab chain in that reading order, and gives the focus to the first field (a text
-// or number edit, a spin box) that is shown and enabled, its text selected; the focus stays where
-// it was when there is none.
+// or number edit, a spin box) that is shown and enabled, its text selected; without one, to the
+// first control that is not a push button, so that Return presses the default button; the focus
+// stays where it was when there is neither.
 void StartAtFirstField(QWidget& Form, bool RightToLeft);

@@ -6,6 +6,7 @@
 #include "ui/Image_m.h"
 #include "ui/MainMenu_m.h"
 #include "ui/MenuItem_m.h"
+#include "ui/ModalForm.h"
 #include "ui/PopupMenu_m.h"
 #include "ui/RadioButton_m.h"
 #include "ui/Speedbutton_m.h"
@@ -20,6 +21,11 @@
 #include "ui/memo_m.h"
 #include "ui/panel_m.h"
 #include "ui/shape_m.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -402,4 +408,39 @@ TEST(BilingualControls, HintsAreShownOnlyWhenAsked) {
     EXPECT_EQ(button->toolTip(), QStringLiteral("Starts the test"));
     fx.pf.Pack().SetLanguageNumber(LanguageArabic);
     EXPECT_EQ(button->toolTip(), ArabicName);
+}
+
+// A form's Tab chain follows where its controls stand, not the order they were made in: fields made
+// from the bottom right are read from the top, from the left or, for a right-to-left reader, from
+// the right, and the first of them takes the focus. A dialog the form owns is a window of its own:
+// its controls keep their own chain, out of the form's.
+TEST(ReadingOrder, TabGoesRoundTheFormsOwnFieldsWhereTheyStandInEitherDirection) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        QWidget form;
+        form.resize(300, 200);
+        const auto field = [](QWidget* Parent, int X, int Y) {
+            auto* e = new QLineEdit(Parent);
+            e->setGeometry(X, Y, 80, 20);
+            return e;
+        };
+        QLineEdit* lowRight = field(&form, 160, 100);
+        QLineEdit* lowLeft = field(&form, 20, 100);
+        auto* owned = new QDialog(&form);
+        field(owned, 20, 20);
+        QLineEdit* topRight = field(&form, 160, 20);
+        QLineEdit* topLeft = field(&form, 20, 20);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        const QList<QWidget*> want = rtl ? QList<QWidget*>{topRight, topLeft, lowRight, lowLeft}
+                                         : QList<QWidget*>{topLeft, topRight, lowLeft, lowRight};
+        EXPECT_EQ(ControlsInReadingOrder(form, rtl), want);
+        StartAtFirstField(form, rtl);
+        QList<QWidget*> stops;
+        for (qsizetype i = 0; i <= want.size(); ++i) {
+            stops << form.focusWidget();
+            QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(stops, want + QList<QWidget*>{want.front()});
+    }
 }

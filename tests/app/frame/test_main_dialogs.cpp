@@ -19,6 +19,7 @@
 #include "app/project/UNewProj.h"
 #include "app/project/UOpenProj.h"
 #include "app/testwindows/UYCcolors.h"
+#include "app/transfer/UFormTelCalls.h"
 #include "editors/NumEdit_m.h"
 #include "editors/SpecFuncForm.h"
 #include "imaging/Bitmap.h"
@@ -333,13 +334,9 @@ std::function<std::unique_ptr<MModalForm>()> Maker(A... Args) {
     return [=] { return std::unique_ptr<MModalForm>(std::make_unique<T>(Args...)); };
 }
 
-// Return presses OK wherever the dialog's focus starts; Escape is Cancel and presses nothing.
-TEST(DialogKeys, ReturnPressesOkAndEscapeCancelsInEveryOkCancelDialog) {
-    EnglishPack pack;
-    kdstest::MScriptedMessages messages;
-    QTemporaryDir folder;
-    kdstest::WriteFile(folder.filePath(QStringLiteral("knit_740e7.LST")), "x");
-    const KeyDialog dialogs[] = {
+// The station's OK/Cancel dialogs; Open Project looks into Folder, which holds a project's file.
+std::vector<KeyDialog> OkCancelDialogs(const QTemporaryDir& Folder) {
+    return {
         {"New Image", Maker<TOFormNew>()},
         {"Colours", Maker<TFormColorNos>()},
         {"Image type", Maker<TFormFileType>()},
@@ -348,9 +345,9 @@ TEST(DialogKeys, ReturnPressesOkAndEscapeCancelsInEveryOkCancelDialog) {
         {"Resize", Maker<TFormImageResize>(true, nullptr, nullptr)},
         {"New Project", Maker<TOFormNewProj>()},
         {"Open Project", Maker<TFormOpenProj>(),
-         [&folder](MModalForm& F) {
+         [&Folder](MModalForm& F) {
              auto& f = static_cast<TFormOpenProj&>(F);
-             f.SetDirectory(folder.path());
+             f.SetDirectory(Folder.path());
              f.FileListBox1->setCurrentRow(0);
              f.FileListBox1->setFocus();
          }},
@@ -367,7 +364,15 @@ TEST(DialogKeys, ReturnPressesOkAndEscapeCancelsInEveryOkCancelDialog) {
         {"Go to", Maker<TGoToForm>(),
          [](MModalForm& F) { static_cast<TGoToForm&>(F).IDEdit->setText(QStringLiteral("12")); }},
     };
-    for (const KeyDialog& d : dialogs)
+}
+
+// Return presses OK wherever the dialog's focus starts; Escape is Cancel and presses nothing.
+TEST(DialogKeys, ReturnPressesOkAndEscapeCancelsInEveryOkCancelDialog) {
+    EnglishPack pack;
+    kdstest::MScriptedMessages messages;
+    QTemporaryDir folder;
+    kdstest::WriteFile(folder.filePath(QStringLiteral("knit_740e7.LST")), "x");
+    for (const KeyDialog& d : OkCancelDialogs(folder))
         for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
             SCOPED_TRACE(std::string(d.Name) + (key == Qt::Key_Escape ? " Escape" : " Return"));
             const std::unique_ptr<MModalForm> form = d.Make();
@@ -400,6 +405,57 @@ TEST(DialogKeys, ReturnPressesOkAndEscapeCancelsInEveryOkCancelDialog) {
                 EXPECT_EQ(messages.Coded.size(), shown);
             }
         }
+}
+
+// The warnings and errors Qt logs while one lives.
+class QtWarnings {
+public:
+    QtWarnings() {
+        Logged().clear();
+        FPrevious = qInstallMessageHandler(&QtWarnings::Log);
+    }
+    ~QtWarnings() { qInstallMessageHandler(FPrevious); }
+    static std::vector<std::string>& Logged() {
+        static std::vector<std::string> logged;
+        return logged;
+    }
+
+private:
+    static void Log(QtMsgType Type, const QMessageLogContext&, const QString& Text) {
+        // The offscreen platform of the tests says that it cannot raise a window or take its size
+        // hints; that is no dialog's.
+        if (Type != QtDebugMsg && Type != QtInfoMsg &&
+            !Text.startsWith(QStringLiteral("This plugin does not support")))
+            Logged().push_back(Text.toStdString());
+    }
+    QtMessageHandler FPrevious;
+};
+
+// Every dialog opens in either language without a warning of Qt's: the Tab chain of a dialog that
+// owns dialogs of its own (Import, with its pickers) is ordered among its own window's controls.
+TEST(DialogOpening, EveryDialogOpensInEitherLanguageWithoutAQtWarning) {
+    EnglishPack pack;
+    kdstest::MScriptedMessages messages;
+    QTemporaryDir folder;
+    kdstest::WriteFile(folder.filePath(QStringLiteral("knit_740e7.LST")), "x");
+    std::vector<KeyDialog> dialogs = OkCancelDialogs(folder);
+    dialogs.push_back({"Telephone transfer", Maker<TFormTransfer>(nullptr, TLineSource{false, false, {}})});
+    for (const int language : {LanguageEnglish, LanguageArabic}) {
+        pack.Module.OLanguagePack->SetLanguageNumber(language);
+        for (const KeyDialog& d : dialogs) {
+            SCOPED_TRACE(std::string(d.Name) + (language == LanguageArabic ? " in Arabic" : " in English"));
+            const std::unique_ptr<MModalForm> form = d.Make();
+            QtWarnings warnings;
+            ModalScript script([&](MModalForm& F) {
+                if (d.Ready)
+                    d.Ready(F);
+                QCoreApplication::processEvents();
+                F.SetModalResult(mrCancel);
+            });
+            form->ShowModal();
+            EXPECT_EQ(warnings.Logged(), std::vector<std::string>());
+        }
+    }
 }
 
 // Where Return has a meaning of its own it keeps it: a new line in the text dialog's lines, the
