@@ -273,8 +273,11 @@ TEST(LstToolRun, ExitStatuses) {
     kdstest::WriteFile(dir.filePath(QStringLiteral("broken.png")), QByteArray("not a picture"));
     kdstest::WriteFile(dir.filePath(QStringLiteral("broken.LST")), QByteArray(20, '\x01'));
     // A program whose save a crash cut, with a record that cannot be read: nothing is run from it.
+    // (A damaged record of the station's form: a file of another form under a record's name is no
+    // record, and is left where it is.)
     const QString cut = Save(dir, *endless.Project, QStringLiteral("cut_708e5.LST"), QString());
-    kdstest::WriteFile(dir.filePath(QStringLiteral(".cut_708e5.LST.0123abcd.set")), "no record\n");
+    kdstest::WriteFile(dir.filePath(QStringLiteral(".cut_708e5.LST.0123abcd.set")),
+                       "kds-file-set 2\nno record\n");
     for (const QStringList& args :
          {QStringList{noSetup}, QStringList{file, dir.filePath(QStringLiteral("broken.png"))},
           QStringList{dir.filePath(QStringLiteral("broken.LST"))},
