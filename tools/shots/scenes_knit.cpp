@@ -176,7 +176,8 @@ KDS_SHOT_SCENE("picture-progress", "A long picture operation on a drawing: its p
     };
     ctx.Grab = [window, progress](QWidget*) {
         QImage frame = shots::FramedWindow(window);
-        const QImage box = shots::FramedWindow(progress);
+        // The progress window has no frame of the window manager's.
+        const QImage box = progress->grab().toImage();
         QPainter p(&frame);
         p.drawImage((frame.width() - box.width()) / 2, (frame.height() - box.height()) / 2, box);
         return frame;
