@@ -902,7 +902,7 @@ TEST(KnitPictureWork, SaveImageWritesItsFileWhileTheDrawingPaints) {
         int paintsAtShow = -1;
         bool writtenEarly = true;
         {
-            HeldPictureWork hold;
+            HeldPictureWork hold(fx);
             const WhileWorking meanwhile(hold, [&] {
                 if (!PictureProgress())
                     return false;
