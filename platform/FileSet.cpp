@@ -697,16 +697,20 @@ bool RecordMayTouch(const TRecord& Record, const QString& Folder) {
 
 // Whether a record names a file outside its folder (the file a link of the folder leads to, its
 // hidden files beside it); a reception's folder inside it is the folder's.
-bool ReachesOut(const TRecord& Record, const QString& Folder) {
+// Whether the record reaches out of Folder for a file Own does not take: each file it names outside
+// the folder must be of a name Own takes (the opened project's own link), whatever else it names.
+bool ReachesOut(const TRecord& Record, const QString& Folder,
+                const std::function<bool(const QString&)>& Own) {
     const auto outside = [&](const QString& Path) {
         return !Path.isEmpty() && !SameFolder(QFileInfo(Path).absolutePath(), Folder) &&
                !Received(Path, Folder);
     };
     for (const TRecordEntry& e : Record.Entries)
-        if (outside(e.Real) || outside(e.Temporary) || outside(e.Kept))
+        if ((outside(e.Real) || outside(e.Temporary) || outside(e.Kept)) && !Own(e.Target))
             return true;
-    return std::any_of(Record.Made.begin(), Record.Made.end(),
-                       [&](const TRecordTemporary& T) { return outside(T.Temporary); });
+    return std::any_of(Record.Made.begin(), Record.Made.end(), [&](const TRecordTemporary& T) {
+        return outside(T.Temporary) && !Own(T.Target);
+    });
 }
 
 // The record of a set being put in place, held locked while the set is written.
@@ -1526,7 +1530,7 @@ public:
     // a record naming files outside its folder where ReachOut is false). A record held by another
     // process is waited for (Wait) or not. ReachOut: an open of a project whose file is a link into
     // another folder; no other repair touches what a record names outside its folder.
-    std::optional<MUnrepairedSet> Run(bool Wait, bool ReachOut);
+    std::optional<MUnrepairedSet> Run(bool Wait, const std::function<bool(const QString&)>& Own);
 
 private:
     MUnrepairedSet Failed(const QString& Reason, MUnrepairedSet::TWhy Why) const {
@@ -1621,7 +1625,7 @@ bool TRepair::Remove(const QString& Path, QString& Reason) {
     return true;
 }
 
-std::optional<MUnrepairedSet> TRepair::Run(bool Wait, bool ReachOut) {
+std::optional<MUnrepairedSet> TRepair::Run(bool Wait, const std::function<bool(const QString&)>& Own) {
     const QByteArray native = QFile::encodeName(FRecord);
     // A link, a pipe or anything else that is no plain file under a record's name is no record of a
     // save: it is left where it is, and the files open as they stand.
@@ -1698,7 +1702,7 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait, bool ReachOut) {
         return Failed(damaged, MUnrepairedSet::Damaged);
     // A set written through a link into another folder is made whole by an open of that link's own
     // project alone: no open of another project, listing or sweep reaches out of the folder.
-    if (!ReachOut && ReachesOut(record, FFolder))
+    if (ReachesOut(record, FFolder, Own))
         return std::nullopt;
     FEntries = record.Entries;
 
@@ -2015,12 +2019,11 @@ std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps
         recordLeft = recordLeft || names.Damaged;
         named << names.Hidden;
         const QStringList files = FilesOf(record, names.Files);
-        const bool own = std::any_of(files.begin(), files.end(), Scope.Own);
-        if (Scope.OwnOnly && !own)
+        if (Scope.OwnOnly && std::none_of(files.begin(), files.end(), Scope.Own))
             continue;
         TRepair repair(record, folder, steps);
         if (std::optional<MUnrepairedSet> f =
-                repair.Run(std::any_of(files.begin(), files.end(), Scope.Wanted), own))
+                repair.Run(std::any_of(files.begin(), files.end(), Scope.Wanted), Scope.Own))
             failed.push_back(*f);
     }
     if (recordLeft || Scope.OwnOnly)

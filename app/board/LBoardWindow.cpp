@@ -803,6 +803,21 @@ void TBoardWindow::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TBoardWindow::mouseReleaseEvent(QMouseEvent* Event) {
+    // A button let go while a picture operation or a save reads the picture ends the gesture begun
+    // before it and changes nothing: the work reads the picture and the floating content as they
+    // stood when it began.
+    if (PictureWorkAnywhere()) {
+        if (DragMode == 1)
+            HideFocusFrame();
+        DragMode = 0;
+        Moving = false;
+        Panning = false;
+        if (Event->button() == Qt::LeftButton)
+            LeftDown = false;
+        else if (Event->button() == Qt::RightButton)
+            RightDown = false;
+        return;
+    }
     if (!RasterValid())
         return;
     const QPoint at = Event->position().toPoint();

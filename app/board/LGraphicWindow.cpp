@@ -1185,6 +1185,12 @@ void TGraphicWindow::mouseReleaseEvent(QMouseEvent* Event) {
         // Ctrl starts one, and one left running would draw as the mouse moves with no button held.
         if (!RasterValid() || Event->button() != Qt::LeftButton)
             return;
+        if (PictureWorkAnywhere()) {
+            // A shape let go while a work reads the picture is not drawn.
+            RemovePreview();
+            DrawingState = 2;
+            return;
+        }
         const QPoint at = Event->position().toPoint();
         const TBoardPoint cell = PixelToCell(at.x(), at.y());
         if (DrawingState == 1 && DrawsShapes() && !StrokeTool()) {

@@ -927,6 +927,36 @@ TEST(KnitPictureWork, SaveImageWritesItsFileWhileTheDrawingPaints) {
     }
 }
 
+// A shape begun before a picture operation and let go while its work reads the picture is not drawn:
+// the picture after the work is the operation's alone, and Undo gives back the picture before it.
+TEST(KnitPictureWork, AShapeLetGoDuringTheWorkIsNotDrawn) {
+    KnitStation fx;
+    TknitWindow* d = fx.NewDrawing(true);
+    d->SetRaster(Gradient(40, 30));
+    const std::vector<TColor> before = CellsOf(*d);
+    InlineKnitWindow ref(nullptr);
+    ref.SetOwnedByMain(d->ReservedColor() != 0);
+    ref.Tools = d->Tools;
+    ref.SetRaster(Gradient(40, 30));
+    ref.GrayScale();
+    fx.Main().SendCommand(bus::GroupTool, bus::FamilyRect, bus::ToolRect);
+    QTest::mousePress(d, Qt::LeftButton, {}, At(*d, 2, 2));
+    {
+        HeldPictureWork hold(fx);
+        const WhileWorking meanwhile(hold, [&] {
+            if (!hold.Reached())
+                return false;
+            QTest::mouseRelease(d, Qt::LeftButton, {}, At(*d, 12, 9));
+            return true;
+        });
+        d->GrayScale();
+        EXPECT_TRUE(meanwhile.Done);
+    }
+    EXPECT_EQ(CellsOf(*d), CellsOf(ref));
+    d->Undo();
+    EXPECT_EQ(CellsOf(*d), before);
+}
+
 // A message shown before the progress window comes stays answerable from the keyboard, as it is
 // with no operation running, and the operation then ends.
 TEST(KnitPictureWork, AMessageShownBeforeTheProgressCanStillBeAnswered) {
