@@ -1810,7 +1810,9 @@ std::optional<MUnrepairedSet> TRepair::Finish(const TRecord& Record, const QStri
         if (changed(entries[i]) || !anyChanged)
             for (const TStanding* s : {&files[i].Real, &files[i].Temporary, &files[i].Kept})
                 known = known || s->New || s->Old;
-    if (!entries.empty() && !known) {
+    // A record of the first form knows its files by their identity alone, which a copy of the folder
+    // or a disk seen under another device number changes: it is never taken for one no save left.
+    if (Record.Digests && !entries.empty() && !known) {
         FLeft = MRepairedSet::Foreign;
         return std::nullopt;
     }

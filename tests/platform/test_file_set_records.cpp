@@ -1044,7 +1044,13 @@ TEST(FileSetCrash, ARecordReachesOutOfItsFolderOnlyForItsLinksOwnProject) {
         const char* Cut;
         const char* Target;
         bool Ended;
-    } cases[] = {{"put", "x.LST", true}, {"written", "x.LST", false}, {"put", "x.txt", true}};
+        // The record named after another project of the folder: an open of that project still
+        // reaches out through no file but its own.
+        bool NamedAfterQ = false;
+    } cases[] = {{"put", "x.LST", true},
+                 {"written", "x.LST", false},
+                 {"put", "x.txt", true},
+                 {"put", "x.LST", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Cut) + ", " + c.Target);
         QTemporaryDir root;
@@ -1059,11 +1065,31 @@ TEST(FileSetCrash, ARecordReachesOutOfItsFolderOnlyForItsLinksOwnProject) {
             WriteFileSet({{evil, "new evil"}, {picture, "new picture"}});
         }));
         ASSERT_FALSE(HiddenIn(out).isEmpty());
+        if (c.NamedAfterQ) {
+            const QStringList records = SetRecordsIn(p);
+            ASSERT_EQ(records.size(), 1);
+            const QString name = QFileInfo(records[0]).fileName();
+            ASSERT_TRUE(QFile::rename(records[0], p + QLatin1Char('/') +
+                                                      QString(name).replace(QStringLiteral(".evil.LST."),
+                                                                            QStringLiteral(".q.LST."))));
+        }
         const TSnapshot before = Tree(root.path());
-        EXPECT_NO_THROW(RepairSetOf(p + QStringLiteral("/q.LST")));
-        EXPECT_TRUE(RepairFileSets(p).empty());
-        EXPECT_TRUE(RepairFileSets(p, nullptr, MBusySets::Pass).empty());
+        if (c.NamedAfterQ) {
+            try {
+                RepairSetOf(p + QStringLiteral("/q.LST"));
+            } catch (const EUnrepairedSet&) {
+                // Refused is sound too: what matters is that nothing outside was touched.
+            }
+        } else {
+            EXPECT_NO_THROW(RepairSetOf(p + QStringLiteral("/q.LST")));
+        }
+        if (!c.NamedAfterQ) {
+            EXPECT_TRUE(RepairFileSets(p).empty());
+            EXPECT_TRUE(RepairFileSets(p, nullptr, MBusySets::Pass).empty());
+        }
         EXPECT_EQ(Tree(root.path()), before);
+        if (c.NamedAfterQ)
+            continue;
         if (QLatin1String(c.Target).endsWith(QLatin1String(".txt"))) {
             EXPECT_THROW(RepairSetOf(evil), EUnrepairedSet);
             EXPECT_EQ(Tree(root.path()), before);
