@@ -369,6 +369,17 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 6841}] = 4;
     // The library entries the import picker leaves out, each with its reason, and their folder.
     expected[{11, 6842}] = 2;
+    // A record no save left and a whole set on a disk the station cannot write, each with its
+    // projects; a cut set there that is not whole and what to do; the record's line (a cut save's, a
+    // save under way); the export over an entry that cannot be made whole; the count of sets not listed.
+    expected[{11, 7301}] = 1;
+    expected[{11, 7302}] = 1;
+    expected[{11, 7303}] = 0;
+    expected[{11, 7304}] = 0;
+    expected[{11, 7305}] = 1;
+    expected[{11, 7306}] = 1;
+    expected[{11, 7307}] = 3;
+    expected[{11, 7308}] = 1;
     expected[{11, 6402}] = 0;
     expected[{11, 6403}] = 0;
     expected[{11, 6404}] = 1;
