@@ -55,6 +55,11 @@ endfunction()
 function(kds_precompiled target family)
   if(KDS_PCH)
     target_precompile_headers(${target} REUSE_FROM kds_pch_${family})
+    # The file moc's output of the target's headers is compiled in: most often an empty one, as the
+    # files that declare objects include their own. Loading a family's header (some 200 MB in the
+    # test configuration) costs seconds, parsing that file alone a tenth of one.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()
 
@@ -114,7 +119,9 @@ function(kds_test name)
   if(A_COST)
     set(cost COST ${A_COST})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # The cases are listed as the program is linked, beside the rest of the build: listed when CTest
+  # starts, the programs would run one after the other while the other cores wait.
+  gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${cost})
 endfunction()
 
@@ -125,9 +132,15 @@ function(kds_x11_test name)
   cmake_parse_arguments(A "" "TEST" "SOURCES;LINKS" ${ARGN})
   find_package(X11)
   if(X11_FOUND AND TARGET X11::Xtst)
-    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/ui/DockX11Support.cpp
-      ${PROJECT_SOURCE_DIR}/tests/ui/X11TestMain.cpp)
-    target_link_libraries(${name} PRIVATE kds_test_support_gui ${A_LINKS} X11::X11 X11::Xtst)
+    # The main and the window system's helpers, compiled once for every such program.
+    if(NOT TARGET kds_x11_test_support)
+      add_library(kds_x11_test_support OBJECT ${PROJECT_SOURCE_DIR}/tests/ui/DockX11Support.cpp
+        ${PROJECT_SOURCE_DIR}/tests/ui/X11TestMain.cpp)
+      target_link_libraries(kds_x11_test_support PUBLIC kds_test_support_gui X11::X11 X11::Xtst)
+      kds_precompiled(kds_x11_test_support test_gui)
+    endif()
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE kds_x11_test_support kds_test_support_gui ${A_LINKS} X11::X11 X11::Xtst)
     kds_precompiled(${name} test_gui)
     add_test(NAME ${A_TEST} COMMAND ${name})
     # Under xcb the system's D-Bus library keeps a buffer to the end: not ours to free.
