@@ -419,6 +419,26 @@ TEST(FileSetRecord, ARecordWithoutDigestsIsStillRead) {
                      f[8] + '\n';
     }
     kdstest::WriteFile(record, Sealed(first));
+    // A copy of the folder gives its files new identities, by which alone such a record knows them:
+    // it is never taken for one no save left, so the copy is not opened half new, half old.
+    QTemporaryDir copy;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
+                                {QStringLiteral("-r"), dir.path() + QStringLiteral("/."), copy.path()}),
+              0);
+    (void)TakeRepairedSets();
+    const QString copyA = copy.filePath(QStringLiteral("a.LST")),
+                  copyB = copy.filePath(QStringLiteral("a.BMP"));
+    bool refused = false;
+    try {
+        RepairSetOf(copyA);
+    } catch (const EUnrepairedSet&) {
+        refused = true;
+    }
+    for (const MRepairedSet& told : TakeRepairedSets())
+        EXPECT_NE(told.Way, MRepairedSet::Foreign);
+    if (!refused) { // whole: both old or both new
+        EXPECT_EQ(kdstest::ReadFile(copyA).left(3), kdstest::ReadFile(copyB).left(3));
+    }
     EXPECT_NO_THROW(RepairSetOf(a));
     EXPECT_EQ(kdstest::ReadFile(a), "new a");
     EXPECT_EQ(kdstest::ReadFile(b), "new b");
