@@ -56,10 +56,12 @@ function(kds_precompiled target family)
   if(KDS_PCH)
     target_precompile_headers(${target} REUSE_FROM kds_pch_${family})
     # The file moc's output of the target's headers is compiled in: most often an empty one, as the
-    # files that declare objects include their own. Loading a family's header (some 200 MB in the
-    # test configuration) costs seconds, parsing that file alone a tenth of one.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
-      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    # files that declare objects include their own. GCC loads a family's header whole (seconds),
+    # parsing that file alone costs a tenth of one; clang reads of its header only what is used.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endif()
 endfunction()
 

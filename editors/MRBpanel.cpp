@@ -378,7 +378,7 @@ void MRBasePanel::ItemFieldHelp(int KindIndex, int First, int Count, QString& Te
 
 void MRBasePanel::LoadItem(const MUnvBase& Item) {
     TLoading loading(*this);
-    if (WorkItem && typeid(*WorkItem) == typeid(Item))
+    if (const MUnvBase* work = WorkItem.get(); work && typeid(*work) == typeid(Item))
         WorkItem->Assign(Item);
     EntryNumber = Item.Number;
     if (NumberCell)

@@ -127,7 +127,7 @@ int MRSPanel::SignedPCount() const {
 void MRSPanel::WriteCounts() {
     if (Loading())
         return;
-    const auto write = [this](std::int32_t& Field, const MNumEdit* Cell, int Shown) {
+    const auto write = [](std::int32_t& Field, const MNumEdit* Cell, int Shown) {
         const int magnitude = ShownCellValue(Cell, Magnitude(Field));
         if (Shown != (Field < 0 ? -magnitude : magnitude))
             Field = Shown;

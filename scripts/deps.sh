@@ -11,7 +11,7 @@ KDS_PACKAGES=(
   xvfb xauth openbox libxtst-dev xdotool
   libtiff-tools
   ccache
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libssl-dev
 )
 

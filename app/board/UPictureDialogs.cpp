@@ -109,7 +109,9 @@ public:
 
 protected:
     bool eventFilter(QObject* Object, QEvent* Event) override {
-        if (Object == FEdit && Event->type() == QEvent::FocusOut) {
+        // An edit being destroyed loses its focus once it is a plain widget: nothing is left to put
+        // back then.
+        if (Object == FEdit && Event->type() == QEvent::FocusOut && qobject_cast<QLineEdit*>(Object)) {
             const auto reason = static_cast<QFocusEvent*>(Event)->reason();
             // Another window coming to the front (a message, a menu) does not leave the edit; a
             // click on the default button leaves the text for the button to judge when it is

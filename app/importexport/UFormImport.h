@@ -60,8 +60,16 @@ public:
 
     bool ProjectAttached() const { return FProject != nullptr; }
     bool Accepted() const { return FAccepted; }
-    // Something was imported (an import that succeeded) while the window was open.
+    // Something was imported (an import that succeeded) while the window was open. The form's hook
+    // of the same name, called once its components are loaded, is reached through the form alone.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     bool Loaded() const { return FLoaded; }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
     // Only a project container is taken: the pickers get it, the module picker its machine.
     void SetProject(TPrjContainer* Project);

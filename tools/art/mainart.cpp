@@ -275,11 +275,11 @@ std::vector<std::pair<const char*, QImage>> MenuGlyphs() {
     };
     for (const auto& [name, style] : brushes)
         out.emplace_back(name,
-                         MenuGlyph([style](QPainter& p, QRect r) { p.fillRect(r, QBrush(Ink, style)); }));
+                         MenuGlyph([style = style](QPainter& p, QRect r) { p.fillRect(r, QBrush(Ink, style)); }));
     const std::pair<const char*, Qt::PenStyle> pens[] = {
         {"B_psSolid.bmp", Qt::SolidLine}, {"B_psDash.bmp", Qt::DashLine}, {"B_psDot.bmp", Qt::DotLine}};
     for (const auto& [name, style] : pens)
-        out.emplace_back(name, MenuGlyph([style](QPainter& p, QRect r) {
+        out.emplace_back(name, MenuGlyph([style = style](QPainter& p, QRect r) {
                              p.setPen(QPen(Ink, 1, style));
                              p.drawLine(r.left() + 1, r.center().y(), r.right() - 1, r.center().y());
                          }));

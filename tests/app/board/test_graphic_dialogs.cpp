@@ -254,8 +254,9 @@ TEST(GraphicDialogs, EveryWayOutButOkLeavesThePictureTheSelectionAndTheUndoAsThe
     const std::pair<Way, const char*> ways[] = {
         {Way::Cancel, "Cancel"}, {Way::Escape, "Escape"}, {Way::CloseBox, "close box"}};
     for (const Dialog& dialog : dialogs)
-        for (const auto& [way, wayName] : ways)
+        for (const auto& [wayOut, wayName] : ways)
             for (const bool floating : {false, true}) {
+                const Way way = wayOut;
                 SCOPED_TRACE(std::string(dialog.Name) + ", " + wayName + (floating ? ", floating" : ""));
                 DrawingFixture f;
                 // The station shown and the drawing's view laid out: the selection's frame shows.

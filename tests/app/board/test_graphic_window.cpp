@@ -361,7 +361,7 @@ TEST(GraphicWindow, AShapePastThePictureOnEverySideIsTheWholeShapeCut) {
                     for (int brushStyle : {0, 1, 4, 7}) {
                         if (pen > 1 && penStyle > 0)
                             continue;
-                        auto draw = [&](int Cols, int Rows, int X, int Y) {
+                        auto draw = [&, from = from, to = to](int Cols, int Rows, int X, int Y) {
                             Board b(
                                 Cols, Rows, [X, Y](int x, int y) { return Tag(x - X, y - Y); }, 1);
                             b.W->PenColor = Red;

@@ -130,7 +130,7 @@ TEST(FontDialog, ExecuteIsTrueOnlyForOkAndTheFitBoxIsRead) {
     const std::pair<TClose, bool> showings[] = {{Ok, true},      {CloseBox, false}, {Ok, true},
                                                 {Cancel, false}, {Ok, true},        {Escape, false}};
     for (auto [how, result] : showings) {
-        ModalScript script([how](MModalForm& Form) {
+        ModalScript script([how = how](MModalForm& Form) {
             auto& f = dynamic_cast<TFormFontDlg&>(Form);
             f.MChkBxFit->setChecked(how == Ok);
             switch (how) {

@@ -345,7 +345,9 @@ std::string Described(const std::exception& E) {
 // (Files that stand as they stood when last read back, under the same names, sizes and times, are
 // not read again.)
 void DesignersDay::CheckOwnFiles() {
-    for (const auto& [name, saved] : FOwn) {
+    for (const auto& own : FOwn) {
+        const QString& name = own.first;
+        const Work& saved = own.second;
         SCOPED_TRACE(name.toStdString());
         const QString disk = OwnFilesOnDisk(name);
         auto read = FOwnRead.find(name);

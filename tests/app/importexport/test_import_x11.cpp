@@ -50,7 +50,8 @@ TEST(ImportWindowX11, TheWindowAndItsFormsShowTheirWholeFramesAtTheBottomOfTheWo
         {"a frame taken too thin", QMargins()},
     };
     for (const auto& [areaName, workArea] : areas)
-        for (const auto& [frameName, expected] : frames) {
+        for (const auto& [frameName, frame] : frames) {
+            const std::optional<QMargins> expected = frame;
             SCOPED_TRACE(std::string(areaName) + ", " + frameName);
             ProjectFixture fx;
             WriteEntry(fx.AppPath() + QStringLiteral("Export"), QStringLiteral("m"), EntryHeader(),
