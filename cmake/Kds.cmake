@@ -102,13 +102,13 @@ function(kds_library name)
   kds_build_fast(${name} ${family})
 endfunction()
 
-# kds_test(<name> SOURCES ... LINKS ... [GUI] [COST <seconds>])
-# A GoogleTest executable registered with CTest, each test case a CTest test of its own. GUI tests
-# share one main that starts a QApplication on the offscreen platform. COST: about how long its
-# slowest cases run under the sanitizers; CTest starts the costliest first, so that the cores stay
-# busy to the end of a run.
+# kds_test(<name> SOURCES ... LINKS ... [GUI])
+# A GoogleTest executable registered with CTest: a long case a CTest test of its own, the others in
+# groups of a few seconds, each group one process (cmake/KdsTestGroups.cmake). GUI tests share one
+# main that starts a QApplication on the offscreen platform. Each test carries its cost, so that
+# CTest starts the costliest first and the cores stay busy to the end of a run.
 function(kds_test name)
-  cmake_parse_arguments(A "GUI" "COST" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_GUI)
     target_link_libraries(${name} PRIVATE kds_test_support_gui ${A_LINKS})
@@ -117,14 +117,25 @@ function(kds_test name)
     target_link_libraries(${name} PRIVATE kds_test_support ${A_LINKS})
     kds_build_fast(${name} test)
   endif()
-  set(cost "")
-  if(A_COST)
-    set(cost COST ${A_COST})
-  endif()
   # The cases are listed as the program is linked, beside the rest of the build: listed when CTest
   # starts, the programs would run one after the other while the other cores wait.
-  gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${cost})
+  set(tests ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+  set(times ${PROJECT_SOURCE_DIR}/tests/CaseTimes.txt)
+  add_custom_command(OUTPUT ${tests}
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${name}> -DNAME=${name}
+      -DDIR=${CMAKE_CURRENT_BINARY_DIR} -DTIMES=${times} -DOUT=${tests}
+      -P ${PROJECT_SOURCE_DIR}/cmake/KdsTestGroups.cmake
+    DEPENDS ${name} ${times} ${PROJECT_SOURCE_DIR}/cmake/KdsTestGroups.cmake
+    VERBATIM)
+  add_custom_target(${name}_listed ALL DEPENDS ${tests})
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [==[${tests}]==])\n"
+    "  include([==[${tests}]==])\n"
+    "else()\n"
+    "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # A test program under a real window system (Xvfb with the openbox window manager, which its main,

@@ -3,6 +3,7 @@
 #include "tools/shots/CatalogueBox.h"
 #include "tools/shots/Shots.h"
 #include "tools/shots/WindowFrame.h"
+#include "tools/SampleCutSet.h"
 
 #include "app/files/UProjectFiles.h"
 #include "model/Ucommon.h"
@@ -46,19 +47,7 @@ std::unique_ptr<TMessageBox> UnrepairedBox(const MUnrepairedSet& Set, MSetRoad R
 }
 
 MUnrepairedSet CutSet(MUnrepairedSet::TWhy Why) {
-    const QString folder = QStringLiteral("/home/designer/projects/winter 2026/");
-    MUnrepairedSet set;
-    set.Why = Why;
-    set.Record = folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.set");
-    for (const char* ext : {".LST", ".BMP", ".JXW"}) {
-        set.Files << folder + QStringLiteral("abc_740e7") + QLatin1String(ext);
-        set.NewBytes << folder + QStringLiteral(".abc_740e7") + QLatin1String(ext) +
-                            QStringLiteral(".3fa9c01d.tmp");
-    }
-    set.OldBytes << folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.old");
-    set.File = set.Files[1];
-    set.System = QStringLiteral("Read-only file system");
-    return set;
+    return SampleCutSet(Why, QStringLiteral("/home/designer/projects/winter 2026/"));
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // fits in the main window's work area.
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/board/PictureWorkSupport.h"
 
 #include "app/board/UPictureDialogs.h"
 #include "app/board/UknitWindow.h"
@@ -40,6 +41,7 @@
 #include <vector>
 
 using namespace apptest;
+using namespace boardtest;
 
 namespace {
 
@@ -577,27 +579,6 @@ protected:
     void RunPictureWork(const std::function<void()>& Work) override { Work(); }
 };
 
-// A picture of many colours, none of them the reserved one.
-TBitmap Gradient(int W, int H) {
-    TBitmap b = TBitmap::Unfilled(W, H, pf24bit);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            std::uint8_t* p = b.ScanLine(y) + 3 * x;
-            p[0] = std::uint8_t(7 * x + 3 * y);
-            p[1] = std::uint8_t(11 * y + x);
-            p[2] = std::uint8_t(5 * x * y + 40);
-        }
-    return b;
-}
-
-std::vector<TColor> CellsOf(const TGraphicWindow& B) {
-    std::vector<TColor> cells;
-    for (int y = 0; y < B.ImageHeight(); ++y)
-        for (int x = 0; x < B.ImageWidth(); ++x)
-            cells.push_back(B.GetCell(x, y));
-    return cells;
-}
-
 // What a picture operation leaves: the cells, and the floating content a turn lifts.
 struct Outcome {
     int Width, Height;
@@ -619,13 +600,6 @@ Outcome OutcomeOf(const TknitWindow& B) {
             m.Floating ? m.Pixels : QByteArray()};
 }
 
-QProgressDialog* PictureProgress() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("PictureProgress") && w->isVisible())
-            return qobject_cast<QProgressDialog*>(w);
-    return nullptr;
-}
-
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
@@ -635,55 +609,6 @@ public:
             ++Paints;
         return false;
     }
-};
-
-// Holds every operation's worker, before it makes its picture, until Release (or the scope's end);
-// Fail makes it raise that error then instead.
-class HeldPictureWork {
-public:
-    explicit HeldPictureWork(StationFixture& Station) : FStation(Station) {
-        FStation.PictureWork = [this] {
-            std::unique_lock<std::mutex> lock(FLock);
-            FReached = true;
-            ++FReaches;
-            FOpened.wait(lock, [this] { return FOpen; });
-            if (FFail)
-                std::rethrow_exception(FFail);
-        };
-    }
-    ~HeldPictureWork() {
-        Release();
-        FStation.PictureWork = nullptr;
-    }
-    HeldPictureWork(const HeldPictureWork&) = delete;
-    HeldPictureWork& operator=(const HeldPictureWork&) = delete;
-
-    void Release() {
-        {
-            const std::lock_guard<std::mutex> lock(FLock);
-            FOpen = true;
-        }
-        FOpened.notify_all();
-    }
-    void Fail(std::exception_ptr Error) { FFail = std::move(Error); }
-    bool Reached() {
-        const std::lock_guard<std::mutex> lock(FLock);
-        return FReached;
-    }
-    // How many works have reached the worker's start.
-    int Reaches() {
-        const std::lock_guard<std::mutex> lock(FLock);
-        return FReaches;
-    }
-
-private:
-    StationFixture& FStation;
-    std::mutex FLock;
-    std::condition_variable FOpened;
-    bool FOpen = false;
-    bool FReached = false;
-    int FReaches = 0;
-    std::exception_ptr FFail;
 };
 
 // Runs Step every few milliseconds while an operation runs, until it returns true (then the held

@@ -5,6 +5,7 @@
 // no button, in both languages.
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/board/PictureWorkSupport.h"
 #include "tests/ui/DockX11Support.h"
 
 #include "app/board/UknitWindow.h"
@@ -18,12 +19,12 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+using namespace boardtest;
 
 namespace {
 
@@ -33,69 +34,6 @@ struct UseStationFactory {
     UseStationFactory() { SetBusFactory(&StationFactory()); }
     ~UseStationFactory() { SetBusFactory(Old); }
 };
-
-TBitmap Gradient(int W, int H) {
-    TBitmap b(W, H, pf24bit);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            std::uint8_t* p = b.ScanLine(y) + 3 * x;
-            p[0] = std::uint8_t(7 * x + 3 * y);
-            p[1] = std::uint8_t(11 * y + x);
-            p[2] = std::uint8_t(5 * x * y + 40);
-        }
-    return b;
-}
-
-std::vector<TColor> CellsOf(const TknitWindow& B) {
-    std::vector<TColor> cells;
-    for (int y = 0; y < B.ImageHeight(); ++y)
-        for (int x = 0; x < B.ImageWidth(); ++x)
-            cells.push_back(B.GetCell(x, y));
-    return cells;
-}
-
-// Holds each operation's worker at its start until Release.
-class HeldWork {
-public:
-    explicit HeldWork(apptest::StationFixture& Station) : FStation(Station) {
-        FStation.PictureWork = [this] {
-            std::unique_lock<std::mutex> lock(FLock);
-            FReached = true;
-            FOpened.wait(lock, [this] { return FOpen; });
-        };
-    }
-    ~HeldWork() {
-        Release();
-        FStation.PictureWork = nullptr;
-    }
-    HeldWork(const HeldWork&) = delete;
-    HeldWork& operator=(const HeldWork&) = delete;
-    void Release() {
-        {
-            const std::lock_guard<std::mutex> lock(FLock);
-            FOpen = true;
-        }
-        FOpened.notify_all();
-    }
-    bool Reached() {
-        const std::lock_guard<std::mutex> lock(FLock);
-        return FReached;
-    }
-
-private:
-    apptest::StationFixture& FStation;
-    std::mutex FLock;
-    std::condition_variable FOpened;
-    bool FOpen = false;
-    bool FReached = false;
-};
-
-QProgressDialog* PictureProgress() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("PictureProgress") && w->isVisible())
-            return qobject_cast<QProgressDialog*>(w);
-    return nullptr;
-}
 
 bool Allows(const std::vector<std::string>& Actions, const char* Action) {
     return std::find(Actions.begin(), Actions.end(), Action) != Actions.end();
@@ -146,7 +84,7 @@ TEST(KnitPictureWorkX11, InputMadeDuringAnOperationIsDroppedAndItsProgressHasNoB
 
         std::vector<std::string> actions;
         {
-            HeldWork hold(station);
+            HeldPictureWork hold(station);
             bool sent = false;
             QTimer poll;
             poll.setInterval(20);

@@ -12,6 +12,7 @@
 #include "platform/FileSet.h"
 #include "platform/PlainFile.h"
 #include "tests/support/FileSetCut.h"
+#include "tools/SampleCutSet.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/LangTestSupport.h"
 #include "ui/Umessage.h"
@@ -279,16 +280,7 @@ TEST(FileReasons, EveryReasonReadsInTheLanguageShown) {
 // the files and the operating system's words.
 TEST(FileReasons, TheMessagesOfCutSavesReadInTheLanguageShown) {
     const QString folder = QStringLiteral("/home/designer/winter 2026/");
-    MUnrepairedSet set;
-    set.Record = folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.set");
-    for (const char* ext : {".LST", ".BMP", ".JXW"}) {
-        set.Files << folder + QStringLiteral("abc_740e7") + QLatin1String(ext);
-        set.NewBytes << folder + QStringLiteral(".abc_740e7") + QLatin1String(ext) +
-                            QStringLiteral(".3fa9c01d.tmp");
-    }
-    set.OldBytes << folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.old");
-    set.File = set.Files[1];
-    set.System = QStringLiteral("Read-only file system");
+    MUnrepairedSet set = SampleCutSet(MUnrepairedSet::Mixed, folder);
     const QRegularExpression englishWord(QStringLiteral("[A-Za-z]{3,}"));
     BoxFixture fx;
     for (const MUnrepairedSet::TWhy why :

@@ -61,6 +61,17 @@ void LeaveLock(const QString& Path, const QString& Program = QCoreApplication::a
         Path, QStringLiteral("999999999\n%1\n%2\n").arg(Program, QSysInfo::machineHostName()).toUtf8());
 }
 
+// A save of the project Name that pairs a program whose Z list holds 100 + Width with a picture
+// Width cells wide: the machine file tells which save a picture belongs to.
+void SavePairedProject(const QString& Name, int Width) {
+    auto files = NewProjectFiles(740, 7, Width, 6);
+    std::unique_ptr<MUnvBase> z = files->Lists->Z.NewItem();
+    z->Clear();
+    z->Number = 100 + Width;
+    files->Lists->Z.AddOrReplace(*z);
+    SaveProjectFiles(Name, *files);
+}
+
 } // namespace
 
 // An open of one project finishes the cut Save As of another name in its folder, and takes with it
@@ -222,15 +233,7 @@ TEST(RepairRoads, AnOpenBesideASaveNeverMixesTwoSaves) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString name = In(dir, QStringLiteral("twice_740e7"));
-    const auto save = [&](int Width) {
-        auto files = NewProjectFiles(740, 7, Width, 6);
-        // The Z list's count follows the width: the machine file tells which save it is.
-        std::unique_ptr<MUnvBase> z = files->Lists->Z.NewItem();
-        z->Clear();
-        z->Number = 100 + Width;
-        files->Lists->Z.AddOrReplace(*z);
-        SaveProjectFiles(name, *files);
-    };
+    const auto save = [&](int Width) { SavePairedProject(name, Width); };
     save(8);
     std::atomic<bool> stop{false};
     std::thread writer([&] {
@@ -277,15 +280,7 @@ TEST(RepairRoads, AnOpenReadsAgainWhenASaveComesBetweenItsReads) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString name = In(dir, QStringLiteral("between_740e7"));
-    // Each save pairs a program whose Z list holds 100 + N with a picture N cells wide.
-    const auto save = [&](int Width) {
-        auto files = NewProjectFiles(740, 7, Width, 6);
-        std::unique_ptr<MUnvBase> z = files->Lists->Z.NewItem();
-        z->Clear();
-        z->Number = 100 + Width;
-        files->Lists->Z.AddOrReplace(*z);
-        SaveProjectFiles(name, *files);
-    };
+    const auto save = [&](int Width) { SavePairedProject(name, Width); };
     save(8);
     int reads = 0;
     const auto files = OpenProjectFiles(name + QStringLiteral(".LST"), [&](const QString&) {
