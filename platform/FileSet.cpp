@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -50,6 +51,14 @@ namespace {
 
 QString SystemError(int Error) {
     return QString::fromLocal8Bit(std::strerror(Error));
+}
+
+// The buffer a file is read or copied through, a chunk at a time: left unfilled (every byte used is
+// read into it first), and small enough for the allocator's pools, so that no call maps and unmaps
+// a block of its own and takes the page faults of fresh memory.
+constexpr std::size_t ChunkBytes = std::size_t(64) << 10;
+std::unique_ptr<char[]> NewChunk() {
+    return std::unique_ptr<char[]>(new char[ChunkBytes]);
 }
 
 // The name exists as something: a file, a folder, or a link, even one that leads nowhere.
@@ -153,16 +162,16 @@ QByteArray DigestOfFile(const QString& Path) {
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     TSha256 hash;
-    std::vector<char> buffer(std::size_t(1) << 20);
+    const std::unique_ptr<char[]> buffer = NewChunk();
     for (;;) {
-        const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd.Get(), buffer.get(), ChunkBytes);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return {};
         if (n == 0)
             break;
-        hash.Add(buffer.data(), std::size_t(n));
+        hash.Add(buffer.get(), std::size_t(n));
     }
     return hash.Hex();
 }
@@ -979,9 +988,9 @@ int MFileSetSteps::Copy(const QByteArray& Existing, const QByteArray& New) {
     if (!to.Valid())
         return errno;
     int error = 0;
-    std::vector<char> buffer(std::size_t(1) << 20);
+    const std::unique_ptr<char[]> buffer = NewChunk();
     while (error == 0) {
-        const ssize_t n = ::read(from.Get(), buffer.data(), buffer.size());
+        const ssize_t n = ::read(from.Get(), buffer.get(), ChunkBytes);
         if (n == 0)
             break;
         if (n < 0) {
@@ -989,7 +998,7 @@ int MFileSetSteps::Copy(const QByteArray& Existing, const QByteArray& New) {
             continue;
         }
         for (ssize_t done = 0; done < n && error == 0;) {
-            const ssize_t w = ::write(to.Get(), buffer.data() + done, std::size_t(n - done));
+            const ssize_t w = ::write(to.Get(), buffer.get() + done, std::size_t(n - done));
             if (w >= 0)
                 done += w;
             else if (errno != EINTR)
@@ -1238,22 +1247,22 @@ bool FileHoldsBytes(const QString& Path, QByteArrayView Bytes, std::optional<MRe
     // file of another size), digested: the bytes before are Bytes' own, digested from memory.
     bool same = size == Bytes.size();
     TSha256 digest;
-    std::vector<char> buffer(std::size_t(1) << 20);
+    const std::unique_ptr<char[]> buffer = NewChunk();
     qint64 at = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd.Get(), buffer.get(), ChunkBytes);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
         if (n == 0)
             break;
-        if (same && (at + n > size || std::memcmp(buffer.data(), Bytes.data() + at, std::size_t(n)) != 0)) {
+        if (same && (at + n > size || std::memcmp(buffer.get(), Bytes.data() + at, std::size_t(n)) != 0)) {
             same = false;
             digest.Add(Bytes.data(), std::size_t(at));
         }
         if (!same)
-            digest.Add(buffer.data(), std::size_t(n));
+            digest.Add(buffer.get(), std::size_t(n));
         at += n;
     }
     struct stat after {};
