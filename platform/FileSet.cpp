@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -28,6 +29,7 @@
 
 #include <csignal>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -50,6 +52,14 @@ namespace {
 
 QString SystemError(int Error) {
     return QString::fromLocal8Bit(std::strerror(Error));
+}
+
+// The buffer a file is read or copied through, a chunk at a time: left unfilled (every byte used is
+// read into it first), and small enough for the allocator's pools, so that no call maps and unmaps
+// a block of its own and takes the page faults of fresh memory.
+constexpr std::size_t ChunkBytes = std::size_t(64) << 10;
+std::unique_ptr<char[]> NewChunk() {
+    return std::unique_ptr<char[]>(new char[ChunkBytes]);
 }
 
 // The name exists as something: a file, a folder, or a link, even one that leads nowhere.
@@ -153,16 +163,16 @@ QByteArray DigestOfFile(const QString& Path) {
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     TSha256 hash;
-    std::vector<char> buffer(std::size_t(1) << 20);
+    const std::unique_ptr<char[]> buffer = NewChunk();
     for (;;) {
-        const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd.Get(), buffer.get(), ChunkBytes);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return {};
         if (n == 0)
             break;
-        hash.Add(buffer.data(), std::size_t(n));
+        hash.Add(buffer.get(), std::size_t(n));
     }
     return hash.Hex();
 }
@@ -979,9 +989,9 @@ int MFileSetSteps::Copy(const QByteArray& Existing, const QByteArray& New) {
     if (!to.Valid())
         return errno;
     int error = 0;
-    std::vector<char> buffer(std::size_t(1) << 20);
+    const std::unique_ptr<char[]> buffer = NewChunk();
     while (error == 0) {
-        const ssize_t n = ::read(from.Get(), buffer.data(), buffer.size());
+        const ssize_t n = ::read(from.Get(), buffer.get(), ChunkBytes);
         if (n == 0)
             break;
         if (n < 0) {
@@ -989,7 +999,7 @@ int MFileSetSteps::Copy(const QByteArray& Existing, const QByteArray& New) {
             continue;
         }
         for (ssize_t done = 0; done < n && error == 0;) {
-            const ssize_t w = ::write(to.Get(), buffer.data() + done, std::size_t(n - done));
+            const ssize_t w = ::write(to.Get(), buffer.get() + done, std::size_t(n - done));
             if (w >= 0)
                 done += w;
             else if (errno != EINTR)
@@ -1238,22 +1248,22 @@ bool FileHoldsBytes(const QString& Path, QByteArrayView Bytes, std::optional<MRe
     // file of another size), digested: the bytes before are Bytes' own, digested from memory.
     bool same = size == Bytes.size();
     TSha256 digest;
-    std::vector<char> buffer(std::size_t(1) << 20);
+    const std::unique_ptr<char[]> buffer = NewChunk();
     qint64 at = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd.Get(), buffer.get(), ChunkBytes);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
         if (n == 0)
             break;
-        if (same && (at + n > size || std::memcmp(buffer.data(), Bytes.data() + at, std::size_t(n)) != 0)) {
+        if (same && (at + n > size || std::memcmp(buffer.get(), Bytes.data() + at, std::size_t(n)) != 0)) {
             same = false;
             digest.Add(Bytes.data(), std::size_t(at));
         }
         if (!same)
-            digest.Add(buffer.data(), std::size_t(n));
+            digest.Add(buffer.get(), std::size_t(n));
         at += n;
     }
     struct stat after {};
@@ -1438,11 +1448,57 @@ bool OfBase(const QString& File, const QString& Path) {
     return false;
 }
 
+// The names in Folder of what a listing of its files takes (QDir::Files | QDir::Hidden |
+// QDir::System: everything but folders and links to folders) that Wanted takes, given each name as
+// the system spells it and whether it is a link, in no order. A folder of many files is read once,
+// and only the names Wanted takes are made into strings and looked at further.
+template <typename F>
+QStringList FilesIn(const QString& Folder, F Wanted) {
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(Folder).constData());
+    if (!dir)
+        return names;
+    const int fd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const char* name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        unsigned char type = e->d_type;
+        struct stat st {};
+        if (type == DT_UNKNOWN) {
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (type == DT_DIR || !Wanted(name, type == DT_LNK))
+            continue;
+        if (type == DT_LNK && ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        names << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Whether the name Name (as the system spells it) ends in a dot and one of Endings.
+bool EndsIn(const char* Name, const QStringList& Endings) {
+    const std::size_t length = std::strlen(Name);
+    for (const QString& ending : Endings) {
+        const QByteArray e = '.' + ending.toLatin1();
+        if (length > std::size_t(e.size()) &&
+            std::memcmp(Name + length - e.size(), e.constData(), e.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
 // The hidden files of Folder of the station's form whose ending is one of Endings, with their
-// names read back.
+// names read back, in the order of their names.
 std::vector<std::pair<QString, MHiddenName>> HiddenIn(const QString& Folder, const QStringList& Endings) {
     std::vector<std::pair<QString, MHiddenName>> found;
-    const QStringList names = QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList names =
+        FilesIn(Folder, [&](const char* Name, bool) { return Name[0] == '.' && EndsIn(Name, Endings); });
+    std::sort(names.begin(), names.end());
     for (const QString& name : names)
         if (const std::optional<MHiddenName> h = ParseHiddenName(name); h && Endings.contains(h->Ending))
             found.emplace_back(Folder + QLatin1Char('/') + name, *h);
@@ -2082,11 +2138,15 @@ void RepairSetOf(const QString& Path, MFileSetSteps* Steps) {
     // A file of the set that is a link has its temporaries beside the file it leads to: the sets
     // of that folder are repaired too, and one naming the file the link leads to that cannot be
     // made whole is this file's as well.
-    const QFileInfoList links =
-        QDir(info.absolutePath()).entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
-    for (const QFileInfo& link : links) {
-        if (!link.isSymLink() || !OfBase(link.fileName(), Path))
+    QStringList names = FilesIn(info.absolutePath(), [](const char*, bool Link) { return Link; });
+    std::sort(names.begin(), names.end(), [](const QString& A, const QString& B) {
+        const int c = A.compare(B, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : A < B;
+    });
+    for (const QString& name : names) {
+        if (!OfBase(name, Path))
             continue;
+        const QFileInfo link(info.absolutePath() + QLatin1Char('/') + name);
         const QFileInfo real(link.canonicalFilePath());
         if (real.fileName().isEmpty() ||
             real.absolutePath() == QFileInfo(info.absolutePath()).canonicalFilePath())

@@ -5,11 +5,16 @@
 #include "platform/ColorQt.h"
 #include "ui/LanguagePack.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 
 #include <atomic>
+#include <map>
+#include <tuple>
 
 void ShowCriticalText(const QString& Text) {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), Text);
@@ -137,8 +142,34 @@ QFont StationFont() {
     return MLanguageFont().Font();
 }
 
+namespace {
+// The classic style, keeping the standard icons it has made. Every window of a project asks for the
+// same few (the buttons and the menu of its title bar), which the classic style reads afresh from
+// their image files at every call. An icon asked for without an option depends on nothing but the
+// application's direction and icon theme.
+class TStationStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QIcon standardIcon(StandardPixmap Icon, const QStyleOption* Option, const QWidget* Widget) const override {
+        if (Option)
+            return QProxyStyle::standardIcon(Icon, Option, Widget);
+        auto key = std::make_tuple(int(Icon), QGuiApplication::layoutDirection(), QIcon::themeName());
+        const auto kept = FIcons.find(key);
+        if (kept != FIcons.end())
+            return kept->second;
+        QIcon icon = QProxyStyle::standardIcon(Icon, Option, Widget);
+        FIcons.emplace(std::move(key), icon);
+        return icon;
+    }
+
+private:
+    mutable std::map<std::tuple<int, Qt::LayoutDirection, QString>, QIcon> FIcons;
+};
+} // namespace
+
 QStyle* NewStationStyle() {
-    return QStyleFactory::create(QStringLiteral("Windows"));
+    QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
+    return classic ? new TStationStyle(classic) : nullptr;
 }
 
 void ApplyStationLook() {

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QSlider>
 
 #include <algorithm>
@@ -29,9 +30,14 @@
 namespace {
 
 // The background of the dialogs, drawn here: a soft vertical shade with rows of knitted stitches
-// in a lighter tone.
+// in a lighter tone. It depends on the size alone, so it is drawn once for each size and kept in the
+// application's pixmap cache: every project window makes several of these dialogs.
 QPixmap DialogBackground(QSize Size) {
-    QPixmap pm(Size);
+    const QString key = QStringLiteral("kds-dialog-background-%1x%2").arg(Size.width()).arg(Size.height());
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm))
+        return pm;
+    pm = QPixmap(Size);
     QPainter p(&pm);
     QLinearGradient shade(0, 0, 0, Size.height());
     shade.setColorAt(0, QColor(232, 236, 244));
@@ -48,6 +54,8 @@ QPixmap DialogBackground(QSize Size) {
             v.quadTo(x + 3 * w / 4.0, y + h, x + w, y);
             p.drawPath(v);
         }
+    p.end();
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 

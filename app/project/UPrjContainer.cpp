@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <cstring>
@@ -74,6 +75,18 @@ constexpr int ModuleWindowsBeforeC = 9;
 // GotoModuleItem's kinds 1..10 (the list numbering) and their windows.
 constexpr int KindWindow[] = {prjwin::P, prjwin::N,  prjwin::Z,  prjwin::R,  prjwin::S,
                               prjwin::W, prjwin::FS, prjwin::FD, prjwin::FE, prjwin::C};
+
+// A picture of the bar that depends on Key alone: drawn by Draw once, and kept in the application's
+// pixmap cache, as every project window has the same bar and buttons.
+template <typename F>
+QPixmap KeptPicture(const QString& Key, F Draw) {
+    QPixmap pm;
+    if (!QPixmapCache::find(Key, &pm)) {
+        pm = Draw();
+        QPixmapCache::insert(Key, pm);
+    }
+    return pm;
+}
 
 // The background of the bar, drawn here: a deep blue shade under the columns of a knitted rib.
 QPixmap BarBackground(QSize Size) {
@@ -262,14 +275,18 @@ const TPrjServices& TPrjContainer::Services() const {
 
 void TPrjContainer::BuildButtons() {
     MImage1->setGeometry(0, 0, FixedWidth, FixedHeight);
-    MImage1->SetPicture(BarBackground(QSize(FixedWidth, FixedHeight)));
+    MImage1->SetPicture(KeptPicture(QStringLiteral("kds-project-bar-%1x%2").arg(FixedWidth).arg(FixedHeight),
+                                    [] { return BarBackground(QSize(FixedWidth, FixedHeight)); }));
     MImage1->lower();
     int left = ButtonLeft;
     for (const TButtonSpec& spec : ButtonSpecs) {
         auto* b = new MSpeedButton(this, this);
         b->setObjectName(QLatin1String(spec.Name));
         b->SetBounds(left, ButtonTop, ButtonSize, ButtonSize);
-        b->SetGlyph(ButtonGlyph(spec));
+        // (A glyph's letters are drawn in the application's font.)
+        b->SetGlyph(KeptPicture(QStringLiteral("kds-project-button-%1-%2")
+                                    .arg(QLatin1String(spec.Name), QGuiApplication::font().key()),
+                                [&spec] { return ButtonGlyph(spec); }));
         b->setIconSize(QSize(32, 32));
         b->M_Hint().SetHints({QString::fromUtf8(spec.Arabic), QString::fromUtf8(spec.English)});
         b->M_Hint().ApplyHint(true);
