@@ -119,15 +119,16 @@ function(kds_test name)
   endif()
   # The cases are listed as the program is linked, beside the rest of the build: listed when CTest
   # starts, the programs would run one after the other while the other cores wait.
+  # (Linked again when the times or the grouping change.)
   set(tests ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
   set(times ${PROJECT_SOURCE_DIR}/tests/CaseTimes.txt)
-  add_custom_command(OUTPUT ${tests}
+  set(grouping ${PROJECT_SOURCE_DIR}/cmake/KdsTestGroups.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${name}> -DNAME=${name}
-      -DDIR=${CMAKE_CURRENT_BINARY_DIR} -DTIMES=${times} -DOUT=${tests}
-      -P ${PROJECT_SOURCE_DIR}/cmake/KdsTestGroups.cmake
-    DEPENDS ${name} ${times} ${PROJECT_SOURCE_DIR}/cmake/KdsTestGroups.cmake
+      -DDIR=${CMAKE_CURRENT_BINARY_DIR} -DTIMES=${times} -DOUT=${tests} -P ${grouping}
+    BYPRODUCTS ${tests}
     VERBATIM)
-  add_custom_target(${name}_listed ALL DEPENDS ${tests})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${times} ${grouping})
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
   file(WRITE ${include}
     "if(EXISTS [==[${tests}]==])\n"

@@ -23,10 +23,15 @@ while read -r program; do
   echo "$program $work/$i.json"
 done <"$work/programs" |
   xargs -P "$(nproc)" -L 1 sh -c 'cd "$(dirname "$0")" && "$0" --gtest_output=json:"$1" >/dev/null 2>&1 ||
-    echo "$0 failed: its times are those of the cases it ran" >&2'
+    { echo "$0 failed: the cases it did not finish keep their earlier times" >&2; touch "$1.failed"; }'
 python3 - "$work" "$out" <<'EOF'
 import json, pathlib, sys
 times = {}
+# A program that failed may have written no times, or those of the cases before its failure.
+if list(pathlib.Path(sys.argv[1]).glob("*.failed")) and pathlib.Path(sys.argv[2]).exists():
+    for line in pathlib.Path(sys.argv[2]).read_text().splitlines():
+        name, seconds = line.split()
+        times[name] = float(seconds)
 for f in pathlib.Path(sys.argv[1]).glob("*.json"):
     for suite in json.loads(f.read_text()).get("testsuites", []):
         for case in suite.get("testsuite", []):

@@ -12,6 +12,7 @@ KDS_PACKAGES=(
   libtiff-tools
   ccache
   clang libclang-rt-14-dev lld
+  python3
   libssl-dev
 )
 

@@ -14,7 +14,8 @@ inline MUnrepairedSet SampleCutSet(MUnrepairedSet::TWhy Why, const QString& Fold
     set.Record = Folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.set");
     for (const char* ext : {".LST", ".BMP", ".JXW"}) {
         set.Files << Folder + QStringLiteral("abc_740e7") + QLatin1String(ext);
-        set.NewBytes << Folder + QStringLiteral(".abc_740e7") + QLatin1String(ext) + QStringLiteral(".3fa9c01d.tmp");
+        set.NewBytes << Folder + QStringLiteral(".abc_740e7") + QLatin1String(ext) +
+                            QStringLiteral(".3fa9c01d.tmp");
     }
     set.OldBytes << Folder + QStringLiteral(".abc_740e7.LST.3fa9c01d.old");
     set.File = set.Files[1];

@@ -150,7 +150,8 @@ namespace {
 class TStationStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
-    QIcon standardIcon(StandardPixmap Icon, const QStyleOption* Option, const QWidget* Widget) const override {
+    QIcon standardIcon(StandardPixmap Icon, const QStyleOption* Option,
+                       const QWidget* Widget) const override {
         if (Option)
             return QProxyStyle::standardIcon(Icon, Option, Widget);
         auto key = std::make_tuple(int(Icon), QGuiApplication::layoutDirection(), QIcon::themeName());

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,7 @@ TEST(RightToLeftForm, LastComponentGoneLeavesTheFormLeftToRight) {
 
 TEST(RightToLeftForm, InertWithoutRightToLeftSupport) {
     PackFixture pf;
+    const auto restore = qScopeGuard([] { MiddleEastEnabled = true; });
     MiddleEastEnabled = false;
     TestForm f(pf.Pack(), 1);
     TArabForm c(nullptr);
@@ -417,7 +419,6 @@ TEST(RightToLeftForm, InertWithoutRightToLeftSupport) {
     pf.Pack().SetLanguageNumber(0);
     EXPECT_FALSE(f.Adapter->Arabic());
     EXPECT_FALSE(f.RightToLeftStyle());
-    MiddleEastEnabled = true;
 }
 
 } // namespace

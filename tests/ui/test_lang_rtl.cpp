@@ -13,6 +13,7 @@
 #include "ui/KeyboardLayout.h"
 
 #include <QFontMetrics>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ void ExpectInert() {
 
 TEST(RightToLeftControls, InertWithoutRightToLeftSupport) {
     MKeyboardLayouts::Instance().SetBackend(nullptr);
+    const auto restore = qScopeGuard([] { MiddleEastEnabled = true; });
     MiddleEastEnabled = false;
     ExpectInert<TArabLabel>();
     ExpectInert<TArabCheckBox>();
@@ -44,7 +46,6 @@ TEST(RightToLeftControls, InertWithoutRightToLeftSupport) {
     TArabLabel l;
     EXPECT_EQ(l.Alignment(), taLeftJustify);
     EXPECT_EQ(l.layoutDirection(), Qt::LeftToRight);
-    MiddleEastEnabled = true;
 }
 
 TEST(RightToLeftControls, SwitchesSetTheDirectionAndKeepExplicitAlignmentAbsolute) {

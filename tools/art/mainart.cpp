@@ -274,8 +274,8 @@ std::vector<std::pair<const char*, QImage>> MenuGlyphs() {
         {"B_bsVertical.bmp", Qt::VerPattern},
     };
     for (const auto& [name, style] : brushes)
-        out.emplace_back(name,
-                         MenuGlyph([style = style](QPainter& p, QRect r) { p.fillRect(r, QBrush(Ink, style)); }));
+        out.emplace_back(
+            name, MenuGlyph([style = style](QPainter& p, QRect r) { p.fillRect(r, QBrush(Ink, style)); }));
     const std::pair<const char*, Qt::PenStyle> pens[] = {
         {"B_psSolid.bmp", Qt::SolidLine}, {"B_psDash.bmp", Qt::DashLine}, {"B_psDot.bmp", Qt::DotLine}};
     for (const auto& [name, style] : pens)

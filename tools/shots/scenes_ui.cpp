@@ -1,9 +1,9 @@
 // Scenes of the user-interface foundation: the numbered message box.
 
+#include "tools/SampleCutSet.h"
 #include "tools/shots/CatalogueBox.h"
 #include "tools/shots/Shots.h"
 #include "tools/shots/WindowFrame.h"
-#include "tools/SampleCutSet.h"
 
 #include "app/files/UProjectFiles.h"
 #include "model/Ucommon.h"

@@ -345,7 +345,8 @@ TEST_F(BoardFormats, NewPicturesAndSixteenColourSaves) {
     EXPECT_EQ(back.GetCell(0, 0), 0x0000FFu);
     EXPECT_EQ(back.GetCell(1, 0), 0x008000u); // $00BB00 is nearest to the dark green
     for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-1, 3}, {1 << 15, 1 << 14}})
-        EXPECT_EQ(CatchM([&, w = w, h = h] { b.NewImage(w, h); }).SubCode, boardmsg::SizeRefused) << w << "x" << h;
+        EXPECT_EQ(CatchM([&, w = w, h = h] { b.NewImage(w, h); }).SubCode, boardmsg::SizeRefused)
+            << w << "x" << h;
 }
 
 TEST_F(BoardFormats, SavesInTheLoadedFilesTypeKeepEveryDrawnColour) {

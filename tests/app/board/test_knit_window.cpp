@@ -310,7 +310,9 @@ TEST(KnitWindow, TheBusDrivesTheToolsAndHearsTheMarksAndThePickedColour) {
     EXPECT_TRUE(d->Changed);
     EXPECT_TRUE(d->MBusDrawing::UndoAvailable);
 
-    // The pointer's needle and line reach the status bar.
+    // The pointer's needle and line reach the status bar. (A move to where the pointer stands already
+    // makes no event: it comes from elsewhere.)
+    QTest::mouseMove(d, At(*d, 0, 0));
     QTest::mouseMove(d, At(*d, 4, 1));
     EXPECT_EQ(m.LabelXValue()->text(), QStringLiteral("X:5"));
     EXPECT_EQ(m.LabelYValue()->text(), QStringLiteral("Y:4"));

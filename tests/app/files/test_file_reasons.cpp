@@ -12,9 +12,9 @@
 #include "platform/FileSet.h"
 #include "platform/PlainFile.h"
 #include "tests/support/FileSetCut.h"
-#include "tools/SampleCutSet.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/LangTestSupport.h"
+#include "tools/SampleCutSet.h"
 #include "ui/Umessage.h"
 #include "ui/UmessageCatalog.h"
 

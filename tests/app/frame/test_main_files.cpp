@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QThread>
 #include <QUrl>
@@ -440,7 +441,7 @@ TEST(MainDeskTop, AFailingPassSaysSoOnceAndKeepsThePreviousCopies) {
 
     // Over the station's catalogue the note follows the language.
     TMessageBox box(fx.AppPath() + "Dta/sysmsg.dta");
-    MMessageService* scripted = MessageBox;
+    const auto restore = qScopeGuard([scripted = MessageBox] { MessageBox = scripted; });
     MessageBox = &box;
     fx.Station->DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageArabic);
     EXPECT_TRUE(note.Text.startsWith(QStringLiteral("تعذّر على الحفظ التلقائي"))) << note.Text.toStdString();
@@ -462,7 +463,6 @@ TEST(MainDeskTop, AFailingPassSaysSoOnceAndKeepsThePreviousCopies) {
     fx.Station->DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageArabic);
     EXPECT_TRUE(note.Text.contains(QStringLiteral("تعذّر تخزين الوحدة"))) << note.Text.toStdString();
     fx.Station->DMLanguagePack->OLanguagePack->SetLanguageNumber(LanguageEnglish);
-    MessageBox = scripted;
 }
 
 // The second station of the test below, run as a process of its own on the first one's folder: it

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -727,7 +728,7 @@ TEST_F(ImportTest, AFailedImportLeavesResultStripesAndDrawingAsTheyWere) {
 
 TEST_F(ImportTest, CancelPutsTheDrawingBackAndTheClipboardIsNeverUsed) {
     TMUnvClipBoard clipboard;
-    TMUnvClipBoard* old = MUnvClipBoard;
+    const auto restore = qScopeGuard([old = MUnvClipBoard] { MUnvClipBoard = old; });
     MUnvClipBoard = &clipboard;
     MUnvZ copied;
     copied.Number = 7;
@@ -743,7 +744,6 @@ TEST_F(ImportTest, CancelPutsTheDrawingBackAndTheClipboardIsNeverUsed) {
     Engine.RestoreDrawing();
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(Drawing.Bits()), qsizetype(Drawing.ImageSize())),
               QByteArray(reinterpret_cast<const char*>(atOpen.Bits()), qsizetype(atOpen.ImageSize())));
-    MUnvClipBoard = old;
 }
 
 // ---- lsttool.
