@@ -718,9 +718,8 @@ bool ReachesOut(const TRecord& Record, const QString& Folder,
     for (const TRecordEntry& e : Record.Entries)
         if ((outside(e.Real) || outside(e.Temporary) || outside(e.Kept)) && !Own(e.Target))
             return true;
-    return std::any_of(Record.Made.begin(), Record.Made.end(), [&](const TRecordTemporary& T) {
-        return outside(T.Temporary) && !Own(T.Target);
-    });
+    return std::any_of(Record.Made.begin(), Record.Made.end(),
+                       [&](const TRecordTemporary& T) { return outside(T.Temporary) && !Own(T.Target); });
 }
 
 // The record of a set being put in place, held locked while the set is written.
@@ -1134,6 +1133,20 @@ private:
 // naming them would otherwise outlive Set and find neither its new files nor its old ones. Raises
 // EFileSetError (Unrepaired) for the first that can be made whole neither way.
 void RepairBeforeWrite(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
+    try {
+        RepairSetsOf(Set, Steps);
+    } catch (const EUnrepairedSet& e) {
+        EFileSetError error(e.Set.Files.isEmpty() ? e.Set.Record : e.Set.Files.join(QStringLiteral(", ")),
+                            QStringLiteral("an earlier save of these files was cut by a crash and can "
+                                           "be made whole neither way (%1)")
+                                .arg(e.Set.Reason));
+        error.Unrepaired = e.Set;
+        throw error;
+    }
+}
+} // namespace
+
+void RepairSetsOf(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
     QStringList done;
     for (const MFileWrite& f : Set) {
         const QFileInfo info(f.Target);
@@ -1141,19 +1154,9 @@ void RepairBeforeWrite(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps)
         if (done.contains(base))
             continue;
         done << base;
-        try {
-            RepairSetOf(f.Target, Steps);
-        } catch (const EUnrepairedSet& e) {
-            EFileSetError error(e.Set.Files.isEmpty() ? e.Set.Record : e.Set.Files.join(QStringLiteral(", ")),
-                                QStringLiteral("an earlier save of these files was cut by a crash and can "
-                                               "be made whole neither way (%1)")
-                                    .arg(e.Set.Reason));
-            error.Unrepaired = e.Set;
-            throw error;
-        }
+        RepairSetOf(f.Target, Steps);
     }
 }
-} // namespace
 
 void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
     if (Set.empty())

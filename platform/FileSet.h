@@ -249,6 +249,9 @@ std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps*
 // be opened from it then. A set of another file that another process is writing now is not waited
 // for.
 void RepairSetOf(const QString& Path, MFileSetSteps* Steps = nullptr);
+// RepairSetOf for the files of Set, once for the files of one folder and base: a repair makes whole
+// every set of the folder it can, and waits for and names those of the base of the name given.
+void RepairSetsOf(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps = nullptr);
 
 // A set a crash cut that a repair of this process dealt with: its record, the files it names (the
 // names the set uses), and what the folder holds now. Finished: the cut save's files. TakenBack: the

@@ -661,22 +661,11 @@ MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MP
     files[2].Bytes = ProjectHeaderImage(Lists, Palette, Header);
     files.insert(files.end(), Beside.begin(), Beside.end());
     if (KeepSameFiles) {
-        // What a file holds counts only once a set a crash cut there is made whole. A repair makes
-        // whole every set of the folder it can, and waits for and names those of the base of the
-        // name given: the files of one base are repaired once.
-        QStringList repaired;
-        for (const MFileWrite& f : files) {
-            const QFileInfo info(f.Target);
-            const QString base =
-                info.absolutePath() + QLatin1Char('/') + info.completeBaseName().toCaseFolded();
-            if (repaired.contains(base))
-                continue;
-            repaired << base;
-            try {
-                RepairSetOf(f.Target);
-            } catch (const EUnrepairedSet& e) {
-                throw UnrepairedSetError(e.Set, MSetRoad::Save);
-            }
+        // What a file holds counts only once a set a crash cut there is made whole.
+        try {
+            RepairSetsOf(files);
+        } catch (const EUnrepairedSet& e) {
+            throw UnrepairedSetError(e.Set, MSetRoad::Save);
         }
         // A file that holds its bytes already is left out; one that does not is read only here.
         std::erase_if(files, [](MFileWrite& f) { return FileHoldsBytes(f.Target, f.Bytes, f.Read); });
