@@ -2,9 +2,10 @@
 // picture and 100 strips) beside cp of the same three files followed by sync of the copies; the
 // file half of an autosave pass (four changed full-size projects written as desktop copies, one after
 // another on the calling thread); and the station's own autosave pass over four open full-size
-// projects, on the GUI thread.
+// projects, written through on the autosave's thread.
 #include "BenchSupport.h"
 #include "FullProgram.h"
+#include "StationBench.h"
 #include "app/board/LBoardFr.h"
 #include "app/fabric/LBoardSh.h"
 #include "app/files/UProjectFiles.h"
@@ -89,37 +90,16 @@ void BM_AutosaveFourProjects(benchmark::State& State) {
 }
 BENCHMARK(BM_AutosaveFourProjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The station's autosave pass: four open full-size projects, each marked changed since its copy, and
-// the main window's desktop autosave writing their copies and the desktop list.
-struct TSilent : MMessageService {
-    int ShowCodeMessage(int, int, const QString&, int) override { return mbOK; }
-};
-
+// the main window's desktop autosave writing their copies and the desktop list (written through
+// before the pass returns).
 // Changed: every pass also changes one cell of each project's picture, so every picture is written
 // again; otherwise the pictures stay as their last copies hold them.
 void StationAutosavePass(benchmark::State& State, bool Changed) {
-    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench_autosave.XXXXXX"));
-    const QString app = dir.filePath(QStringLiteral("app"));
-    for (const char* folder : {"Dta", "Bitmaps"})
-        if (std::system(QStringLiteral("mkdir -p %1 && cp -r %2%3 %1/")
-                            .arg(app, QStringLiteral(KDS_APP_FOLDER), QLatin1String(folder))
-                            .toLocal8Bit()
-                            .constData()) != 0) {
-            State.SkipWithError("the application folder could not be made");
-            return;
-        }
-    TSilent messages;
-    SetBusFactory(&StationFactory());
-    TStationOptions o;
-    o.AppFolder = app;
-    o.Services.SettingsFile = dir.filePath(QStringLiteral("JXW777.ini"));
-    o.Services.Messages = &messages;
-    o.Services.RunTimer = false;
-    o.Services.MakeIntro = [](QWidget*) { return std::unique_ptr<QWidget>(); };
-    auto station = StartStation(std::move(o));
-    if (!station) {
-        State.SkipWithError("the station did not start");
+    bench::TBenchStation bench;
+    if (!bench.Start(State))
         return;
-    }
+    const QTemporaryDir& dir = bench.Dir;
+    const auto& station = bench.Station;
     auto full = FullProject();
     for (int i = 1; i <= 4; ++i)
         station->FormMain->OpenProjectFile(

@@ -656,9 +656,8 @@ void ChooseOutput(const TBitmap& bitmap, const TIOParamsVals& params, BmpOutput&
 
 // Writes the file header (completed by CloseFile), the information or core header and the colour
 // table; returns the position of the information header.
-std::size_t WriteHeaders(ByteWriter& stream, const BmpOutput& out, const TIOParamsVals& params) {
-    const int width = out.source->Width();
-    const int height = out.source->Height();
+std::size_t WriteHeaders(ByteWriter& stream, const BmpOutput& out, const TIOParamsVals& params, int width,
+                         int height) {
     stream.WriteU16LE(BmpType);
     stream.WriteZeros(12);
     const std::size_t headerPos = stream.Position();
@@ -741,8 +740,7 @@ void WriteRows(ByteWriter& stream, const BmpOutput& out, TProgressRec& progress)
 // Completes the file header (size, pixel-data offset) and the bit count and image size of the
 // information header; leaves the stream at the end of the file.
 void CloseFile(ByteWriter& stream, const BmpOutput& out, std::size_t start, std::size_t headerPos,
-               std::size_t pixelPos) {
-    const std::size_t end = stream.Position();
+               std::size_t pixelPos, std::size_t end) {
     stream.Seek(start + 2);
     stream.WriteU32LE(std::uint32_t(end - start));
     stream.Seek(start + 10);
@@ -767,10 +765,33 @@ void WriteBMP(ByteWriter& stream, const TBitmap& bitmap, TIOParamsVals& params, 
     BmpOutput out;
     ChooseOutput(bitmap, params, out);
     const std::size_t start = stream.Position();
-    const std::size_t headerPos = WriteHeaders(stream, out, params);
+    const std::size_t headerPos =
+        WriteHeaders(stream, out, params, out.source->Width(), out.source->Height());
     if (!out.table.empty())
         params.ColorMap = out.table;
     const std::size_t pixelPos = stream.Position();
     WriteRows(stream, out, progress);
-    CloseFile(stream, out, start, headerPos, pixelPos);
+    CloseFile(stream, out, start, headerPos, pixelPos, stream.Position());
+}
+
+std::vector<std::uint8_t> BmpHeaders24(int width, int height, const TIOParamsVals& params) {
+    if (width <= 0 || height <= 0)
+        throw EInvalidGraphic(QStringLiteral("Cannot write an empty picture"));
+    BmpOutput out;
+    out.depth = 24;
+    out.core = params.BmpVersion == 2;
+    if (out.core && (width > 65535 || height > 65535))
+        throw EInvalidGraphic(QStringLiteral("Picture too large for the core header"));
+    ByteWriter stream;
+    const std::size_t headerPos = WriteHeaders(stream, out, params, width, height);
+    const std::size_t pixelPos = stream.Position();
+    const std::size_t rows = CheckedMul(std::size_t(RowSize(width, 24)), std::size_t(height));
+    const std::size_t end = CheckedAdd(pixelPos, rows);
+    if (end > std::numeric_limits<std::uint32_t>::max())
+        throw EInvalidGraphic(QStringLiteral("Picture too large for a BMP file"));
+    CloseFile(stream, out, 0, headerPos, pixelPos, end);
+    stream.Seek(pixelPos);
+    std::vector<std::uint8_t> headers = std::move(stream.Buffer());
+    headers.resize(pixelPos);
+    return headers;
 }

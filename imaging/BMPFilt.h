@@ -16,6 +16,9 @@ void ReadBMP(ByteReader& stream, TBitmap& bitmap, std::int64_t size, TProgressRe
 // Writes one picture at the stream's position, 1, 4, 8 or 24 bits per pixel as the parameters ask,
 // and leaves the stream at its end. A bitmap of neither 1 nor 24 bits is taken as 24 bits.
 void WriteBMP(ByteWriter& stream, const TBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
+// The headers WriteBMP writes for a 24-bit picture of width x height (params as given), to be
+// followed by its rows from the bottom up, each padded to four bytes.
+std::vector<std::uint8_t> BmpHeaders24(int width, int height, const TIOParamsVals& params);
 
 // Expand run-length coded indices into a 24-bit bitmap of the picture's size, bottom row first,
 // each index through the colour table (count entries). A run, move or index outside the picture

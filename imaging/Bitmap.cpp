@@ -4,6 +4,7 @@
 #include "platform/HugePages.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -266,22 +267,32 @@ TBitmap::TBitmap(TBitmap&& other) noexcept {
     *this = std::move(other);
 }
 
+TBitmap::~TBitmap() {
+    HandOverPixels();
+}
+
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     if (this != &other) {
+        HandOverPixels();
         FWidth = std::exchange(other.FWidth, 0);
         FHeight = std::exchange(other.FHeight, 0);
         FPixelFormat = std::exchange(other.FPixelFormat, pfDevice);
         FBytesPerLine = std::exchange(other.FBytesPerLine, 0);
         FBits = std::move(other.FBits);
         FPalette = std::move(other.FPalette);
+        // The snapshots reading the buffer follow it.
+        FWatches = std::move(other.FWatches);
         other.FBits.clear();
         other.FPalette.clear();
+        other.FWatches.clear();
     }
     return *this;
 }
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
     if (this != &other) {
+        // The copy would reuse the buffer in place.
+        HandOverPixels();
         FWidth = other.FWidth;
         FHeight = other.FHeight;
         FPixelFormat = other.FPixelFormat;
@@ -395,6 +406,7 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format, bool keepPi
     } else if (format != FPixelFormat || int(FPalette.size()) != PaletteLength(format)) {
         FPalette = DefaultPalette(format);
     }
+    HandOverPixels();
     FBits = std::move(bits2);
     FWidth = width;
     FHeight = height;
@@ -433,14 +445,21 @@ void TBitmap::SetPalette(const std::vector<TBGRColor>& palette) {
     Changed();
 }
 
-std::uint8_t* TBitmap::ScanLine(int y) {
+const std::uint8_t* TBitmap::ScanLine(int y) const {
     if (y < 0 || y >= FHeight || FWidth == 0)
         throw EInvalidGraphic(QStringLiteral("Scan line index out of range"));
     return FBits.data() + std::size_t(y) * std::size_t(FBytesPerLine);
 }
 
-const std::uint8_t* TBitmap::ScanLine(int y) const {
-    return const_cast<TBitmap*>(this)->ScanLine(y);
+std::uint8_t* TBitmap::ScanLine(int y) {
+    const std::uint8_t* row = std::as_const(*this).ScanLine(y);
+    BeforeWrite(y, y);
+    return const_cast<std::uint8_t*>(row);
+}
+
+std::uint8_t* TBitmap::Bits() {
+    BeforeWrite(0, FHeight - 1);
+    return FBits.data();
 }
 
 void TBitmap::Assign(const TBitmap& source) {
@@ -450,6 +469,7 @@ void TBitmap::Assign(const TBitmap& source) {
 }
 
 void TBitmap::Clear() {
+    BeforeWrite(0, FHeight - 1);
     std::fill(FBits.begin(), FBits.end(), std::uint8_t(0));
 }
 
@@ -503,7 +523,7 @@ QImage TBitmap::WrapQImage() {
     const QImage::Format f = QtFormatOf(FPixelFormat);
     if (Empty() || f == QImage::Format_Invalid)
         return QImage();
-    QImage image(FBits.data(), FWidth, FHeight, FBytesPerLine, f);
+    QImage image(Bits(), FWidth, FHeight, FBytesPerLine, f);
     if (!FPalette.empty())
         image.setColorTable(ColorTableOf(FPalette));
     return image;
@@ -528,4 +548,150 @@ QImage TBitmap::ToQImage() const {
     if (!FPalette.empty())
         copy.setColorTable(ColorTableOf(FPalette));
     return copy;
+}
+
+// ---- Snapshots.
+
+// What a snapshot and the bitmap it was taken of share: the state of each row for the reader, the
+// rows kept for it, and the buffer once the bitmap has let it go. The bitmap's thread and the
+// reader's meet here under Lock.
+class TPixelWatch {
+public:
+    enum TRow : std::uint8_t { Waiting, Reading, Read, Kept };
+    TPixelWatch(const std::uint8_t* APixels, int Height, std::size_t AStride)
+        : Pixels(APixels), Stride(AStride), Rows(std::size_t(Height), Waiting), Copies(std::size_t(Height)),
+          Untouched(Height) {}
+
+    std::mutex Lock;
+    std::condition_variable RowRead;
+    // The pixels as the snapshot was taken: the bitmap's buffer (held by Adopted once handed over).
+    const std::uint8_t* Pixels;
+    std::size_t Stride;
+    std::vector<TRow> Rows;
+    std::vector<std::unique_ptr<std::uint8_t[]>> Copies;
+    // The rows neither read nor kept: while there are any the bitmap tells this watch of its writes.
+    int Untouched;
+    int KeptCount = 0;
+    std::shared_ptr<TBitmap::TPixelBuffer> Adopted;
+    // The snapshot has ended: the bitmap forgets the watch at its next write.
+    std::atomic<bool> Over{false};
+
+    // Keeps rows First..Last that the reader has not read for it (the bitmap's thread), waiting for
+    // a row being read; whether the bitmap may forget this watch.
+    bool Keep(int First, int Last) {
+        std::unique_lock<std::mutex> hold(Lock);
+        const int last = std::min(Last, int(Rows.size()) - 1);
+        for (int y = std::max(First, 0); y <= last && Untouched > 0; ++y) {
+            const std::size_t i = std::size_t(y);
+            RowRead.wait(hold, [&] { return Rows[i] != Reading; });
+            if (Rows[i] != Waiting)
+                continue;
+            Copies[i].reset(new std::uint8_t[Stride]);
+            std::memcpy(Copies[i].get(), Pixels + i * Stride, Stride);
+            Rows[i] = Kept;
+            --Untouched;
+            ++KeptCount;
+        }
+        return Untouched == 0;
+    }
+};
+
+void TBitmap::KeepForWatches(int First, int Last) {
+    std::erase_if(FWatches, [&](const std::shared_ptr<TPixelWatch>& W) {
+        return W->Over.load(std::memory_order_acquire) || W->Keep(First, Last);
+    });
+}
+
+void TBitmap::HandOverPixels() {
+    if (FWatches.empty())
+        return;
+    std::shared_ptr<TPixelBuffer> held;
+    for (const std::shared_ptr<TPixelWatch>& w : FWatches) {
+        if (w->Over.load(std::memory_order_acquire))
+            continue;
+        if (!held)
+            held = std::make_shared<TPixelBuffer>(std::move(FBits));
+        const std::lock_guard<std::mutex> hold(w->Lock);
+        w->Adopted = held;
+        // The bitmap writes no more into these pixels: a reader of a row waits for nothing.
+        w->Untouched = 0;
+    }
+    FWatches.clear();
+    FBits = TPixelBuffer();
+}
+
+TPixelSnapshot::TPixelSnapshot(TBitmap& Picture)
+    : FWidth(Picture.Width()), FHeight(Picture.Height()), FBytesPerLine(Picture.BytesPerLine()),
+      FPixelFormat(Picture.PixelFormat()), FPalette(Picture.Palette()) {
+    if (Empty())
+        return;
+    FWatch = std::make_shared<TPixelWatch>(Picture.FBits.data(), FHeight, std::size_t(FBytesPerLine));
+    Picture.FWatches.push_back(FWatch);
+}
+
+TPixelSnapshot::~TPixelSnapshot() {
+    Release();
+}
+
+TPixelSnapshot& TPixelSnapshot::operator=(TPixelSnapshot&& Other) noexcept {
+    if (this != &Other) {
+        Release();
+        FWatch = std::move(Other.FWatch);
+        FWidth = std::exchange(Other.FWidth, 0);
+        FHeight = std::exchange(Other.FHeight, 0);
+        FBytesPerLine = std::exchange(Other.FBytesPerLine, 0);
+        FPixelFormat = Other.FPixelFormat;
+        FPalette = std::move(Other.FPalette);
+    }
+    return *this;
+}
+
+void TPixelSnapshot::ReadRow(int Y, const std::function<void(const std::uint8_t* Row)>& Read) {
+    if (!FWatch || Y < 0 || Y >= FHeight)
+        throw EInvalidGraphic(QStringLiteral("Scan line index out of range"));
+    TPixelWatch& w = *FWatch;
+    const std::size_t i = std::size_t(Y);
+    std::unique_lock<std::mutex> hold(w.Lock);
+    const TPixelWatch::TRow state = w.Rows[i];
+    if (state == TPixelWatch::Read || state == TPixelWatch::Reading)
+        throw EInvalidGraphic(QStringLiteral("A row of the snapshot is read twice"));
+    // A kept row is the snapshot's alone; the bitmap's own row is held against its writes meanwhile.
+    std::unique_ptr<std::uint8_t[]> copy = std::move(w.Copies[i]);
+    const std::uint8_t* row = copy ? copy.get() : w.Pixels + i * w.Stride;
+    w.Rows[i] = TPixelWatch::Reading;
+    hold.unlock();
+    struct TDone {
+        TPixelWatch& W;
+        std::size_t I;
+        bool Kept;
+        ~TDone() {
+            {
+                const std::lock_guard<std::mutex> hold(W.Lock);
+                W.Rows[I] = TPixelWatch::Read;
+                if (!Kept && W.Untouched > 0)
+                    --W.Untouched;
+            }
+            W.RowRead.notify_all();
+        }
+    } done{w, i, bool(copy)};
+    Read(row);
+}
+
+void TPixelSnapshot::Release() {
+    if (!FWatch)
+        return;
+    {
+        const std::lock_guard<std::mutex> hold(FWatch->Lock);
+        FWatch->Over.store(true, std::memory_order_release);
+        FWatch->Copies.clear();
+        FWatch->Adopted.reset();
+    }
+    FWatch.reset();
+}
+
+int TPixelSnapshot::KeptRows() const {
+    if (!FWatch)
+        return 0;
+    const std::lock_guard<std::mutex> hold(FWatch->Lock);
+    return FWatch->KeptCount;
 }

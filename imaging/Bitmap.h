@@ -2,7 +2,8 @@
 // The bitmap of the image library: one buffer of pixel rows, stored top-down, each row padded to
 // 4 bytes as in a device-independent bitmap. 24-bit rows hold blue, green, red bytes; 1-bit rows
 // hold the leftmost pixel in the most significant bit. A QImage may wrap the buffer for painting
-// (WrapQImage) without copying it; the bitmap always owns its pixels.
+// (WrapQImage) without copying it; the bitmap always owns its pixels. A snapshot of the pixels
+// (TPixelSnapshot) is read on another thread while the bitmap goes on being drawn in.
 
 #include "imaging/ImageLimits.h"
 #include "platform/Errors.h"
@@ -71,6 +72,8 @@ struct TUnfilledAllocator : std::allocator<T> {
 // depth of the screen) but counts 0 bits where row sizes are derived from the format.
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
+class TPixelWatch;
+
 class TBitmap {
 public:
     // Largest pixel buffer a bitmap accepts; anything bigger raises EInvalidGraphic.
@@ -90,7 +93,8 @@ public:
     // handler stays where it was.
     TBitmap(TBitmap&& other) noexcept;
     TBitmap& operator=(TBitmap&& other) noexcept;
-    ~TBitmap() = default;
+    // A buffer a snapshot still reads is handed to it rather than freed.
+    ~TBitmap();
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
@@ -117,11 +121,14 @@ public:
     void SetPalette(const std::vector<TBGRColor>& palette);
     static std::vector<TBGRColor> DefaultPalette(TPixelFormat format);
 
-    // Row y from the top; a row outside the picture raises EInvalidGraphic.
+    // Row y from the top; a row outside the picture raises EInvalidGraphic. The row given for
+    // writing is first kept for a snapshot that has not read it yet.
     std::uint8_t* ScanLine(int y);
     const std::uint8_t* ScanLine(int y) const;
-    // The whole pixel buffer: Height() rows of BytesPerLine() bytes, top row first.
-    std::uint8_t* Bits() { return FBits.data(); }
+    // The whole pixel buffer: Height() rows of BytesPerLine() bytes, top row first. The buffer given
+    // for writing is first kept whole for a snapshot that has not read it yet (every row it has not
+    // read is copied): what only reads takes the const buffer.
+    std::uint8_t* Bits();
     const std::uint8_t* Bits() const { return FBits.data(); }
     std::size_t ImageSize() const { return FBits.size(); }
 
@@ -145,7 +152,17 @@ public:
     QImage ToQImage() const;
 
 private:
+    friend class TPixelWatch;
+    friend class TPixelSnapshot;
     using TPixelBuffer = std::vector<std::uint8_t, TUnfilledAllocator<std::uint8_t>>;
+    // Rows First..Last are about to be written: a snapshot that has not read them keeps them first.
+    void BeforeWrite(int First, int Last) {
+        if (!FWatches.empty())
+            KeepForWatches(First, Last);
+    }
+    void KeepForWatches(int First, int Last);
+    // The buffer is about to be replaced or freed: the snapshots still reading it take it over.
+    void HandOverPixels();
     // Makes the buffer for the size and format: zeroed, with the overlapping pixels kept when
     // keepPixels, or left unfilled but for each row's padding when fill is false.
     void Reallocate(int width, int height, TPixelFormat format, bool keepPixels, bool fill = true);
@@ -157,6 +174,50 @@ private:
     int FBytesPerLine = 0;
     bool FModified = false;
     TPixelBuffer FBits;
+    std::vector<TBGRColor> FPalette;
+    // The snapshots that read FBits now (rarely more than one); they follow the buffer when it moves
+    // to another bitmap.
+    std::vector<std::shared_ptr<TPixelWatch>> FWatches;
+};
+
+// The pixels of a bitmap as they stood when the snapshot was taken, read later on another thread
+// while the bitmap goes on being drawn in, without a copy of the picture: a row is copied only when
+// the bitmap is about to write into it before the snapshot has read it, and a buffer the bitmap lets
+// go (a new size or format, another picture assigned, its end) is handed over whole. The reader
+// reads each row once (ReadRow), in any order; a row read is let go.
+class TPixelSnapshot {
+public:
+    TPixelSnapshot() = default;
+    // Taken on the thread that draws in Picture.
+    explicit TPixelSnapshot(TBitmap& Picture);
+    ~TPixelSnapshot();
+    TPixelSnapshot(TPixelSnapshot&& Other) noexcept = default;
+    TPixelSnapshot& operator=(TPixelSnapshot&& Other) noexcept;
+    TPixelSnapshot(const TPixelSnapshot&) = delete;
+    TPixelSnapshot& operator=(const TPixelSnapshot&) = delete;
+
+    bool Empty() const { return FWidth == 0 || FHeight == 0; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    int BytesPerLine() const { return FBytesPerLine; }
+    TPixelFormat PixelFormat() const { return FPixelFormat; }
+    const std::vector<TBGRColor>& Palette() const { return FPalette; }
+
+    // Hands row Y as it stood to Read, which must not keep the pointer; the bitmap writes into
+    // that row only once Read has returned. A row outside the picture, or read before, raises
+    // EInvalidGraphic.
+    void ReadRow(int Y, const std::function<void(const std::uint8_t* Row)>& Read);
+    // Lets the bitmap go: nothing more is kept for this snapshot.
+    void Release();
+    // The rows the bitmap kept for this snapshot so far, copied before it wrote into them (tests).
+    int KeptRows() const;
+
+private:
+    std::shared_ptr<TPixelWatch> FWatch;
+    int FWidth = 0;
+    int FHeight = 0;
+    int FBytesPerLine = 0;
+    TPixelFormat FPixelFormat = pfDevice;
     std::vector<TBGRColor> FPalette;
 };
 

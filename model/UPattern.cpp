@@ -104,6 +104,8 @@ void MRasterPattern::WriteNeedleRow(const ByteWriter& Stream, int Line, int Firs
     const std::int64_t n = std::min({std::int64_t(Count), width - First + 1, held});
     if (n <= 0)
         return;
+    if (OnWrite)
+        OnWrite(int(height - Line));
     std::uint8_t* row = FView.Row(int(height - Line));
     std::copy_n(Stream.Buffer().data(), std::size_t(n) * NeedleEntrySize,
                 row + (First - 1) * NeedleEntrySize);

@@ -10,6 +10,7 @@
 #include "platform/Color.h"
 
 #include <cstdint>
+#include <functional>
 
 constexpr int NeedleEntrySize = 3;
 // The most entries one needle-row read or repeat produces; a longer request raises ERangeError
@@ -44,6 +45,8 @@ public:
     TColor FillerColor = 0;
 
     void SetView(const MRowView& View) { FView = View; }
+    // Told the row (0 the top) WriteNeedleRow is about to write into, before it does.
+    std::function<void(int Row)> OnWrite;
     const MRowView& View() const { return FView; }
 
     int ImageWidth() const override { return FView.IsEmpty() ? 0 : FView.Width; }

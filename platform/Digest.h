@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 // A digest made piece by piece, as the bytes come.
 class TSha256 {
@@ -26,3 +28,23 @@ private:
 
 // The digest of Bytes, in hex.
 QByteArray Sha256Hex(QByteArrayView Bytes);
+
+// The digest of bytes being made into a buffer that does not move, made on a thread of its own as
+// they come, so that it is done when the making is: the maker tells how far the bytes are final
+// (Made, never backwards), then takes the digest of them all (Hex). Without a thread to be had, the
+// bytes are digested by Hex itself.
+class TDigestBeside {
+public:
+    explicit TDigestBeside(const std::uint8_t* Bytes);
+    ~TDigestBeside();
+    TDigestBeside(const TDigestBeside&) = delete;
+    TDigestBeside& operator=(const TDigestBeside&) = delete;
+    // The bytes before Upto are made and stay as they are.
+    void Made(std::size_t Upto);
+    // The digest of the bytes before the last Made, in hex; once.
+    QByteArray Hex();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};

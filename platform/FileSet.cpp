@@ -1,6 +1,7 @@
 #include "platform/FileSet.h"
 
 #include "platform/Digest.h"
+#include "platform/FileDigests.h"
 #include "platform/PlainFile.h"
 
 #include <QDir>
@@ -156,12 +157,16 @@ QByteArray DigestOf(const QByteArray& Bytes) {
 }
 
 // The digest of the bytes of the plain file under Path (a link is not followed); empty when it
-// cannot be read whole.
+// cannot be read whole. A file this process read or wrote, unchanged since, is not read again.
 QByteArray DigestOfFile(const QString& Path) {
+    const qint64 readFrom = FileClockNow();
     const TFd fd(::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
+    const QByteArray identity = FileIdentityText(st);
+    if (QByteArray known = KnownFileDigest(identity); !known.isEmpty())
+        return known;
     TSha256 hash;
     const std::unique_ptr<char[]> buffer = NewChunk();
     for (;;) {
@@ -174,7 +179,11 @@ QByteArray DigestOfFile(const QString& Path) {
             break;
         hash.Add(buffer.get(), std::size_t(n));
     }
-    return hash.Hex();
+    QByteArray digest = hash.Hex();
+    struct stat after {};
+    if (::fstat(fd.Get(), &after) == 0 && FileIdentityText(after) == identity)
+        NoteReadDigest(st, readFrom, digest);
+    return digest;
 }
 
 // Whether the plain file under Path holds the bytes a record knows by their identity Id and their
@@ -330,6 +339,8 @@ public:
             for (QString* name : {&f.Temporary, &f.Kept}) {
                 if (name->isEmpty() || (name == &f.Kept && !f.KeptMade))
                     continue;
+                // Its inode may soon serve another file: its digest goes with it.
+                ForgetFileDigest(IdentityOf(*name).Text());
                 if (QFile::remove(*name) && Count)
                     (*Count)(QStringLiteral("removed"), *name);
                 name->clear();
@@ -818,12 +829,13 @@ void OpenRecord(TSetRecord& Record, std::vector<TPendingFile>& Files) {
             QStringLiteral("its record %1 cannot be written (%2)").arg(Record.Path, SystemError(error)));
 }
 
-// The size and digest of a file's new bytes, before its record is made: of its bytes, or of the
-// file that holds them (read once), which is held from now on so that no sweep of the folder takes it.
-void KnowNewBytes(TPendingFile& File, bool FromSource) {
+// The size and digest of a file's new bytes, before its record is made: of its bytes (made by the
+// caller as it made them, or here), or of the file that holds them (read once), which is held from
+// now on so that no sweep of the folder takes it.
+void KnowNewBytes(TPendingFile& File, bool FromSource, const QByteArray& Digest) {
     if (!FromSource) {
         File.New.Size = File.Bytes.size();
-        File.NewDigest = DigestOf(File.Bytes);
+        File.NewDigest = Digest.isEmpty() ? DigestOf(File.Bytes) : Digest;
         return;
     }
     File.New = IdentityOf(File.Temporary);
@@ -1090,9 +1102,12 @@ class TOldReads {
 public:
     explicit TOldReads(const std::vector<TPendingFile>& Files) : FRead(Files.size()) {
         std::vector<std::pair<std::size_t, QString>> wanted;
-        for (std::size_t i = 0; i < Files.size(); ++i)
-            if (!Files[i].Read && IdentityOf(Files[i].Real).Regular)
+        for (std::size_t i = 0; i < Files.size(); ++i) {
+            const TIdentity old = IdentityOf(Files[i].Real);
+            // A file this process read or wrote, unchanged since, is known without a reading.
+            if (!Files[i].Read && old.Regular && KnownFileDigest(old.Text()).isEmpty())
                 wanted.emplace_back(i, Files[i].Real);
+        }
         if (wanted.empty())
             return;
         try {
@@ -1188,7 +1203,7 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
         MFileSetSteps plain;
         MFileSetSteps& steps = Steps ? *Steps : plain;
         for (std::size_t i = 0; i < Set.size(); ++i)
-            KnowNewBytes(files[i], !Set[i].Source.isEmpty());
+            KnowNewBytes(files[i], !Set[i].Source.isEmpty(), Set[i].Digest);
         OpenRecord(record, files);
         for (std::size_t i = 0; i < Set.size(); ++i) {
             if (Set[i].Source.isEmpty()) {
@@ -1231,6 +1246,9 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
             }
         }
         finish();
+        // The files put in place are known by their bytes' digests while they stand as written.
+        for (const TPendingFile& f : files)
+            NoteFileDigest(f.New.Text(), f.NewDigest);
     } catch (const EFileSetCrash&) {
         // Cut as a crash cuts it: nothing is taken back or removed; the locks go with the
         // descriptors, as they go when a process ends.
@@ -1240,13 +1258,25 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
     }
 }
 
-bool FileHoldsBytes(const QString& Path, QByteArrayView Bytes, std::optional<MReadFile>& Read) {
+bool FileHoldsBytes(const QString& Path, QByteArrayView Bytes, std::optional<MReadFile>& Read,
+                    const QByteArray& Digest) {
     Read.reset();
+    const qint64 readFrom = FileClockNow();
     const TFd fd(::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat before {};
     if (!fd.Valid() || ::fstat(fd.Get(), &before) != 0 || !S_ISREG(before.st_mode))
         return false;
     const qint64 size = qint64(before.st_size);
+    // A file this process read or wrote, unchanged since, is known by its digest: it holds Bytes
+    // when the digests are the same, and is not read.
+    const QByteArray identity = IdentityOf(before).Text();
+    if (const QByteArray known = KnownFileDigest(identity);
+        !known.isEmpty() && (!Digest.isEmpty() || size != Bytes.size())) {
+        if (size == Bytes.size() && known == Digest)
+            return true;
+        Read = MReadFile{identity, known};
+        return false;
+    }
     // Compared while the file's bytes match Bytes; from the first that does not (or at once, for a
     // file of another size), digested: the bytes before are Bytes' own, digested from memory.
     bool same = size == Bytes.size();
@@ -1272,12 +1302,14 @@ bool FileHoldsBytes(const QString& Path, QByteArrayView Bytes, std::optional<MRe
     struct stat after {};
     if (::fstat(fd.Get(), &after) != 0 || at != size)
         return false;
-    const QByteArray identity = IdentityOf(before).Text();
     if (IdentityOf(after).Text() != identity)
         return false; // changed while it was read: neither answer holds
-    if (same)
+    if (same) {
+        NoteReadDigest(before, readFrom, Digest);
         return true;
+    }
     Read = MReadFile{identity, digest.Hex()};
+    NoteReadDigest(before, readFrom, Read->Digest);
     return false;
 }
 

@@ -80,13 +80,19 @@ struct MFileWrite {
     // same device, inode, size and modification time), its digest is taken from here and the file is
     // not read again.
     std::optional<MReadFile> Read = {};
+    // The digest of Bytes where the caller made it as it made them (a digest running beside the
+    // making); made here when empty.
+    QByteArray Digest = {};
 };
 
 // Whether the plain file under Path (a link followed) holds Bytes, byte for byte, read once. When it
 // does not, Read receives what a set writing Bytes over it needs to know of it (MFileWrite::Read),
 // where the file was read whole and did not change meanwhile; the bytes that match Bytes are compared,
 // not digested, so a file that holds Bytes costs no digest.
-bool FileHoldsBytes(const QString& Path, QByteArrayView Bytes, std::optional<MReadFile>& Read);
+// Digest, when given, is that of Bytes: a file this process read or wrote and that has not changed
+// since is then judged by the digests alone, without a reading.
+bool FileHoldsBytes(const QString& Path, QByteArrayView Bytes, std::optional<MReadFile>& Read,
+                    const QByteArray& Digest = {});
 
 // A set cut by a crash that could not be made whole: its record, the files it names (the names the
 // set uses) and the reason. Its files, its temporaries and its record are left as they are.

@@ -1,5 +1,7 @@
 #include "platform/PlainFile.h"
 
+#include "platform/FileDigests.h"
+
 #include "platform/Errors.h"
 #include "platform/HugePages.h"
 
@@ -83,6 +85,7 @@ QByteArray ReadUpTo(const QString& Path, std::int64_t Limit, std::int64_t MaxByt
     struct stat st;
     EPlainFileError::TWhy why = EPlainFileError::pwSystem;
     QString system;
+    const qint64 readFrom = FileClockNow();
     TFd fd = OpenChecked(QFile::encodeName(Path).constData(), st, why, system);
     if (!fd.Valid())
         throw EPlainFileError(QStringLiteral("Cannot open %1: %2").arg(Path, WhyText(why, system)), why,
@@ -117,6 +120,11 @@ QByteArray ReadUpTo(const QString& Path, std::int64_t Limit, std::int64_t MaxByt
         got += n;
     }
     data.resize(got);
+    // A whole file that did not change while it was read: its digest may be kept.
+    struct stat after {};
+    if (got == st.st_size && ::fstat(fd.Get(), &after) == 0 &&
+        FileIdentityText(after) == FileIdentityText(st))
+        TDigestReads::Read(st, readFrom, data);
     return data;
 }
 } // namespace

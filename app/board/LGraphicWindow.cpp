@@ -1380,7 +1380,7 @@ void TGraphicWindow::CopyCellsTurned(MmapRect& Buffer, const TBoardRect& C, bool
         return;
     }
     Buffer.InitUnfilled();
-    const MRowView all = RowView();
+    const MRowView all = ReadView();
     const MRowView from{all.Row(top) + 3 * std::size_t(left), all.Stride, right - left + 1, bottom - top + 1};
     TurnQuarter(from, Buffer.RowView(), Clockwise);
 }

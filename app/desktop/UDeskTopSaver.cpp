@@ -19,11 +19,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QObject>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -214,6 +218,9 @@ QString ReasonText(const std::exception& E) {
 TDeskTopSaver::TDeskTopSaver(MDeskTopHost& Host) : FHost(Host) {}
 
 TDeskTopSaver::~TDeskTopSaver() {
+    // The pass being written ends first; what it did is not taken any more.
+    if (FWorker.joinable())
+        FWorker.join();
     if (FLock && FLock->isLocked())
         HeldHere().erase(LockKey(FFolder));
 }
@@ -289,7 +296,8 @@ void TDeskTopSaver::ResetTicks() {
 }
 
 void TDeskTopSaver::Tick() {
-    if (FTickCounter > FTickLimit) {
+    // A pass asked for while one was being written, which a wait took, runs now.
+    if (FTickCounter > FTickLimit || (FPassWanted && !FPass)) {
         FTickCounter = 0;
         Save();
     }
@@ -336,36 +344,75 @@ QString TDeskTopSaver::CopyBase(int Number) {
     return FBase[Number] = QDir(FFolder).filePath(base);
 }
 
+std::optional<TDeskTopPair> TDeskTopSaver::ListedPair(MBusProject& P) {
+    const QString own = P.GetProjectName();
+    // No change since its last save: its own files hold its latest work, and a copy made before
+    // that save is older than it.
+    if (!P.IsModified())
+        FCopy.erase(P.WindowNumber);
+    const auto copy = FCopy.find(P.WindowNumber);
+    // A project never named and never copied since it was made holds no work: nothing of it
+    // could come back.
+    if (copy == FCopy.end() && (own.isEmpty() || own == NoName))
+        return std::nullopt;
+    return TDeskTopPair{copy != FCopy.end() ? copy->second : own, own};
+}
+
 std::vector<TDeskTopPair> TDeskTopSaver::CurrentList() {
     std::vector<TDeskTopPair> list;
-    for (MBusProject* p : FHost.DeskTopProjects()) {
-        const QString own = p->GetProjectName();
-        // No change since its last save: its own files hold its latest work, and a copy made
-        // before that save is older than it.
-        if (!p->IsModified())
-            FCopy.erase(p->WindowNumber);
-        const auto copy = FCopy.find(p->WindowNumber);
-        // A project never named and never copied since it was made holds no work: nothing of it
-        // could come back.
-        if (copy == FCopy.end() && (own.isEmpty() || own == NoName))
-            continue;
-        list.push_back({copy != FCopy.end() ? copy->second : own, own});
-    }
+    for (MBusProject* p : FHost.DeskTopProjects())
+        if (const std::optional<TDeskTopPair> pair = ListedPair(*p))
+            list.push_back(*pair);
     // The copies that could be neither reopened nor kept stay listed for the next start.
     list.insert(list.end(), FUnkept.begin(), FUnkept.end());
     return list;
 }
 
+namespace {
+// The list names ReopenName or OwnName with a line break: it cannot stand on a line of the list.
+std::optional<TDeskTopSaver::MReason> Unlistable(const TDeskTopPair& P) {
+    if (ListableName(P.ReopenName) && ListableName(P.OwnName))
+        return std::nullopt;
+    return TDeskTopSaver::MReason{0, deskmsg::NotListed, QString(), P.OwnName};
+}
+
+// Puts the list of Pairs in the file ListFile unless it holds those bytes already: a list that says
+// the same keeps its bytes and its time, no list at all says nothing, and a list is replaced only
+// once the new one is whole (a failure keeps the previous list). The reason it could not; any thread.
+std::optional<TDeskTopSaver::MReason> PutList(const QString& ListFile, const std::vector<TDeskTopPair>& Pairs,
+                                              MFileSetSteps* Steps) {
+    const QByteArray bytes = FormatDeskTopList(Pairs);
+    const QFileInfo info(ListFile);
+    bool same = false;
+    if (!info.exists() && !info.isSymLink()) {
+        same = bytes.isEmpty();
+    } else {
+        try {
+            same = ReadPlainFile(ListFile, MaxDeskTopListBytes) == bytes;
+        } catch (const std::exception&) {
+        }
+    }
+    if (same)
+        return std::nullopt;
+    try {
+        WriteFileSet({{ListFile, bytes}}, Steps);
+    } catch (const EFileSetError& e) {
+        const EWriteError reason(QStringLiteral("Cannot write %1: %2").arg(e.File, e.Reason));
+        return ErrorReason(&reason);
+    }
+    return std::nullopt;
+}
+} // namespace
+
 void TDeskTopSaver::WriteList(std::optional<MReason>& Failure) {
     if (FRestoring)
         return;
     const std::vector<TDeskTopPair> list = CurrentList();
-    const QByteArray bytes = FormatDeskTopList(list);
     // A name with a line break cannot stand on a line of the list: the project is named, so that
     // the designer knows a crash would not bring it back.
     for (const TDeskTopPair& p : list)
-        if (!Failure && (!ListableName(p.ReopenName) || !ListableName(p.OwnName)))
-            Failure = MReason{0, deskmsg::NotListed, QString(), p.OwnName};
+        if (!Failure)
+            Failure = Unlistable(p);
     const QFileInfo info(ListFile());
     // A list that could not be read at start may name the only copies of someone's work: it is
     // replaced by nothing, until it is taken away.
@@ -376,27 +423,9 @@ void TDeskTopSaver::WriteList(std::optional<MReason>& Failure) {
             Failure = ErrorReason(&e);
         return;
     }
-    // A list that says the same keeps its bytes and its time; no list at all says nothing.
-    bool same = false;
-    if (!info.exists() && !info.isSymLink()) {
-        same = bytes.isEmpty();
-    } else {
-        try {
-            same = ReadPlainFile(ListFile(), MaxDeskTopListBytes) == bytes;
-        } catch (const std::exception&) {
-        }
-    }
-    if (same) {
-        FListedPairs = list;
-        return;
-    }
-    // The list is replaced only once the new one is whole: a failure keeps the previous list.
-    try {
-        WriteFileSet({{ListFile(), bytes}}, FSteps);
-    } catch (const EFileSetError& e) {
-        const EWriteError reason(QStringLiteral("Cannot write %1: %2").arg(e.File, e.Reason));
+    if (const std::optional<MReason> failed = PutList(ListFile(), list, FSteps)) {
         if (!Failure)
-            Failure = ErrorReason(&reason);
+            Failure = failed;
         return;
     }
     FListedPairs = list;
@@ -416,13 +445,157 @@ void TDeskTopSaver::Report(const std::optional<MReason>& Failure, bool Pass) {
     }
 }
 
+// A pass being written: what was taken of each changed project on the main thread, the list it is to
+// write, and what it did, read by the main thread once Ended is set.
+struct TDeskTopSaver::MPass {
+    struct MCopy {
+        int Window = 0;
+        QPointer<QWidget> Project;
+        QString Base;
+        std::unique_ptr<MDeskTopCopy> Copy;
+        // The stamp of the project's own files as they stood when the copy was taken.
+        QByteArray Stamp;
+        // The project had changes since its last save when it was taken: the list names the copy
+        // once it is written (a copy of a project as saved holds nothing its own files do not).
+        bool Named = false;
+        bool Written = false;
+        std::optional<MReason> Failure;
+    };
+    // A line of the list: the pair it names before the pass (none: no line), and the one it names
+    // once the copy Copy (an index of Copies, or -1) is written.
+    struct MLine {
+        int Copy = -1;
+        std::optional<TDeskTopPair> Before;
+        TDeskTopPair After;
+    };
+    std::vector<MCopy> Copies;
+    std::vector<MLine> Lines;
+    QString ListFile;
+    MFileSetSteps* Steps = nullptr;
+    // Whether the list may be written (not while a list that could not be read stands).
+    bool WriteList = true;
+    // What the pass wrote or found in the list file, and why it could not.
+    std::optional<std::vector<TDeskTopPair>> Listed;
+    std::optional<MReason> ListFailure;
+    // A crash cut the pass (tests): nothing after it was written.
+    bool Cut = false;
+    // The first failure met when the copies were taken, and the pass's number.
+    std::optional<MReason> Taken;
+    int Serial = 0;
+
+    std::mutex Lock;
+    std::condition_variable EndedChanged;
+    bool Ended = false;
+
+    // The pass, on the autosave's thread: each copy with its stamp beside it, all or none, then the
+    // list naming the copies that were written.
+    void Run() {
+        for (MCopy& c : Copies) {
+            if (Cut)
+                break;
+            try {
+                c.Copy->Write(c.Base, Steps, {{StampFileOf(c.Base), c.Stamp + "\r\n"}});
+                c.Written = true;
+            } catch (const EFileSetCrash&) {
+                Cut = true;
+            } catch (const std::exception& e) {
+                c.Failure = ErrorReason(&e);
+            } catch (...) {
+                c.Failure = ErrorReason(nullptr);
+            }
+            // The picture is let go as soon as its copy is made.
+            c.Copy.reset();
+        }
+        if (Cut || !WriteList)
+            return;
+        std::vector<TDeskTopPair> pairs;
+        for (const MLine& line : Lines) {
+            if (line.Copy >= 0 && Copies[std::size_t(line.Copy)].Written)
+                pairs.push_back(line.After);
+            else if (line.Before)
+                pairs.push_back(*line.Before);
+        }
+        try {
+            ListFailure = PutList(ListFile, pairs, Steps);
+        } catch (const EFileSetCrash&) {
+            Cut = true;
+            return;
+        } catch (const std::exception& e) {
+            ListFailure = ErrorReason(&e);
+        } catch (...) {
+            ListFailure = ErrorReason(nullptr);
+        }
+        if (!ListFailure)
+            Listed = std::move(pairs);
+    }
+    void End() {
+        {
+            const std::lock_guard<std::mutex> hold(Lock);
+            Ended = true;
+        }
+        EndedChanged.notify_all();
+    }
+    bool HasEnded() {
+        const std::lock_guard<std::mutex> hold(Lock);
+        return Ended;
+    }
+    void AwaitEnd() {
+        std::unique_lock<std::mutex> hold(Lock);
+        EndedChanged.wait(hold, [this] { return Ended; });
+    }
+};
+
+void TDeskTopSaver::PlanList(MPass& Pass, std::optional<MReason>& Failure) {
+    const auto copyOf = [&Pass](int Window) {
+        for (std::size_t i = 0; i < Pass.Copies.size(); ++i)
+            if (Pass.Copies[i].Window == Window)
+                return int(i);
+        return -1;
+    };
+    for (MBusProject* p : FHost.DeskTopProjects()) {
+        MPass::MLine line;
+        line.Before = ListedPair(*p);
+        // A project with no change since its last save is named by its own files, copied or not.
+        if (p->IsModified())
+            line.Copy = copyOf(p->WindowNumber);
+        if (line.Copy >= 0) {
+            line.After = {Pass.Copies[std::size_t(line.Copy)].Base, p->GetProjectName()};
+            Pass.Copies[std::size_t(line.Copy)].Named = true;
+        }
+        for (const TDeskTopPair* pair :
+             {line.Before ? &*line.Before : nullptr, line.Copy >= 0 ? &line.After : nullptr})
+            if (pair && !Failure)
+                Failure = Unlistable(*pair);
+        Pass.Lines.push_back(std::move(line));
+    }
+    // The copies that could be neither reopened nor kept stay listed for the next start.
+    for (const TDeskTopPair& p : FUnkept)
+        Pass.Lines.push_back({-1, p, {}});
+    const QFileInfo info(ListFile());
+    if (FListUnread && (info.exists() || info.isSymLink())) {
+        Pass.WriteList = false;
+        const EWriteError e(
+            QStringLiteral("Cannot write %1: the list that could not be read stands there").arg(ListFile()));
+        if (!Failure)
+            Failure = ErrorReason(&e);
+    }
+}
+
 void TDeskTopSaver::Save() {
+    // A pass asked for while one is being written follows it: two passes never write at once.
+    if (FPass && !FPass->HasEnded()) {
+        FPassWanted = true;
+        return;
+    }
+    FinishPass(false);
+    FPassWanted = false;
     // The first error of the pass, said in the status bar.
     std::optional<MReason> failure;
     const auto fail = [&failure](const std::exception* E) {
         if (!failure)
             failure = ErrorReason(E);
     };
+    auto pass = std::make_shared<MPass>();
     try {
         // A station whose autosave is off tries the folder again at each pass: once the station
         // that held it has gone, this one brings back what it left and keeps its copies there.
@@ -432,32 +605,114 @@ void TDeskTopSaver::Save() {
             try {
                 if (!p->NeedsAutosave())
                     continue;
-                const QString copy = CopyBase(p->WindowNumber);
+                MPass::MCopy c;
+                c.Window = p->WindowNumber;
+                c.Project = p->BusWidget();
+                c.Base = CopyBase(p->WindowNumber);
                 // The copy holds work newer than the project's own files as they stand now: their
                 // stamp beside it, written with it all or none, says so at the next start, whatever
                 // the copy's own file times. It is taken first: a save meanwhile makes the copy look
                 // older, never newer.
-                p->SaveDeskTopCopy(copy, FSteps,
-                                   {{StampFileOf(copy), OwnFilesStamp(p->GetProjectName()) + "\r\n"}});
+                c.Stamp = OwnFilesStamp(p->GetProjectName());
+                c.Copy = p->TakeDeskTopCopy();
+                // A change from here on is the next pass's.
                 p->SetNeedsAutosave(false);
-                FCopy[p->WindowNumber] = copy;
+                pass->Copies.push_back(std::move(c));
             } catch (const std::exception& e) {
-                // A copy that failed keeps the older copy listed.
+                // A copy that cannot be taken keeps the older copy listed.
                 fail(&e);
             }
         }
-        WriteList(failure);
+        pass->ListFile = ListFile();
+        pass->Steps = FSteps;
+        PlanList(*pass, failure);
     } catch (const std::exception& e) {
         fail(&e);
     } catch (...) {
         fail(nullptr);
     }
+    pass->Taken = failure;
+    pass->Serial = ++FPassSerial;
+    if (!FEnded)
+        FEnded = std::make_unique<QObject>();
+    FPass = pass;
+    QObject* ended = FEnded.get();
+    try {
+        FWorker = std::thread([pass, ended, seam = FPassSeam, this] {
+            if (seam)
+                seam();
+            pass->Run();
+            pass->End();
+            // Taken on the event loop's turn, unless a wait took it already. The saver joins this
+            // thread before it ends, so the object told is still there.
+            QMetaObject::invokeMethod(
+                ended,
+                [this, serial = pass->Serial] {
+                    if (FPass && FPass->Serial == serial)
+                        FinishPass(true);
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the pass is written here.
+        pass->Run();
+        pass->End();
+        FinishPass(false);
+    }
+}
+
+void TDeskTopSaver::FinishPass(bool Follow) {
+    if (!FPass)
+        return;
+    if (FWorker.joinable())
+        FWorker.join();
+    const std::shared_ptr<MPass> pass = std::move(FPass);
+    FPass.reset();
+    std::optional<MReason> failure = pass->Taken;
+    const std::vector<MBusProject*> open = FHost.DeskTopProjects();
+    for (MPass::MCopy& c : pass->Copies) {
+        // The project of the copy, while it is still open.
+        MBusProject* project = nullptr;
+        for (MBusProject* p : open)
+            if (p->WindowNumber == c.Window && c.Project && p->BusWidget() == c.Project.data())
+                project = p;
+        if (c.Written) {
+            if (project && c.Named)
+                FCopy[c.Window] = c.Base;
+            continue;
+        }
+        // A copy not written keeps the older copy listed; its work is the next pass's to copy.
+        if (project)
+            project->SetNeedsAutosave(true);
+        if (c.Failure && !failure)
+            failure = c.Failure;
+    }
+    if (pass->Cut && !failure)
+        failure = ErrorReason(nullptr);
+    if (pass->ListFailure && !failure)
+        failure = pass->ListFailure;
+    if (pass->Listed)
+        FListedPairs = *pass->Listed;
     Report(failure, true);
+    if (FPassWanted && Follow)
+        Save();
+}
+
+void TDeskTopSaver::Wait() {
+    FinishPass(false);
+}
+
+std::function<void()> TDeskTopSaver::PassEnded() const {
+    if (!FPass)
+        return [] {};
+    return [pass = FPass] { pass->AwaitEnd(); };
 }
 
 void TDeskTopSaver::ProjectsChanged() {
     if (FOff || FRestoring)
         return;
+    // What the list says now follows the pass being written.
+    Wait();
     std::optional<MReason> failure;
     try {
         WriteList(failure);
@@ -469,6 +724,9 @@ void TDeskTopSaver::ProjectsChanged() {
             failure = ErrorReason(nullptr);
     }
     Report(failure, false);
+    // A pass asked for while that one was written follows this list.
+    if (FPassWanted)
+        Save();
 }
 
 void TDeskTopSaver::SetNote(int SubCode, const MReason& Reason) {
@@ -790,6 +1048,7 @@ QStringList TDeskTopSaver::ReopenPairs(const std::vector<TDeskTopPair>& Pairs) {
 }
 
 void TDeskTopSaver::Clear() {
+    Wait();
     // A list that could not be read names copies no one has seen: the folder stays as it is.
     if (FOff || FListUnread)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop autosave of the main window. Every few minutes of the main window's timer a pass
-// copies each project changed since its last copy into the folder "DeskTop" (DT<window number>);
+// copies each project changed since its last copy into the folder "DeskTop" (DT<window number>), on a
+// thread of its own from what it took of the projects when it began (the designer goes on meanwhile);
 // at the next start the projects of the folder's list (DeskTop.dsk) are reopened, so that work
 // survives a crash. The list holds one rule at every moment: for each open project it names where
 // the project's latest work is, its own files when it has no change since its last save, else its
@@ -18,14 +19,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class MBusProject;
 class MFileSetSteps;
 class QLockFile;
+class QObject;
 
 // The numbered messages of the autosave (code 11).
 namespace deskmsg {
@@ -134,7 +138,24 @@ public:
     // One pass: the changed projects are copied, then the list is written when what it says
     // changed. A copy or a list that cannot be written leaves the previous one in place (the list
     // keeps naming the older copy), and the status bar says so once, until a pass goes through.
+    // The pass takes each changed project as it stands (its modules' bytes and a snapshot of its
+    // picture, nothing of the picture copied) and returns at once: the copies and the list are
+    // written on the autosave's own thread while the designer goes on, and what the pass did is
+    // taken when it has ended (the event loop is told). A pass asked for while one is written
+    // follows it.
     void Save();
+    // Whether a pass is being written now.
+    bool Writing() const { return FPass != nullptr; }
+    // Waits until the pass being written has ended and takes what it did. Every change of what the
+    // list says (a save, an open, a close, the exit) waits so, so that the list and the copies of one
+    // pass never mix with another's.
+    void Wait();
+    // A wait, callable on any thread, that returns once the pass being written now (if any) has
+    // ended: the save of a project waits so on the thread that writes its files.
+    std::function<void()> PassEnded() const;
+    // Called on the autosave's thread as each pass begins to write, before it reads anything it took
+    // (tests: a pass held while the designer goes on).
+    void SetPassSeam(std::function<void()> Seam) { FPassSeam = std::move(Seam); }
     // The projects changed outside a pass (one was saved, opened or closed): the list is written
     // again when what it says changed.
     void ProjectsChanged();
@@ -174,11 +195,21 @@ private:
     // The list as it stands for the open projects now: what the next write puts in the file. A
     // project with no change since its last save forgets its copy.
     std::vector<TDeskTopPair> CurrentList();
+    // The pair the list names for the project P now, if any (its newest copy, else its own files).
+    std::optional<TDeskTopPair> ListedPair(MBusProject& P);
     // Writes the list when what it says differs from the file's bytes; the first failure goes to
     // Failure.
     void WriteList(std::optional<MReason>& Failure);
     // Says a failure once, until a pass goes through.
     void Report(const std::optional<MReason>& Failure, bool Pass);
+    // A pass being written on the autosave's thread.
+    struct MPass;
+    // Takes what the pass written has done, once it has ended (the thread joined); a pass asked for
+    // meanwhile starts when Follow is set (the event loop's turn), else at the next tick.
+    void FinishPass(bool Follow);
+    // The list that the next write puts in the file for the projects now, where a project copied by
+    // Pass is named by its new copy once that copy is written.
+    void PlanList(MPass& Pass, std::optional<MReason>& Failure);
     // The base the copies of window Number are written under: the one it has, else DT<Number> made
     // free (_2, _3 ...) of every copy the list names or may name for another project and of every
     // file standing under that base in any letters, but the files of a copy an earlier run left
@@ -233,4 +264,12 @@ private:
     MFileSetSteps* FSteps = nullptr;
     int FTickCounter = 0;
     int FTickLimit = 0;
+    // The pass being written, its thread, and what tells the event loop it has ended.
+    std::shared_ptr<MPass> FPass;
+    std::thread FWorker;
+    std::unique_ptr<QObject> FEnded;
+    // A pass was asked for while one was being written.
+    bool FPassWanted = false;
+    int FPassSerial = 0;
+    std::function<void()> FPassSeam;
 };

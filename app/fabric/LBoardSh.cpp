@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -118,8 +119,18 @@ MRowView TBoardSheet::RowView() {
     return {FRaster.Bits(), FRaster.BytesPerLine(), FRaster.Width(), FRaster.Height()};
 }
 
+MRowView TBoardSheet::ReadView() const {
+    if (!FRasterValid)
+        return {};
+    // Read only: the row view's pointer is not const.
+    return {const_cast<std::uint8_t*>(FRaster.Bits()), FRaster.BytesPerLine(), FRaster.Width(),
+            FRaster.Height()};
+}
+
 MRasterPattern& TBoardSheet::Pattern() {
-    FPattern.SetView(RowView());
+    // Mostly read; a row written is first written through the raster's own row.
+    FPattern.SetView(ReadView());
+    FPattern.OnWrite = [this](int Row) { (void)FRaster.ScanLine(Row); };
     return FPattern;
 }
 
@@ -177,29 +188,54 @@ void TBoardSheet::GetMapRect(int X, int Y, MmapRect& Buffer) const {
                     3 * std::size_t(Buffer.Width));
 }
 
+namespace {
+// The buffer's columns that land inside a picture Width cells wide when its left column is at X:
+// Bx0..Bx1 (none when Bx0 > Bx1).
+void ColumnsInside(const TBufferRows& Rows, int Width, int X, int& Bx0, int& Bx1) {
+    Bx0 = int(std::max<std::int64_t>(0, -std::int64_t(X)));
+    Bx1 = int(std::min<std::int64_t>(Rows.Width - 1, std::int64_t(Width) - 1 - X));
+}
+
+// Puts the buffer's row By, columns Bx0..Bx1, into a picture row at column X + Bx0.
+void PutRowCells(std::uint8_t* Row, const TBufferRows& Rows, int By, int Bx0, int Bx1, int X,
+                 const MmapRect& Buffer) {
+    const std::uint8_t* src = Rows.Row(By) + 3 * std::size_t(Bx0);
+    std::uint8_t* dst = Row + 3 * std::size_t(std::int64_t(X) + Bx0);
+    const std::size_t count = std::size_t(Bx1 - Bx0 + 1);
+    if (!Buffer.Transparent) {
+        std::memcpy(dst, src, 3 * count);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i, src += 3, dst += 3)
+        if (CellColorOf(src) != Buffer.TransparentColor)
+            std::memcpy(dst, src, 3);
+}
+} // namespace
+
 void PutBufferCells(TBitmap& Target, int X, int Y, const MmapRect& Buffer) {
     const TBufferRows rows = RowsOf(Buffer);
     if (!rows.Top || Target.Empty())
         return;
     // The buffer's columns and rows that land inside the picture.
-    const int bx0 = int(std::max<std::int64_t>(0, -std::int64_t(X)));
+    int bx0 = 0, bx1 = 0;
+    ColumnsInside(rows, Target.Width(), X, bx0, bx1);
     const int by0 = int(std::max<std::int64_t>(0, -std::int64_t(Y)));
-    const int bx1 = int(std::min<std::int64_t>(rows.Width - 1, std::int64_t(Target.Width()) - 1 - X));
     const int by1 = int(std::min<std::int64_t>(rows.Height - 1, std::int64_t(Target.Height()) - 1 - Y));
     if (bx0 > bx1)
         return;
-    for (int by = by0; by <= by1; ++by) {
-        const std::uint8_t* src = rows.Row(by) + 3 * std::size_t(bx0);
-        std::uint8_t* dst = Target.ScanLine(Y + by) + 3 * std::size_t(std::int64_t(X) + bx0);
-        const std::size_t count = std::size_t(bx1 - bx0 + 1);
-        if (!Buffer.Transparent) {
-            std::memcpy(dst, src, 3 * count);
-            continue;
-        }
-        for (std::size_t i = 0; i < count; ++i, src += 3, dst += 3)
-            if (CellColorOf(src) != Buffer.TransparentColor)
-                std::memcpy(dst, src, 3);
-    }
+    for (int by = by0; by <= by1; ++by)
+        PutRowCells(Target.ScanLine(Y + by), rows, by, bx0, bx1, X, Buffer);
+}
+
+void PutBufferRow(std::uint8_t* Row, int Width, int RowY, int X, int Y, const MmapRect& Buffer) {
+    const TBufferRows rows = RowsOf(Buffer);
+    const std::int64_t by = std::int64_t(RowY) - Y;
+    if (!rows.Top || by < 0 || by >= rows.Height)
+        return;
+    int bx0 = 0, bx1 = 0;
+    ColumnsInside(rows, Width, X, bx0, bx1);
+    if (bx0 <= bx1)
+        PutRowCells(Row, rows, int(by), bx0, bx1, X, Buffer);
 }
 
 void TBoardSheet::PutMapRect(int Mode, int X, int Y, const MmapRect& Buffer) {
@@ -353,7 +389,7 @@ const TBitmap& TBoardSheet::ZoomCells(int X1, int Y1, int X2, int Y2, const Mmap
     } else if (FRasterValid) {
         if (FRaster.BitsPerPixel() < 8)
             RaiseM(5001, 1);
-        rows.Top = FRaster.Bits();
+        rows.Top = std::as_const(FRaster).Bits();
         rows.Stride = -qsizetype(FRaster.BytesPerLine());
         rows.Width = FRaster.Width();
         rows.Height = FRaster.Height();

@@ -63,6 +63,8 @@ inline void PutCellColor(std::uint8_t* P, TColor Color) {
 // Puts a buffer's cells into a 24-bit picture with the buffer's top-left cell at (X, Y), clipped to
 // the picture, skipping the buffer's transparent colour when its Transparent flag is set.
 void PutBufferCells(TBitmap& Target, int X, int Y, const MmapRect& Buffer);
+// The same for one row of a picture Width cells wide: Row is the picture's row RowY.
+void PutBufferRow(std::uint8_t* Row, int Width, int RowY, int X, int Y, const MmapRect& Buffer);
 
 class TBoardSheet {
 public:
@@ -88,8 +90,11 @@ public:
     void SetFirstRow(int Row);
     // The rows of the picture the view can show.
     int ShownRows() const { return FLastRow - FFirstRow + 1; }
-    // The rows top-down without a copy; valid until the raster changes size or is replaced.
+    // The rows top-down without a copy; valid until the raster changes size or is replaced. A view to
+    // write through (a snapshot of the raster being read keeps every row it has not read first), and
+    // one only read.
     MRowView RowView();
+    MRowView ReadView() const;
     // The needle rows of the picture as the model reads them; its view is set afresh from the raster
     // at every call, so it always sees the present size and pixels.
     MRasterPattern& Pattern();

@@ -9,6 +9,8 @@
 #include "model/UrunFiles.h"
 #include "platform/AppFolder.h"
 #include "platform/Bytes.h"
+#include "platform/Digest.h"
+#include "platform/FileDigests.h"
 #include "transfer/TransferProtocol.h"
 
 #include <QCoreApplication>
@@ -24,6 +26,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,9 +53,52 @@ void ReplaceColor(TBitmap& Picture, TColor From, TColor To) {
         ReplacePixels(Picture.ScanLine(y), std::size_t(Picture.Width()), From, To);
 }
 
-// The 24-bit BMP file of a picture with the reserved colour put back. The colour is put back in the
-// written rows, so a full-size picture is not copied first.
-std::vector<std::uint8_t> PictureFileBytes(const TBitmap& Picture) {
+// A picture file's bytes, in memory that is not filled before they are written, and their digest,
+// made beside them.
+using TFileBytes = std::vector<std::uint8_t, TUnfilledAllocator<std::uint8_t>>;
+struct TPictureFile {
+    TFileBytes Bytes;
+    QByteArray Digest;
+};
+
+// The 24-bit BMP file of a Width x Height picture whose rows Row puts into the file (Row(Y, Out):
+// row Y's BytesPerLine bytes), bottom row first as the file holds them, each laid over by LayOver
+// (when given) and with the reserved colour put back where the drawing holds its substitute. The
+// digest of the file is made on a thread of its own as the rows are made.
+TPictureFile PictureFile(int Width, int Height, int BytesPerLine,
+                         const std::function<void(int Y, std::uint8_t* Out)>& Row,
+                         const std::function<void(int Y, std::uint8_t* Row)>& LayOver = {}) {
+    TIOParamsVals params;
+    params.BitsPerSample = 8;
+    params.SamplesPerPixel = 3;
+    const std::vector<std::uint8_t> headers = BmpHeaders24(Width, Height, params);
+    const std::size_t width = std::size_t(Width), rowBytes = std::size_t(BytesPerLine);
+    TPictureFile file;
+    file.Bytes.resize(headers.size() + rowBytes * std::size_t(Height));
+    std::uint8_t* bytes = file.Bytes.data();
+    std::memcpy(bytes, headers.data(), headers.size());
+    TDigestBeside digest(bytes);
+    // The digest is told of the rows made a few at a time: often enough to follow closely, seldom
+    // enough that telling costs nothing.
+    constexpr std::size_t Stretch = std::size_t(1) << 20;
+    std::size_t at = headers.size(), told = 0;
+    for (int y = Height - 1; y >= 0; --y, at += rowBytes) {
+        Row(y, bytes + at);
+        if (LayOver)
+            LayOver(y, bytes + at);
+        ReplacePixels(bytes + at, width, ReservedSubstitute, ReservedColor);
+        if (at + rowBytes - told >= Stretch) {
+            told = at + rowBytes;
+            digest.Made(told);
+        }
+    }
+    digest.Made(file.Bytes.size());
+    file.Digest = digest.Hex();
+    return file;
+}
+
+// The project's picture file of the drawing itself.
+TPictureFile PictureFileOf(const TBitmap& Picture) {
     TBitmap converted;
     const TBitmap* source = &Picture;
     if (Picture.PixelFormat() != pf24bit) {
@@ -60,23 +106,28 @@ std::vector<std::uint8_t> PictureFileBytes(const TBitmap& Picture) {
         converted.SetPixelFormat(pf24bit);
         source = &converted;
     }
-    const std::size_t width = std::size_t(source->Width()), height = std::size_t(source->Height());
-    const std::size_t rowBytes = (width * 3 + 3) & ~std::size_t(3);
-    TIOParamsVals params;
-    params.BitsPerSample = 8;
-    params.SamplesPerPixel = 3;
-    TProgressRec progress;
-    ByteWriter writer;
-    writer.Buffer().reserve(54 + rowBytes * height);
-    WriteBMP(writer, *source, params, progress);
-    std::vector<std::uint8_t> bytes = std::move(writer.Buffer());
-    // The rows start where the file header says, each padded to four bytes.
-    const std::size_t offset = ByteReader(bytes).PeekU32LE(10);
-    if (offset > bytes.size() || (bytes.size() - offset) / rowBytes < height)
-        throw EWriteError(QStringLiteral("the picture writer gave a file of an unexpected layout"));
-    for (std::size_t y = 0; y < height; ++y)
-        ReplacePixels(bytes.data() + offset + y * rowBytes, width, ReservedSubstitute, ReservedColor);
-    return bytes;
+    const std::size_t rowBytes = std::size_t(source->BytesPerLine());
+    return PictureFile(source->Width(), source->Height(), source->BytesPerLine(),
+                       [&](int Y, std::uint8_t* Out) { std::memcpy(Out, source->ScanLine(Y), rowBytes); });
+}
+
+// The project's picture file of a snapshot of the drawing: each row read once, laid over as the
+// snapshot says. The snapshot is let go once the file is made.
+TPictureFile SnapshotFile(MProjectSnapshot& Snapshot) {
+    TPixelSnapshot& picture = Snapshot.Picture;
+    if (picture.Empty())
+        throw EWriteError(QStringLiteral("the project has no picture"));
+    if (picture.PixelFormat() != pf24bit)
+        throw EWriteError(QStringLiteral("the picture is not one of 24 bits"));
+    const std::size_t rowBytes = std::size_t(picture.BytesPerLine());
+    TPictureFile file = PictureFile(
+        picture.Width(), picture.Height(), picture.BytesPerLine(),
+        [&](int Y, std::uint8_t* Out) {
+            picture.ReadRow(Y, [&](const std::uint8_t* Row) { std::memcpy(Out, Row, rowBytes); });
+        },
+        Snapshot.LayOver);
+    picture.Release();
+    return file;
 }
 
 TBitmap NewPicture(int Width, int Height) {
@@ -500,7 +551,12 @@ std::unique_ptr<MProjectFiles> OpenProjectFiles(const QString& Name, const TProj
         auto files = std::make_unique<MProjectFiles>();
         files->Names = names;
         const TReadStamp before = ReadStampOf(names);
-        ReadThreeFiles(*files, Read);
+        {
+            // What is read is digested beside the reading: a save over these files then reads none
+            // of them back.
+            const TDigestReads digests;
+            ReadThreeFiles(*files, Read);
+        }
         if (const TReadStamp after = ReadStampOf(names); before == after && !SaveUnderWay(after, names))
             return files;
         if (attempt == Tries)
@@ -607,8 +663,8 @@ QByteArray ProjectMachineImage(MProgramLists& Lists) {
 }
 
 QByteArray ProjectPictureImage(const TBitmap& Picture) {
-    const std::vector<std::uint8_t> bytes = PictureFileBytes(Picture);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    const TPictureFile file = PictureFileOf(Picture);
+    return QByteArray(reinterpret_cast<const char*>(file.Bytes.data()), qsizetype(file.Bytes.size()));
 }
 
 QByteArray ProjectHeaderImage(const MProgramLists& Lists, const MPalette& Palette,
@@ -617,48 +673,34 @@ QByteArray ProjectHeaderImage(const MProgramLists& Lists, const MPalette& Palett
 }
 
 namespace {
-MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MPalette& Palette,
-                             const MProjHeader& Header, const TBitmap& Picture, MFileSetSteps* Writer,
-                             bool KeepSameFiles, const std::vector<MFileWrite>& Beside = {}) {
+// The names of a save of Name's three files, its folder checked; raises SaveFailed.
+MProjectNames NamesToSave(const QString& Name) {
     MProjectNames names = ProjectNamesOf(Name);
     if (names.ProgramName.isEmpty())
         SaveFailed(Name, NoFileName());
     if (!QFileInfo(names.Folder).isDir())
         SaveFailed(names.Folder,
                    ReasonLine(reasonmsg::NoFolder, QString(), QStringLiteral("the folder does not exist")));
-    if (Picture.Empty())
-        SaveFailed(names.PictureFile,
-                   ReasonLine(reasonmsg::NoPicture, QString(), QStringLiteral("the project has no picture")));
+    return names;
+}
 
+// Writes the three files of Names, whose bytes Make puts into the set's first three files (the
+// machine program file, the picture, the project data file), after every target was checked.
+// KeepSameFiles: a file that holds its bytes already is left as it is (the desktop copy).
+void SaveThreeFiles(const MProjectNames& Names, const std::function<void(std::vector<MFileWrite>&)>& Make,
+                    MFileSetSteps* Writer, bool KeepSameFiles, const std::vector<MFileWrite>& Beside = {}) {
     std::vector<MFileWrite> files(3);
-    files[0].Target = names.MachineFile;
-    files[1].Target = names.PictureFile;
-    files[2].Target = names.HeaderFile;
+    files[0].Target = Names.MachineFile;
+    files[1].Target = Names.PictureFile;
+    files[2].Target = Names.HeaderFile;
     try {
         for (MFileWrite& f : files)
             FileSetTarget(f.Target);
     } catch (const EFileSetError& e) {
         SaveFailed(e.File, e.Reason);
     }
-
     // Every byte is made before any file is touched.
-    try {
-        files[0].Bytes = ProjectMachineImage(Lists);
-    } catch (const MException&) {
-        // A module the file cannot hold: its own message names it and says nothing was written.
-        throw;
-    } catch (const Exception& e) {
-        SaveFailed(names.MachineFile, e.Message());
-    }
-    std::vector<std::uint8_t> picture;
-    try {
-        picture = PictureFileBytes(Picture);
-        files[1].Bytes =
-            QByteArray::fromRawData(reinterpret_cast<const char*>(picture.data()), qsizetype(picture.size()));
-    } catch (const Exception& e) {
-        SaveFailed(names.PictureFile, e.Message());
-    }
-    files[2].Bytes = ProjectHeaderImage(Lists, Palette, Header);
+    Make(files);
     files.insert(files.end(), Beside.begin(), Beside.end());
     if (KeepSameFiles) {
         // What a file holds counts only once a set a crash cut there is made whole.
@@ -668,7 +710,8 @@ MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MP
             throw UnrepairedSetError(e.Set, MSetRoad::Save);
         }
         // A file that holds its bytes already is left out; one that does not is read only here.
-        std::erase_if(files, [](MFileWrite& f) { return FileHoldsBytes(f.Target, f.Bytes, f.Read); });
+        std::erase_if(files,
+                      [](MFileWrite& f) { return FileHoldsBytes(f.Target, f.Bytes, f.Read, f.Digest); });
     }
     try {
         WriteFileSet(files, Writer);
@@ -677,9 +720,76 @@ MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MP
             throw UnrepairedSetError(*e.Unrepaired, MSetRoad::Save);
         throw EProjectFile(e.Unsafe ? prjmsg::SaveUnsafe : prjmsg::SaveFailed, e.File, e.Reason);
     }
+}
+
+// The picture's file bytes, held by Picture, and their digest into File; raises SaveFailed naming
+// the picture file.
+void TakePictureBytes(MFileWrite& File, TPictureFile& Picture, const std::function<TPictureFile()>& Make) {
+    try {
+        Picture = Make();
+        File.Bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(Picture.Bytes.data()),
+                                             qsizetype(Picture.Bytes.size()));
+        File.Digest = Picture.Digest;
+    } catch (const Exception& e) {
+        SaveFailed(File.Target, e.Message());
+    }
+}
+
+MProjectNames SaveThreeFiles(const QString& Name, MProgramLists& Lists, const MPalette& Palette,
+                             const MProjHeader& Header, const TBitmap& Picture, MFileSetSteps* Writer,
+                             bool KeepSameFiles, const std::vector<MFileWrite>& Beside = {}) {
+    const MProjectNames names = NamesToSave(Name);
+    if (Picture.Empty())
+        SaveFailed(names.PictureFile,
+                   ReasonLine(reasonmsg::NoPicture, QString(), QStringLiteral("the project has no picture")));
+    TPictureFile picture;
+    const auto make = [&](std::vector<MFileWrite>& Files) {
+        try {
+            Files[0].Bytes = ProjectMachineImage(Lists);
+        } catch (const MException&) {
+            // A module the file cannot hold: its own message names it and says nothing was written.
+            throw;
+        } catch (const Exception& e) {
+            SaveFailed(names.MachineFile, e.Message());
+        }
+        TakePictureBytes(Files[1], picture, [&] { return PictureFileOf(Picture); });
+        Files[2].Bytes = ProjectHeaderImage(Lists, Palette, Header);
+    };
+    SaveThreeFiles(names, make, Writer, KeepSameFiles, Beside);
     return names;
 }
 } // namespace
+
+MProjectSnapshot TakeProjectSnapshot(MProgramLists& Lists, const MPalette& Palette, const MProjHeader& Header,
+                                     TBitmap& Picture) {
+    MProjectSnapshot snapshot;
+    snapshot.Machine = ProjectMachineImage(Lists);
+    snapshot.Header = ProjectHeaderImage(Lists, Palette, Header);
+    if (Picture.PixelFormat() == pf24bit || Picture.Empty()) {
+        snapshot.Picture = TPixelSnapshot(Picture);
+    } else {
+        snapshot.Converted = std::make_shared<TBitmap>(Picture);
+        snapshot.Converted->SetPixelFormat(pf24bit);
+        snapshot.Picture = TPixelSnapshot(*snapshot.Converted);
+    }
+    return snapshot;
+}
+
+MProjectNames SaveProjectSnapshot(const QString& Name, MProjectSnapshot& Snapshot, MFileSetSteps* Writer,
+                                  const std::vector<MFileWrite>& Beside) {
+    const MProjectNames names = NamesToSave(Name);
+    if (Snapshot.Picture.Empty())
+        SaveFailed(names.PictureFile,
+                   ReasonLine(reasonmsg::NoPicture, QString(), QStringLiteral("the project has no picture")));
+    TPictureFile picture;
+    const auto make = [&](std::vector<MFileWrite>& Files) {
+        Files[0].Bytes = Snapshot.Machine;
+        TakePictureBytes(Files[1], picture, [&] { return SnapshotFile(Snapshot); });
+        Files[2].Bytes = Snapshot.Header;
+    };
+    SaveThreeFiles(names, make, Writer, true, Beside);
+    return names;
+}
 
 MProjectNames SaveProjectFiles(const QString& Name, MProgramLists& Lists, const MPalette& Palette,
                                const MProjHeader& Header, const TBitmap& Picture, MFileSetSteps* Writer) {

@@ -249,3 +249,25 @@ MProjectNames SaveProjectFiles(const QString& Name, MProjectFiles& Files, MFileS
 MProjectNames SaveProjectCopy(const QString& Name, MProgramLists& Lists, const MPalette& Palette,
                               const MProjHeader& Header, const TBitmap& Picture,
                               MFileSetSteps* Writer = nullptr, const std::vector<MFileWrite>& Beside = {});
+
+// A project's files as they stood at one moment, to be written later, on any thread, while the
+// project goes on being changed (the desktop autosave): the bytes of its machine program and project
+// data files, and its picture as a snapshot of the drawing's pixels, nothing copied.
+struct MProjectSnapshot {
+    QByteArray Machine;
+    QByteArray Header;
+    TPixelSnapshot Picture;
+    // Called on each row of the picture as its file takes it, before the reserved colour is put back
+    // (a paste still floating laid over the drawing); Row holds the picture's Width cells, 24 bits.
+    std::function<void(int Y, std::uint8_t* Row)> LayOver;
+    // A picture of another form than the drawing's 24 bits, converted when the snapshot was taken.
+    std::shared_ptr<TBitmap> Converted;
+};
+// Takes a snapshot of the project on the thread that changes it. Raises what ProjectMachineImage
+// raises (a module the machine file cannot hold).
+MProjectSnapshot TakeProjectSnapshot(MProgramLists& Lists, const MPalette& Palette, const MProjHeader& Header,
+                                     TBitmap& Picture);
+// SaveProjectCopy of a snapshot, on any thread: the picture is let go once its file's bytes are made.
+MProjectNames SaveProjectSnapshot(const QString& Name, MProjectSnapshot& Snapshot,
+                                  MFileSetSteps* Writer = nullptr,
+                                  const std::vector<MFileWrite>& Beside = {});

@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QMdiArea;
 class QWidget;
@@ -93,6 +95,17 @@ public:
     virtual void RefreshView() = 0;
 };
 
+// A project's desktop copy as it stood when it was taken (MBusProject::TakeDeskTopCopy), written
+// later on the autosave's own thread: the writing touches nothing of the project.
+class MDeskTopCopy {
+public:
+    virtual ~MDeskTopCopy() = default;
+    // Writes the three files of CopyBase (…/DeskTop/DT7) through Steps (the plain steps when null),
+    // with the files of Beside in the same set, all or none. Raises on failure. Any thread, once.
+    virtual void Write(const QString& CopyBase, MFileSetSteps* Steps,
+                       const std::vector<MFileWrite>& Beside) = 0;
+};
+
 // A project container as the bus and the desktop autosave drive it.
 class MBusProject {
 public:
@@ -117,12 +130,16 @@ public:
     virtual bool SaveProject(const QString& FileName) = 0;
     // Asks for a new name and saves under it (514); false when cancelled.
     virtual bool SaveProjectAs() = 0;
-    // Writes the desktop copy: the three files of CopyBase (…/DeskTop/DT7), the picture with a paste
-    // still floating composed in. Nothing of the project changes: not its name, its files, its marks
-    // or its drawing. The files are written through Steps (the plain steps when null), with the
-    // files of Beside in the same set, all or none. Raises on failure.
-    virtual void SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Steps = nullptr,
-                                 const std::vector<MFileWrite>& Beside = {}) = 0;
+    // Takes the desktop copy of the project as it stands, on the main thread, without copying its
+    // picture: its modules with the rows being edited, the picture with a paste still floating
+    // composed in. Nothing of the project changes: not its name, its files, its marks or its
+    // drawing. Raises when no copy can be taken (a row the machine program file cannot hold).
+    virtual std::unique_ptr<MDeskTopCopy> TakeDeskTopCopy() = 0;
+    // Takes the copy and writes it at once (MDeskTopCopy::Write).
+    void SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Steps = nullptr,
+                         const std::vector<MFileWrite>& Beside = {}) {
+        TakeDeskTopCopy()->Write(CopyBase, Steps, Beside);
+    }
 
     // ---- Commands.
     virtual void ApplyMachineColors() = 0;
@@ -174,6 +191,9 @@ public:
     virtual MBusProject* FindOpenProject(const QString& FileName) const = 0;
     // A project was saved, opened or closed.
     virtual void DeskTopChanged() = 0;
+    // A wait, callable on any thread, that returns once the desktop copies being written now (if
+    // any) are written: a save waits so before it writes the project's files.
+    virtual std::function<void()> DeskTopCopiesWritten() const { return {}; }
     // The container that said it was closing stays after all.
     virtual void RestoreDetachedContainer() = 0;
     // The windows and dialogs a new container is given.

@@ -168,7 +168,11 @@ public:
     // ---- Desktop autosave and the toolbars' hiding.
     void Timer1Timer();
     TDeskTopSaver& DeskTop() { return *FDeskTop; }
-    void SaveDeskTop() { FDeskTop->Save(); }
+    // A pass of the autosave, written through before it returns (tests, tools).
+    void SaveDeskTop() {
+        FDeskTop->Save();
+        FDeskTop->Wait();
+    }
     // Reopens the desktop list's projects (TDeskTopSaver::Restore), then tells what the repairs of
     // their cut saves did.
     void RestoreDeskTop();
@@ -182,6 +186,7 @@ public:
     // A project was saved, opened or closed: the desktop list is written again when what it says
     // changed.
     void DeskTopChanged() override;
+    std::function<void()> DeskTopCopiesWritten() const override { return FDeskTop->PassEnded(); }
     QString DeskTopListFile() const { return FDeskTop->ListFile(); }
     int TickCounter() const { return FDeskTop->TickCounter(); }
     bool ToolbarsHidden() const { return FToolbarsHidden; }

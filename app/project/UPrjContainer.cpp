@@ -877,7 +877,14 @@ bool TPrjContainer::SaveProject(const QString& FileName) {
     // a large picture's take seconds, while the station paints.
     const TBitmap& picture = Picture();
     MProjectNames names;
-    const auto save = [&] { names = SaveProjectFiles(FileName, *FLists, FPalette, FHeader, picture); };
+    // The desktop copies being written now end first: the list written after this save then names
+    // the project's own files, never a copy of that pass.
+    const std::function<void()> copies = FMain ? FMain->DeskTopCopiesWritten() : std::function<void()>();
+    const auto save = [&] {
+        if (copies)
+            copies();
+        names = SaveProjectFiles(FileName, *FLists, FPalette, FHeader, picture);
+    };
     if (board)
         board->RunFileWork(save);
     else
@@ -1096,22 +1103,43 @@ void TPrjContainer::FollowLock(const QString& Name) {
         FLock = std::move(lock);
 }
 
-void TPrjContainer::SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Steps,
-                                    const std::vector<MFileWrite>& Beside) {
+namespace {
+// A project's desktop copy as a snapshot of its files, written on the autosave's thread.
+class TSnapshotCopy : public MDeskTopCopy {
+public:
+    explicit TSnapshotCopy(MProjectSnapshot Snapshot) : FSnapshot(std::move(Snapshot)) {}
+    void Write(const QString& CopyBase, MFileSetSteps* Steps,
+               const std::vector<MFileWrite>& Beside) override {
+        SaveProjectSnapshot(CopyBase + QStringLiteral(".LST"), FSnapshot, Steps, Beside);
+    }
+
+private:
+    MProjectSnapshot FSnapshot;
+};
+} // namespace
+
+std::unique_ptr<MDeskTopCopy> TPrjContainer::TakeDeskTopCopy() {
     // The rows being edited are laid over a scratch copy of the lists: the project's own lists and
     // the windows' focus stay as they are.
     const std::unique_ptr<MProgramLists> lists = ListsWithEdits();
-    // The copy takes the picture with a floating paste composed in; the drawing keeps it floating.
-    // Without one the picture is written as it stands, not copied first (the file puts the
-    // reserved colour back in its rows), and files that still hold their bytes are not written.
-    const TBoardFormats* board = Board();
+    TBoardFormats* board = Board();
+    MProjectSnapshot snapshot =
+        TakeProjectSnapshot(*lists, FPalette, FHeader, board ? board->Raster() : FLoosePicture);
+    // The copy takes the picture with a floating paste composed in, row by row as its file is made;
+    // the drawing keeps it floating.
     const auto* window = dynamic_cast<const TBoardWindow*>(board);
-    TBitmap composed;
-    if (window && window->PasteBuffer.Floating)
-        composed = window->PictureWithPaste();
-    SaveProjectCopy(CopyBase + QStringLiteral(".LST"), *lists, FPalette, FHeader,
-                    composed.Empty() ? Picture() : composed, Steps, Beside);
-    FCopiedEdits = EditsPending() ? ProjectMachineImage(*lists) : QByteArray();
+    if (window && window->PasteBuffer.Floating) {
+        snapshot.LayOver = [paste = window->PasteBuffer, width = snapshot.Picture.Width(),
+                            substitute = board->SubstituteColor(),
+                            reserved = board->ReservedColor()](int Y, std::uint8_t* Row) {
+            PutBufferRow(Row, width, Y, paste.PosX, paste.PosY, paste);
+            for (std::uint8_t* p = Row; p < Row + 3 * std::size_t(width); p += 3)
+                if (CellColorOf(p) == substitute)
+                    PutCellColor(p, reserved);
+        };
+    }
+    FCopiedEdits = EditsPending() ? snapshot.Machine : QByteArray();
+    return std::make_unique<TSnapshotCopy>(std::move(snapshot));
 }
 
 void TPrjContainer::ApplyMachineColors() {

@@ -174,8 +174,7 @@ public:
     void NewProject() override;
     bool SaveProject(const QString& FileName) override;
     bool SaveProjectAs() override;
-    void SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* Steps = nullptr,
-                         const std::vector<MFileWrite>& Beside = {}) override;
+    std::unique_ptr<MDeskTopCopy> TakeDeskTopCopy() override;
     void ApplyMachineColors() override;
     MBusDrawing* Drawing() const override;
     void ChildActivated() override { ChildActivated(this); }

@@ -24,6 +24,22 @@
 #include <string>
 #include <vector>
 
+namespace kdstest {
+// A desktop copy written by a function of the test.
+class TDeskTopCopyOf : public MDeskTopCopy {
+public:
+    using TWrite = std::function<void(const QString&, MFileSetSteps*, const std::vector<MFileWrite>&)>;
+    explicit TDeskTopCopyOf(TWrite Write) : FWrite(std::move(Write)) {}
+    void Write(const QString& CopyBase, MFileSetSteps* Steps,
+               const std::vector<MFileWrite>& Beside) override {
+        FWrite(CopyBase, Steps, Beside);
+    }
+
+private:
+    TWrite FWrite;
+};
+} // namespace kdstest
+
 namespace apptest {
 
 // A stand-alone drawing tells the frame it is closing, and a cancelled closing keeps it open; a
@@ -153,14 +169,18 @@ public:
         Log.push_back("save as");
         return true;
     }
-    void SaveDeskTopCopy(const QString& CopyBase, MFileSetSteps* = nullptr,
-                         const std::vector<MFileWrite>& = {}) override {
-        if (FailCopy)
-            throw EWriteError(QStringLiteral("Cannot write ") + CopyBase);
+    // A row the machine file cannot hold is met when the copy is taken; a folder that cannot be
+    // written, when it is written.
+    std::unique_ptr<MDeskTopCopy> TakeDeskTopCopy() override {
         if (FailNumbered)
             RaiseM(11, 5036, QStringLiteral("Z7;PB;2;0;1"));
-        Copies.push_back(CopyBase);
-        kdstest::WriteFile(CopyBase + QStringLiteral(".LST"), "copy");
+        return std::make_unique<kdstest::TDeskTopCopyOf>(
+            [this, fail = FailCopy](const QString& CopyBase, MFileSetSteps*, const std::vector<MFileWrite>&) {
+                if (fail)
+                    throw EWriteError(QStringLiteral("Cannot write ") + CopyBase);
+                Copies.push_back(CopyBase);
+                kdstest::WriteFile(CopyBase + QStringLiteral(".LST"), "copy");
+            });
     }
     void ApplyMachineColors() override { Log.push_back("machine colours"); }
     MBusDrawing* Drawing() const override { return OwnDrawing; }

@@ -3,6 +3,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
+#include <new>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -319,4 +323,130 @@ TEST(Bitmap, AFreedLargeBufferServesTheNextOfItsSizeOnly) {
         std::all_of(third.Bits(), third.Bits() + third.ImageSize(), [](std::uint8_t v) { return v == 0; }));
     EXPECT_TRUE(std::all_of(second.Bits(), second.Bits() + second.ImageSize(),
                             [](std::uint8_t v) { return v == 7; }));
+}
+
+// ---- Snapshots.
+
+namespace {
+
+// A 24-bit picture whose every byte tells its row and column.
+TBitmap Numbered(int Width, int Height) {
+    TBitmap bmp(Width, Height, pf24bit);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width * 3; ++x)
+            bmp.ScanLine(y)[x] = std::uint8_t(y * 31 + x);
+    return bmp;
+}
+
+// The rows of the snapshot, read in Order, each as its bytes.
+std::vector<std::vector<std::uint8_t>> ReadAll(TPixelSnapshot& Snapshot, const std::vector<int>& Order) {
+    std::vector<std::vector<std::uint8_t>> rows(std::size_t(Snapshot.Height()));
+    for (int y : Order)
+        Snapshot.ReadRow(y, [&](const std::uint8_t* Row) {
+            rows[std::size_t(y)].assign(Row, Row + Snapshot.BytesPerLine());
+        });
+    return rows;
+}
+
+std::vector<std::vector<std::uint8_t>> RowsOf(const TBitmap& Bmp) {
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (int y = 0; y < Bmp.Height(); ++y)
+        rows.emplace_back(Bmp.ScanLine(y), Bmp.ScanLine(y) + Bmp.BytesPerLine());
+    return rows;
+}
+
+} // namespace
+
+// Every road by which a bitmap changes or lets its pixels go, taken after the snapshot read row 1
+// and before it read the others: the snapshot reads every row as it stood, and only the rows it had
+// not read when the bitmap wrote into them were copied for it.
+TEST(PixelSnapshot, ReadsThePixelsAsTheyStoodWhateverTheBitmapDoesMeanwhile) {
+    struct Case {
+        const char* Name;
+        std::function<void(TBitmap&)> Change;
+        int Kept; // rows copied: the three not read, where the pixels stay in the bitmap's buffer
+    };
+    const std::vector<Case> cases = {
+        {"a row written", [](TBitmap& B) { B.ScanLine(2)[0] ^= 0xFF; }, 1},
+        {"the row already read written", [](TBitmap& B) { B.ScanLine(1)[0] ^= 0xFF; }, 0},
+        {"every row written through Bits", [](TBitmap& B) { std::fill_n(B.Bits(), B.ImageSize(), 7); }, 3},
+        {"painted through a QImage",
+         [](TBitmap& B) {
+             QImage image = B.WrapQImage();
+             QPainter(&image).fillRect(image.rect(), Qt::red);
+         },
+         3},
+        {"cleared", [](TBitmap& B) { B.Clear(); }, 3},
+        {"resized", [](TBitmap& B) { B.SetSize(2, 9); }, 0},
+        {"converted", [](TBitmap& B) { B.SetPixelFormat(pf8bit); }, 0},
+        {"another picture assigned", [](TBitmap& B) { B = Numbered(4, 4); }, 0},
+        {"another picture moved in", [](TBitmap& B) { B = TBitmap(3, 3, pf24bit); }, 0},
+        {"ended",
+         [](TBitmap& B) {
+             B.~TBitmap();
+             new (&B) TBitmap();
+         },
+         0},
+        {"moved to another that writes it",
+         [](TBitmap& B) {
+             TBitmap other = std::move(B);
+             other.ScanLine(3)[5] = 1;
+             B = std::move(other);
+             B.ScanLine(0)[5] = 1;
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBitmap bmp = Numbered(5, 4);
+        const auto before = RowsOf(bmp);
+        TPixelSnapshot snapshot(bmp);
+        auto read = ReadAll(snapshot, {1});
+        c.Change(bmp);
+        const auto rest = ReadAll(snapshot, {3, 0, 2});
+        for (int y : {0, 2, 3})
+            read[std::size_t(y)] = rest[std::size_t(y)];
+        EXPECT_EQ(read, before);
+        EXPECT_EQ(snapshot.KeptRows(), c.Kept);
+    }
+}
+
+// What only reads the bitmap copies nothing for a snapshot; a row read twice, and a row of a
+// snapshot let go, are refused; a bitmap whose snapshot was let go copies nothing more.
+TEST(PixelSnapshot, ReadingCopiesNothingAndEachRowIsReadOnce) {
+    TBitmap bmp = Numbered(6, 3);
+    TPixelSnapshot snapshot(bmp);
+    const TBitmap& reader = bmp;
+    (void)reader.ScanLine(1);
+    (void)reader.Bits();
+    (void)reader.ToQImage();
+    const TBitmap copy = bmp;
+    EXPECT_EQ(snapshot.KeptRows(), 0);
+    (void)ReadAll(snapshot, {0});
+    EXPECT_THROW((void)ReadAll(snapshot, {0}), EInvalidGraphic);
+    EXPECT_THROW((void)ReadAll(snapshot, {3}), EInvalidGraphic);
+    snapshot.Release();
+    bmp.ScanLine(2)[0] = 0;
+    EXPECT_EQ(snapshot.KeptRows(), 0);
+    EXPECT_THROW((void)ReadAll(snapshot, {1}), EInvalidGraphic);
+}
+
+// A reader on another thread reads the rows while this one writes each of them again and again: it
+// reads the picture as it stood when the snapshot was taken, whatever the interleaving.
+TEST(PixelSnapshot, AReaderOnAnotherThreadSeesNoWriteMadeAfterTheSnapshot) {
+    for (int round = 0; round < 20; ++round) {
+        TBitmap bmp = Numbered(300, 200);
+        const auto before = RowsOf(bmp);
+        TPixelSnapshot snapshot(bmp);
+        std::vector<int> order(200);
+        for (int y = 0; y < 200; ++y)
+            order[std::size_t(y)] = (y * 37 + round) % 200;
+        std::vector<std::vector<std::uint8_t>> read;
+        std::thread reader([&] { read = ReadAll(snapshot, order); });
+        for (int pass = 0; pass < 3; ++pass)
+            for (int y = 0; y < 200; ++y)
+                std::fill_n(bmp.ScanLine((y * 7 + pass) % 200), 900, std::uint8_t(pass + 1));
+        reader.join();
+        ASSERT_EQ(read, before) << "round " << round;
+    }
 }

@@ -2,7 +2,9 @@
 // have always carried, so that a record written by an earlier station is read by this one and the
 // other way round.
 #include "platform/Digest.h"
+#include "platform/FileDigests.h"
 #include "platform/FileSet.h"
+#include "platform/PlainFile.h"
 #include "tests/support/FileSetCut.h"
 #include "tests/support/TestSupport.h"
 
@@ -11,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 #include <string>
+#include <vector>
 
 // Known digests (FIPS 180-2's examples and the empty input), whole and added in uneven pieces, and a
 // digest started anew after its result.
@@ -161,5 +168,96 @@ TEST(Sha256, ASaveTakesTheDigestReadBeforeOnlyOfTheSameFile) {
         EXPECT_TRUE(kdstest::HiddenFiles(dir.path()).isEmpty());
         kdstest::WriteFile(a, "old a");
         ASSERT_FALSE(FileHoldsBytes(a, "new a", read));
+    }
+}
+
+// A digest made beside the making of the bytes is the digest of them all, however the maker tells
+// of its progress (in uneven stretches, the same point twice, or not at all before the end).
+TEST(Sha256, ADigestBesideTheMakingIsTheDigestOfAllTheBytes) {
+    QByteArray bytes(5 * 1024 * 1024 + 3, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 13 + i / 511);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::vector<std::vector<std::size_t>> tellings = {
+        {},
+        {1, 1, 64, 1000000, 1000000, 4000000},
+        {std::size_t(bytes.size())},
+    };
+    for (const auto& told : tellings) {
+        SCOPED_TRACE(told.size());
+        TDigestBeside digest(data);
+        for (std::size_t upto : told)
+            digest.Made(upto);
+        digest.Made(std::size_t(bytes.size()));
+        EXPECT_EQ(digest.Hex(), Sha256Hex(bytes));
+    }
+    TDigestBeside none(data);
+    EXPECT_EQ(none.Hex(), Sha256Hex(QByteArray()));
+}
+
+namespace {
+// Writes Bytes into the file Path in place, then gives it back the modification time it had: its
+// identity (device, inode, size, time) stays as it was while its bytes change, as no program of the
+// station ever does.
+void ChangeInPlace(const QString& Path, const QByteArray& Bytes) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path).constData(), &st), 0);
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(Bytes), Bytes.size());
+    file.close();
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Path).constData(), times, 0), 0);
+}
+
+// Sets the file's modification time Seconds into the past.
+void Age(const QString& Path, int Seconds) {
+    const timespec times[2] = {{::time(nullptr) - Seconds, 0}, {::time(nullptr) - Seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Path).constData(), times, 0), 0);
+}
+} // namespace
+
+// A file this process wrote in a set, or read whole (an open digests what it reads), is known by its
+// digest while its identity stands as it was: asked whether it holds some bytes, or what it held
+// before a save replaces it, it is not read again (its bytes changed in place behind the station's
+// back go unseen, which shows it). A file read within moments of its last change is read again, since
+// a second change in the same tick of the file system's clock would keep its identity.
+TEST(Sha256, AFileReadOrWrittenHereIsKnownByItsDigestWhileItStandsAsItWas) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("w.LST"));
+    WriteFileSet({{written, "new w"}});
+    ChangeInPlace(written, "bad w");
+    std::optional<MReadFile> read;
+    EXPECT_TRUE(FileHoldsBytes(written, "new w", read, kdstest::Digest("new w")));
+    ASSERT_TRUE(kdstest::CutAtRecord([&] { WriteFileSet({{written, "next w"}}); }));
+    const QStringList records = kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set"));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(
+        kdstest::ReadFile(dir.filePath(records.first())).contains('\t' + kdstest::Digest("new w") + '\t'));
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+
+    for (const bool settled : {true, false}) {
+        SCOPED_TRACE(settled ? "read long after its last change" : "read just after its last change");
+        const QString path =
+            dir.filePath(settled ? QStringLiteral("settled.BMP") : QStringLiteral("fresh.BMP"));
+        const QByteArray bytes(2 * 1024 * 1024, settled ? 's' : 'f');
+        kdstest::WriteFile(path, bytes);
+        if (settled)
+            Age(path, 5);
+        {
+            const TDigestReads digests;
+            EXPECT_EQ(ReadPlainFile(path, bytes.size()), bytes);
+        }
+        QByteArray changed = bytes;
+        changed[7] = 'x';
+        ChangeInPlace(path, changed);
+        std::optional<MReadFile> seen;
+        EXPECT_EQ(FileHoldsBytes(path, bytes, seen, kdstest::Digest(bytes)), settled);
+        if (!settled) {
+            ASSERT_TRUE(seen.has_value());
+            EXPECT_EQ(seen->Digest, kdstest::Digest(changed));
+        }
     }
 }

@@ -123,6 +123,34 @@ TEST(KnitNeedleRows, TheDrawnPictureIsReadWithoutACopy) {
                                    Colour(2, 2), Colour(0, 2), Colour(1, 2), Colour(2, 2)}));
 }
 
+// While the desktop autosave reads a snapshot of the drawing, what only reads the drawing (its
+// painting, the pointer's read-out, the needle rows the program test reads) copies nothing for it,
+// and a stroke copies only the rows it draws on: the designer never waits for a copy of the picture.
+TEST(KnitNeedleRows, ReadingTheDrawingCopiesNothingForASnapshotAndAStrokeOnlyItsRows) {
+    TknitWindow w(nullptr);
+    DrawTable(w);
+    const TBitmap before = w.Raster();
+    TPixelSnapshot snapshot(w.Raster());
+    (void)w.grab();
+    QTest::mouseMove(&w, At(w, 4, 2));
+    QTest::mouseMove(&w, At(w, 7, 3));
+    ByteWriter stream;
+    EXPECT_EQ(w.ReadNeedleRow(stream, 2, 1, 9), 10);
+    w.RepeatNeedleRow(stream, 3, 20);
+    (void)w.GetCell(3, 3);
+    EXPECT_EQ(snapshot.KeptRows(), 0);
+    w.Tools.PenColor = 0x123456;
+    QTest::mousePress(&w, Qt::LeftButton, {}, At(w, 1, 1));
+    QTest::mouseMove(&w, At(w, 6, 1));
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, At(w, 6, 1));
+    ASSERT_EQ(w.GetCell(3, 1), 0x123456u);
+    EXPECT_EQ(snapshot.KeptRows(), 1);
+    for (int y = 0; y < before.Height(); ++y)
+        snapshot.ReadRow(y, [&](const std::uint8_t* Row) {
+            EXPECT_TRUE(std::equal(Row, Row + before.BytesPerLine(), before.ScanLine(y))) << "row " << y;
+        });
+}
+
 TEST(KnitNeedleRows, WritesStayInsideThePictureAndTheStream) {
     TknitWindow w(nullptr);
     w.NewImage(10, 5);
@@ -172,7 +200,7 @@ public:
     void NewProject() override {}
     bool SaveProject(const QString&) override { return true; }
     bool SaveProjectAs() override { return true; }
-    void SaveDeskTopCopy(const QString&, MFileSetSteps*, const std::vector<MFileWrite>&) override {}
+    std::unique_ptr<MDeskTopCopy> TakeDeskTopCopy() override { return nullptr; }
     void ApplyMachineColors() override {}
     MBusDrawing* Drawing() const override { return Own; }
     void ChildActivated() override { ++Activations; }

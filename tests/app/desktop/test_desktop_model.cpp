@@ -7,7 +7,8 @@
 // crash cut (a copy, a project's own files) stands whole, old or new as its record says.
 //
 // The day: open, New Project (never named), edits of the modules or of the drawing alone, edits back
-// to a state an earlier copy holds, passes, a pass whose copy of one project fails, a save while the
+// to a state an earlier copy holds, passes, passes written on the autosave's thread while the designer
+// edits or saves, a pass whose copy of one project fails, a save while the
 // desktop folder takes no file, saves and Save As (some failing or cancelled), Close answered Yes,
 // No or Cancel, a crash that leaves its lock files behind as a real one does (between two steps, or
 // inside the writing of a pass's sets or a save's, after any of its steps, each as likely as any
@@ -36,9 +37,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -91,7 +94,7 @@ struct Slot {
 };
 
 struct Totals {
-    int Steps = 0, Crashes = 0, Cut = 0, Exits = 0, Stale = 0, ReadOnly = 0, TakenOver = 0;
+    int Steps = 0, Crashes = 0, Cut = 0, Exits = 0, Stale = 0, ReadOnly = 0, TakenOver = 0, Beside = 0;
     // The longest writing a crash was drawn in, and the crashes that fell past its 24th step.
     int Longest = 0, Late = 0;
 };
@@ -209,6 +212,7 @@ private:
     MCut CutInside(Totals& Sum, const std::function<void()>& Work);
     void CheckCutSets(const MCut& Cut);
     void CutPass(Totals& Sum);
+    void PassBeside(Slot& S, Totals& Sum);
     void CutSave(Slot& S, Totals& Sum);
     void CheckNoLeftovers(const QString& Folder);
     void Exit(Totals& Sum);
@@ -495,6 +499,70 @@ void DesignersDay::CutPass(Totals& Sum) {
     Restarted(Sum);
     CheckNoLeftovers(Fx.Main().DeskTopFolder());
     CheckCutSets(cut);
+}
+
+// A pass written while the designer goes on: held before it reads anything it took, while the
+// designer edits the project's modules or its drawing, or saves it (the save waits for the pass).
+// The copies hold the work as it stood when the pass took it; what changed meanwhile is the next
+// pass's.
+void DesignersDay::PassBeside(Slot& S, Totals& Sum) {
+    SCOPED_TRACE("a pass written while the designer goes on");
+    if (Off) {
+        Pass(-1);
+        return;
+    }
+    ++Sum.Beside;
+    TDeskTopSaver& saver = Fx.Main().DeskTop();
+    std::mutex lock;
+    std::condition_variable opened;
+    bool go = false;
+    const auto release = [&] {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            go = true;
+        }
+        opened.notify_all();
+    };
+    saver.SetPassSeam([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        opened.wait(hold, [&] { return go; });
+    });
+    struct Unseam {
+        TDeskTopSaver& Saver;
+        std::function<void()> Release;
+        ~Unseam() {
+            Release();
+            Saver.Wait();
+            Saver.SetPassSeam({});
+        }
+    } unseam{saver, release};
+    saver.Save();
+    ASSERT_TRUE(saver.Writing());
+    Copied(-1);
+    TPrjContainer* p = S.Open ? Container(S) : nullptr;
+    switch (p ? Draw(3) : 3) {
+    case 0:
+        Edit(*p, ++FValue);
+        S.Value.Module = FValue;
+        S.Changed = true;
+        break;
+    case 1: {
+        const int drawing = 1 + (++FValue % 200);
+        EditDrawing(*p, drawing);
+        S.Value.Drawing = drawing;
+        S.Changed = true;
+        break;
+    }
+    case 2:
+        if (S.Name == NoName)
+            break;
+        release();
+        ASSERT_TRUE(p->SaveProject(S.Name));
+        Saved(S);
+        break;
+    default:
+        break;
+    }
 }
 
 // A crash inside a save, after any step of the writing of the project's files and of the list: the
@@ -887,8 +955,10 @@ void DesignersDay::Run(int Steps, Totals& Sum) {
         } else if (action < 93) {
             TakeOver(Sum);
             listWritten = false;
-        } else {
+        } else if (action < 96) {
             Pass(-1);
+        } else {
+            PassBeside(s, Sum);
         }
         if (listWritten)
             ListWritten();
@@ -930,9 +1000,9 @@ void RunSeed(unsigned Seed) {
     }
     std::printf(
         "desktop model: seed %u, %d steps, %d crashes (%d inside a set, %d past the 24th step of a writing "
-        "of up to %d), %d exits, %d copies kept, %d read-only, %d taken over\n",
+        "of up to %d), %d exits, %d copies kept, %d read-only, %d taken over, %d passes beside the work\n",
         Seed, sum.Steps, sum.Crashes, sum.Cut, sum.Late, sum.Longest, sum.Exits, sum.Stale, sum.ReadOnly,
-        sum.TakenOver);
+        sum.TakenOver, sum.Beside);
 }
 
 class DeskTopModel : public testing::TestWithParam<unsigned> {};

@@ -518,6 +518,8 @@ TEST(DeskTopRecovery, SaveImageOnTheProjectsDrawingKeepsTheCopyCurrent) {
     ASSERT_TRUE(fx.Main().SavePicture(*p->Drawing(), false));
     ASSERT_NE(kdstest::ReadFile(ProjectNamesOf(name).PictureFile), picture) << "Save Image wrote nothing";
     ASSERT_TRUE(p->IsModified());
+    // The copy it asked for is written on the autosave's thread.
+    fx.Main().DeskTop().Wait();
     Crash(fx);
     TPrjContainer* back = ProjectNamed(fx.Main(), name);
     ASSERT_NE(back, nullptr);

@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -640,6 +643,40 @@ TEST(ProjectFiles, ARowTheMachineFileCannotHoldIsNamedAndNothingIsWritten) {
     EXPECT_EQ(back->Lists->Z.GetZ(7).PB.Mode, 1);
     EXPECT_EQ(back->Lists->Z.GetZ(7).PatternLine[2], 5);
     EXPECT_EQ(back->Lists->Z.Count(), files->Lists->Z.Count());
+}
+
+// An open digests the files it reads: the save over the files it opened takes their digests for
+// its record without reading them back (a picture changed in place behind the station's back, its
+// identity kept, shows it: the record still names the picture's bytes as they were opened).
+TEST(ProjectFiles, ASaveOverTheFilesItOpenedReadsNoneBack) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = SaveNew(dir, QStringLiteral("o_740e7"), 300, 200);
+    const MProjectNames names = ProjectNamesOf(name);
+    // Files of another day: what this process wrote of them is another file now.
+    for (const QString& f : {names.MachineFile, names.PictureFile, names.HeaderFile}) {
+        const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(f).constData(), old, 0), 0);
+    }
+    const QByteArray opened = kdstest::ReadFile(names.PictureFile);
+    auto files = OpenProjectFiles(name);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(names.PictureFile).constData(), &st), 0);
+    {
+        QFile picture(names.PictureFile);
+        ASSERT_TRUE(picture.open(QIODevice::ReadWrite));
+        picture.seek(picture.size() - 1);
+        picture.write("\x7f");
+    }
+    const timespec kept[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(names.PictureFile).constData(), kept, 0), 0);
+    files->Lists->Machine.HeaderWord = 77;
+    ASSERT_TRUE(kdstest::CutAtRecord([&] { SaveProjectFiles(name, *files); }));
+    const QStringList records = kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set"));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(
+        kdstest::ReadFile(dir.filePath(records.first())).contains('\t' + kdstest::Digest(opened) + '\t'));
 }
 
 // A copy for the desktop writes only the files whose bytes changed: the others keep their file

@@ -254,6 +254,7 @@ TEST(MainDeskTop, PassesRunAtTickLimitPlusTwoThenEveryLimitPlusOne) {
         modal.setVisible(tick > 100 && tick <= 110);
         p->Autosave = true;
         m.Timer1Timer();
+        m.DeskTop().Wait();
         if (!p->Autosave)
             passes.push_back(tick);
     }

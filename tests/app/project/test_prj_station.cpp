@@ -263,6 +263,9 @@ TEST(PrjStation, TheDesktopCopyTakesAFloatingPasteAndLeavesItFloating) {
         io.SetAttachedBitmap(nullptr);
         EXPECT_EQ(boardtest::CellOf(written, 5, 4), floating ? 0x123456u : NewPictureColor);
         EXPECT_EQ(boardtest::CellOf(written, 1, 1), ReservedColor);
+        // Byte for byte the file a save of the composed picture writes.
+        EXPECT_EQ(kdstest::ReadFile(copy + QStringLiteral(".BMP")),
+                  ProjectPictureImage(floating ? board->PictureWithPaste() : board->Raster()));
     }
 }
 

@@ -1,0 +1,121 @@
+#include "platform/FileDigests.h"
+
+#include "platform/Digest.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include <time.h>
+#include <vector>
+
+namespace {
+
+// The kept digests, the oldest first in Order.
+struct TKnown {
+    std::mutex Lock;
+    QHash<QByteArray, QByteArray> Digests;
+    std::deque<QByteArray> Order;
+};
+constexpr std::size_t MostKept = 256;
+
+TKnown& Known() {
+    static TKnown* known = new TKnown; // never destroyed: a thread ending with the process may note
+    return *known;
+}
+
+// Files below this size are digested on the reading thread itself.
+constexpr qsizetype BesideFrom = qsizetype(1) << 20;
+
+thread_local TDigestReads* CurrentReads = nullptr;
+
+} // namespace
+
+QByteArray FileIdentityText(const struct stat& St) {
+    return QByteArray::number(quint64(St.st_dev)) + ':' + QByteArray::number(quint64(St.st_ino)) + ':' +
+           QByteArray::number(qint64(St.st_size)) + ':' + QByteArray::number(qint64(St.st_mtim.tv_sec)) +
+           ':' + QByteArray::number(qint64(St.st_mtim.tv_nsec));
+}
+
+void NoteFileDigest(const QByteArray& Identity, const QByteArray& Digest) {
+    if (Identity.isEmpty() || Digest.isEmpty())
+        return;
+    TKnown& known = Known();
+    const std::lock_guard<std::mutex> hold(known.Lock);
+    if (!known.Digests.contains(Identity)) {
+        known.Order.push_back(Identity);
+        if (known.Order.size() > MostKept) {
+            known.Digests.remove(known.Order.front());
+            known.Order.pop_front();
+        }
+    }
+    known.Digests.insert(Identity, Digest);
+}
+
+qint64 FileClockNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + qint64(now.tv_nsec);
+}
+
+void NoteReadDigest(const struct stat& St, qint64 ReadFrom, const QByteArray& Digest) {
+    // Far longer than any file system's tick.
+    constexpr qint64 Settled = 200 * qint64(1000000);
+    const qint64 changed = qint64(St.st_mtim.tv_sec) * 1000000000 + qint64(St.st_mtim.tv_nsec);
+    if (ReadFrom - changed >= Settled)
+        NoteFileDigest(FileIdentityText(St), Digest);
+}
+
+QByteArray KnownFileDigest(const QByteArray& Identity) {
+    TKnown& known = Known();
+    const std::lock_guard<std::mutex> hold(known.Lock);
+    return known.Digests.value(Identity);
+}
+
+void ForgetFileDigest(const QByteArray& Identity) {
+    TKnown& known = Known();
+    const std::lock_guard<std::mutex> hold(known.Lock);
+    if (known.Digests.remove(Identity) > 0)
+        known.Order.erase(std::find(known.Order.begin(), known.Order.end(), Identity));
+}
+
+struct TDigestReads::TState {
+    std::vector<std::thread> Threads;
+};
+
+TDigestReads::TDigestReads() : FState(std::make_unique<TState>()), FOuter(CurrentReads) {
+    CurrentReads = this;
+}
+
+TDigestReads::~TDigestReads() {
+    CurrentReads = FOuter;
+    for (std::thread& t : FState->Threads)
+        t.join();
+}
+
+void TDigestReads::Read(const struct stat& St, qint64 ReadFrom, const QByteArray& Bytes) {
+    TDigestReads* reads = CurrentReads;
+    if (!reads)
+        return;
+    // The bytes are shared, never written: the thread reads them as they are.
+    const auto digest = [St, ReadFrom, Bytes] {
+        try {
+            NoteReadDigest(St, ReadFrom, Sha256Hex(Bytes));
+        } catch (const std::exception&) {
+            // No digest could be made: the file is read again when one is needed.
+        }
+    };
+    if (Bytes.size() < BesideFrom) {
+        digest();
+        return;
+    }
+    try {
+        reads->FState->Threads.emplace_back(digest);
+    } catch (const std::system_error&) {
+        digest();
+    }
+}
