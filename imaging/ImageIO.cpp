@@ -522,8 +522,9 @@ void TImageIO::SaveWith(const QString& fileName, Writer writer, bool keepsFourBi
         WriteFileSet({{fileName, QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                          qsizetype(bytes.size()))}});
     } catch (const EFileSetError& e) {
-        // An earlier save of the file a crash cut, which cannot be made whole, is named as such.
-        if (e.Unrepaired)
+        // An earlier save of the file a crash cut, which cannot be made whole, is named as such; so is
+        // a link to a file of another kind, which nothing was written through.
+        if (e.Unrepaired || !e.LinkTarget.isEmpty())
             throw;
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, e.Reason));
     }

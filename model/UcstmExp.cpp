@@ -1,6 +1,7 @@
 #include "model/UcstmExp.h"
 
 #include "model/Ucommon.h"
+#include "platform/FileSet.h"
 #include "platform/PlainFile.h"
 
 MException::MException(int Code, int SubCode, const QString& Args)
@@ -77,4 +78,10 @@ QString FileReasonText(const Exception& E) {
         }
     }
     return ArgumentOf(E.Message());
+}
+
+QString FileSetReasonText(const EFileSetError& E) {
+    if (E.LinkTarget.isEmpty())
+        return E.Reason;
+    return ReasonLine(reasonmsg::LinkToOtherKind, ArgumentOf(E.LinkTarget), E.Reason);
 }

@@ -64,6 +64,9 @@ constexpr int NoPicture = 6165;       // the project has no picture
 constexpr int IsFolder = 6166;
 constexpr int NotPlainFile = 6167;
 constexpr int FileTooLarge = 6168; // (most bytes)
+// A file written in a set that is a link to a file of another kind (the file it leads to): nothing is
+// written through it.
+constexpr int LinkToOtherKind = 7901;
 } // namespace reasonmsg
 
 // One of those reasons: a numbered message whose own text (Message) is its English line, for the
@@ -86,3 +89,9 @@ QString ReasonLine(int SubCode, const QString& Args, const QString& English);
 // station's own reason for a plain file it refuses (a folder, a pipe, a file too large); any other
 // error's own text. One line, without ";" (the catalogue's argument separator).
 QString FileReasonText(const Exception& E);
+
+// The reason a set of files could not be written, for a message that names the file: a link to a
+// file of another kind in the language shown (LinkToOtherKind, naming the file it leads to; one
+// line, without ";"), the set's own reason otherwise.
+class EFileSetError;
+QString FileSetReasonText(const EFileSetError& E);

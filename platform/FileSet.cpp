@@ -1085,6 +1085,18 @@ QString FileSetTarget(const QString& Target) {
         const QString real = info.canonicalFilePath();
         if (!QFileInfo(real).isFile())
             SetFailed(Target, QStringLiteral("it is a link to something that is not a file"));
+        // The set writes a file of the kind its name says: through a link, only into a file of that
+        // same kind (a designer's notes, or another project's file of another kind, is never
+        // replaced by it).
+        if (!OfOneSetKind(info.fileName(), QFileInfo(real).fileName())) {
+            EFileSetError error(Target,
+                                QStringLiteral("it is a link to (%1), a file of another kind than the "
+                                               "one saved under this name: nothing is written "
+                                               "through the link")
+                                    .arg(real));
+            error.LinkTarget = real;
+            throw error;
+        }
         return real;
     }
     if (info.isDir())
@@ -1399,14 +1411,28 @@ void DeclareSetKinds(const QStringList& Kinds) {
             k.Kinds << kind.toCaseFolded();
 }
 
+namespace {
+// Whether the declared kind Kind (case-folded) takes the case-folded file name Name.
+bool KindTakes(const QString& Kind, const QString& Name) {
+    return Kind.startsWith(QLatin1Char('.')) ? Name.endsWith(Kind) && Name.size() > Kind.size()
+                                             : Name == Kind;
+}
+} // namespace
+
 bool IsSetKind(const QString& FileName) {
     const QString name = FileName.toCaseFolded();
     TSetKinds& k = SetKinds();
     const QMutexLocker hold(&k.Lock);
-    return std::any_of(k.Kinds.begin(), k.Kinds.end(), [&](const QString& Kind) {
-        return Kind.startsWith(QLatin1Char('.')) ? name.endsWith(Kind) && name.size() > Kind.size()
-                                                 : name == Kind;
-    });
+    return std::any_of(k.Kinds.begin(), k.Kinds.end(),
+                       [&](const QString& Kind) { return KindTakes(Kind, name); });
+}
+
+bool OfOneSetKind(const QString& A, const QString& B) {
+    const QString a = A.toCaseFolded(), b = B.toCaseFolded();
+    TSetKinds& k = SetKinds();
+    const QMutexLocker hold(&k.Lock);
+    return std::any_of(k.Kinds.begin(), k.Kinds.end(),
+                       [&](const QString& Kind) { return KindTakes(Kind, a) && KindTakes(Kind, b); });
 }
 
 // ---- Sets cut by a crash.
@@ -1849,8 +1875,12 @@ bool TRepair::StandsWhole(const TRecord& Record) const {
     bool allNew = true, allOld = true;
     for (const TRecordEntry& e : Record.Entries) {
         const TStanding real = Standing(e.Real, e);
-        allNew = allNew && real.New;
-        allOld = allOld && (e.Existed ? real.Old : !real.New);
+        // A file the save left as it was (its old and new bytes the same) counts as either: the old
+        // file not yet put in place holds the new bytes too.
+        const bool either =
+            e.Existed && !e.NewDigest.isEmpty() && e.NewDigest == e.OldDigest && (real.New || real.Old);
+        allNew = allNew && (real.New || either);
+        allOld = allOld && (e.Existed ? real.Old || either : !real.New);
     }
     return allNew || allOld;
 }
@@ -1887,20 +1917,47 @@ std::optional<MUnrepairedSet> TRepair::Finish(const TRecord& Record, const QStri
     std::vector<TFile> files;
     for (const TRecordEntry& e : entries)
         files.push_back({Standing(e.Real, e), Standing(e.Temporary, e), Standing(e.Kept, e)});
-    // No file of the set holds the record's new bytes or its old ones, neither the files it names nor
-    // its hidden files: no save of these files left it (an archive's, a stray one, one whose every
-    // file was replaced since). The files are read as they stand and the record is left where it is.
-    // A file the save left as it was (the same bytes new and old) tells nothing: any project's file
-    // may hold those bytes.
+    // A record vouches for a folder only where the set's own files hold its new bytes or its old
+    // ones: otherwise no save of these files left it (an archive's unpacked beside a project of the
+    // same name, with the hidden files of its own folder's save; a stray one; one whose every file was
+    // replaced since). The files are read as they stand and the record is left where it is. The
+    // set's own files are the files it names and, of its hidden files, those that are the very files
+    // its save made or put aside (the same device, inode and time): a copy of their bytes (an
+    // archive's) is no file of this folder's save. A file the save left as it was (the same bytes new
+    // and old) tells nothing: any project's file may hold those bytes; a record whose save changed
+    // no file vouches only where every file of the set holds them. Where no file of the set stands
+    // (a Save As under new names cut before its first file went in; an empty file where none stood is
+    // the claim of a name such a save leaves), its hidden files are all there is of it: their bytes
+    // count.
     const auto changed = [](const TRecordEntry& E) {
         return E.NewDigest.isEmpty() || E.NewDigest != E.OldDigest;
     };
     const bool anyChanged = std::any_of(entries.begin(), entries.end(), changed);
-    bool known = false;
+    bool anyStands = false;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (changed(entries[i]) || !anyChanged)
-            for (const TStanding* s : {&files[i].Real, &files[i].Temporary, &files[i].Kept})
-                known = known || s->New || s->Old;
+        anyStands = anyStands || (files[i].Real.Stands && (entries[i].Existed || !files[i].Real.Empty));
+    const auto holds = [](const TStanding& S) { return S.New || S.Old; };
+    const auto itself = [](const QString& Path, const TRecordEntry& E) {
+        const TIdentity now = IdentityOf(Path);
+        return Same(now, E.New) || (E.Existed && Same(now, E.Old));
+    };
+    bool known = false;
+    if (!anyStands) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (changed(entries[i]) || !anyChanged)
+                for (const TStanding* s : {&files[i].Real, &files[i].Temporary, &files[i].Kept})
+                    known = known || holds(*s);
+    } else if (anyChanged) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const TRecordEntry& e = entries[i];
+            if (changed(e))
+                known = known || holds(files[i].Real) ||
+                        (holds(files[i].Temporary) && itself(e.Temporary, e)) ||
+                        (holds(files[i].Kept) && itself(e.Kept, e));
+        }
+    } else {
+        known = std::all_of(files.begin(), files.end(), [&](const TFile& F) { return holds(F.Real); });
+    }
     // A record of the first form knows its files by their identity alone, which a copy of the folder
     // or a disk seen under another device number changes: it is never taken for one no save left.
     if (Record.Digests && !entries.empty() && !known) {

@@ -8,7 +8,9 @@
 // put in place, so the folder holds the old files (or none) as they were; where an old file can be
 // neither exchanged nor kept, the set is refused before that file is touched. A file put where none
 // stood never replaces one made under its name while the set was written: the set is refused (Taken)
-// and that file stays as it is.
+// and that file stays as it is. A file of the set that is a link is written through it only into a
+// file of the kind the link's own name is of (FileSetTarget): a link into a designer's notes, or to
+// another project's file of another kind, refuses the set before anything is written.
 //
 // A set that a crash cuts (kill -9, a power loss) between its steps is made whole by the next open.
 // A small hidden record beside the set (".<its first file's name>.<8 hex digits>.set" in the folder
@@ -33,11 +35,19 @@
 // again once made (by their device and inode): a half-written temporary of the save goes, a hidden
 // file that stood before the record (an older save's only copy of its bytes) never. A record naming
 // anything else (a path outside its folder, a designer's file) is damaged, and nothing it names is
-// touched. A record that no save of its files left (no file of the set, neither the files it names
-// nor its hidden files, holds its new bytes or its old ones; a link, a pipe or a file of another
-// form under a record's name) is left where it is and the files are read as they stand. Where the
+// touched. An ended record vouches for a folder only where the set's own files hold its new bytes
+// or its old ones: the files it names, and those of its hidden files that are the very files its
+// save made or put aside (their device, inode and time), never a hidden file that merely holds such
+// bytes (an archive's, unpacked beside a project of the same name). A file the save left as it was
+// (the same bytes old and new) tells nothing, and a record whose save changed no file vouches only
+// where every file of the set holds those bytes; where no file of the set stands (a Save As under
+// new names cut before its first file went in), its hidden files are all there is of it, and their
+// bytes count. A record that no save of its files left (one that does not vouch so; a link, a pipe
+// or a file of another form under a record's name) is left where it is, nothing it names is moved
+// or removed, and the files are read as they stand. Where the
 // system refuses a step because the folder cannot be written (a read-only disk), a set that stands
-// whole by its record, all old or all new, is read as it stands, its hidden files left for an open
+// whole by its record, all old or all new (a file whose old and new bytes are the same counts as
+// either), is read as it stands, its hidden files left for an open
 // that can remove them; any other is named (ReadOnly). A set cut as its ended record was put in
 // place of its started one is repaired by the ended one alone. Each step of a repair is itself safe
 // to cut: the next repair goes on from what it finds. A set spanning folders (a file that is a link
@@ -123,7 +133,9 @@ struct MUnrepairedSet {
 // refused because something was made under the name of a file the set puts where none stood, while
 // the set was written; that file is left as it is, so a free name may be tried again. Unrepaired:
 // refused before anything was written because an earlier set naming one of its files was cut by a
-// crash and can be made whole neither way (File names that set's files).
+// crash and can be made whole neither way (File names that set's files). LinkTarget: refused before
+// anything was written because File is a link to this file, which is of another kind than File's
+// name (FileSetTarget).
 class EFileSetError : public EWriteError {
 public:
     EFileSetError(const QString& File, const QString& Reason, bool Unsafe = false);
@@ -132,6 +144,7 @@ public:
     bool Unsafe;
     bool Taken = false;
     std::optional<MUnrepairedSet> Unrepaired;
+    QString LinkTarget;
 };
 
 // Whether an error of MFileSetSteps::Exchange means only that the file system cannot exchange
@@ -206,7 +219,8 @@ std::optional<MMoveFailure> MoveFiles(const std::vector<MFileMove>& Moves, MMove
 // names one of its files is made whole first (RepairSetOf of each file), so that no record is left
 // naming files this set replaces. Raises EFileSetError naming the file and the reason: an earlier
 // cut set that cannot be made whole (Unrepaired; nothing is written then), a target that is a folder, a link
-// to nothing or anything else that is not a plain file, a folder where no file can be made, a full disk, a
+// to nothing or anything else that is not a plain file, a link to a file of another kind (LinkTarget;
+// nothing is written then), a folder where no file can be made, a full disk, a
 // file that cannot be put in place, an old file that can be neither exchanged nor kept (Unsafe).
 void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps = nullptr);
 
@@ -220,7 +234,9 @@ qsizetype NameLimit(const QString& Folder);
 QString NameWithin(const QString& Name, qsizetype Bytes);
 
 // Where a file of a set really goes: the target, or the file a link to a file leads to. Raises
-// EFileSetError when the target cannot be replaced by a file.
+// EFileSetError when the target cannot be replaced by a file, and (LinkTarget) when it is a link to a
+// file that is not of the same declared kind as the target's own name (OfOneSetKind): a link "x.LST"
+// to a designer's "notes.txt", or to another project's "y.JXW", is never written through.
 QString FileSetTarget(const QString& Target);
 
 // ---- Sets cut by a crash.
@@ -264,9 +280,10 @@ void RepairSetsOf(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps = nul
 // files before it (also a set cut while its record was written, whose save never began). Leftover:
 // a hidden temporary of the station's form that no record names and whose bytes differ from the file
 // it stands for (a save cut by a station that kept no records): it is kept (Record names it) and the
-// files open as they stand. Foreign: a record no save of these files left (no file of the set holds
-// its new or its old bytes; a link, a pipe or a file of another form under a record's name): it is
-// left where it is and the files open as they stand; moving it away changes nothing of them.
+// files open as they stand. Foreign: a record no save of these files left (the set's own files hold
+// neither its new nor its old bytes, whatever copies of them its hidden files hold; a link, a pipe or
+// a file of another form under a record's name): it is left where it is with all it names, and the
+// files open as they stand; moving it away changes nothing of them.
 // ReadOnly: a set that stands whole, old or new, in a folder the station cannot write: its files are
 // read as they stand, its record and hidden files left for an open that can remove them. Leftover,
 // Foreign and ReadOnly are each told once in a process for the hidden file as it stands.
@@ -324,6 +341,9 @@ bool HiddenNameOf(const MHiddenName& Hidden, const QString& FileName);
 void DeclareSetKinds(const QStringList& Kinds);
 // Whether the file named FileName is of a declared kind.
 bool IsSetKind(const QString& FileName);
+// Whether one declared kind takes both file names A and B ("a.LST" and "b.lst"; "DeskTop.dsk" and
+// "desktop.DSK"): a set writing A may write through a link into B.
+bool OfOneSetKind(const QString& A, const QString& B);
 
 // ---- A seam for tests and test tools: crashes at chosen steps.
 // Every step of writing or repairing a set that changes the disk calls the hook installed here

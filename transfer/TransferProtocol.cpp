@@ -506,7 +506,7 @@ TReceivedProject ReceiveProject(IByteChannel& Channel, const QString& Folder, co
             throw;
         } catch (const EFileSetError& e) {
             if (!e.Taken || attempt == MaxTries)
-                throw ETransferError(CannotStore, e.File + QStringLiteral(": ") + e.Reason);
+                throw ETransferError(CannotStore, e.File + QStringLiteral(": ") + FileSetReasonText(e));
         }
     }
     try {

@@ -317,6 +317,10 @@ void TBoardFormats::SaveImageFile(const QString& FileName, int Format) {
         // as it stands and named, in the language shown, as a save that wrote nothing.
         if (e.Unrepaired)
             throw UnrepairedSetError(*e.Unrepaired, MSetRoad::Save);
+        // A link to a file of another kind: named with the file it leads to, nothing written.
+        if (!e.LinkTarget.isEmpty())
+            RaiseM(boardmsg::Code, boardmsg::SaveRefused,
+                   CatalogueArg(FileName) + QLatin1Char(';') + CatalogueArg(FileSetReasonText(e)));
         throw;
     }
     Modified = false;

@@ -60,6 +60,7 @@ constexpr int NoReader = 3401;     // (name): no reader takes the file's type
 constexpr int ExportFailed = 3402; // (name)
 constexpr int ImportFailed = 3403; // (name)
 constexpr int SizeRefused = 3404;  // a picture of that size cannot be made
+constexpr int SaveRefused = 7902;  // (name;reason): Save Image refused before anything was written
 // The slot of SizeRefused: "W x H".
 QString SizeArg(std::int64_t Width, std::int64_t Height);
 } // namespace boardmsg

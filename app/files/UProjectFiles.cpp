@@ -501,7 +501,8 @@ void TellRepairedSets() {
 
 namespace {
 // What a reading of a project's files must find unchanged when it ends: each file's identity and the
-// records of the folder (a save of it under way).
+// records of its own files (a save of it under way). The records of the folder's other projects do
+// not count: a station saving another project of the folder never makes this one's open give up.
 struct TReadStamp {
     std::vector<qint64> Files;
     QStringList Records;
@@ -520,7 +521,17 @@ TReadStamp ReadStampOf(const MProjectNames& Names) {
                                                qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec),
                                                qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)});
     }
-    stamp.Records = SetRecordsIn(Names.Folder);
+    // A record stands beside its set's first file and is named after it (ParseHiddenName): a set of
+    // this project's files begins with one of them, letter case aside, as SetBeingWritten takes them.
+    const QStringList own{QFileInfo(Names.MachineFile).fileName(), QFileInfo(Names.PictureFile).fileName(),
+                          QFileInfo(Names.HeaderFile).fileName()};
+    for (const QString& record : SetRecordsIn(Names.Folder)) {
+        const std::optional<MHiddenName> hidden = ParseHiddenName(QFileInfo(record).fileName());
+        if (hidden && std::any_of(own.begin(), own.end(), [&](const QString& File) {
+                return HiddenNameOf(*hidden, File) || hidden->Target.compare(File, Qt::CaseInsensitive) == 0;
+            }))
+            stamp.Records << record;
+    }
     return stamp;
 }
 
@@ -693,11 +704,13 @@ void SaveThreeFiles(const MProjectNames& Names, const std::function<void(std::ve
     files[0].Target = Names.MachineFile;
     files[1].Target = Names.PictureFile;
     files[2].Target = Names.HeaderFile;
+    // A file the set cannot replace (a folder, a link to nothing, a link to a file of another kind)
+    // is named before anything is written.
     try {
         for (MFileWrite& f : files)
             FileSetTarget(f.Target);
     } catch (const EFileSetError& e) {
-        SaveFailed(e.File, e.Reason);
+        SaveFailed(e.File, FileSetReasonText(e));
     }
     // Every byte is made before any file is touched.
     Make(files);
@@ -718,7 +731,7 @@ void SaveThreeFiles(const MProjectNames& Names, const std::function<void(std::ve
     } catch (const EFileSetError& e) {
         if (e.Unrepaired)
             throw UnrepairedSetError(*e.Unrepaired, MSetRoad::Save);
-        throw EProjectFile(e.Unsafe ? prjmsg::SaveUnsafe : prjmsg::SaveFailed, e.File, e.Reason);
+        throw EProjectFile(e.Unsafe ? prjmsg::SaveUnsafe : prjmsg::SaveFailed, e.File, FileSetReasonText(e));
     }
 }
 

@@ -233,7 +233,9 @@ QByteArray ProjectHeaderImage(const MProgramLists& Lists, const MPalette& Palett
 // Writes the three files for the base of Name (the sibling spellings of ProjectNamesOf) and returns
 // the names written. Every file is written and flushed before any is renamed over the old one.
 // Raises EProjectFile (SaveFailed) naming the file and the reason: a sibling that is a folder or a
-// link to nothing, a folder that cannot be written, a full disk, an empty picture; SaveUnsafe where
+// link to nothing, a sibling that is a link to a file of another kind (a designer's notes: the
+// reason names that file; nothing is written), a folder that cannot be written, a full disk, an
+// empty picture; SaveUnsafe where
 // the folder can neither exchange nor keep the old files; the old files are then unchanged and no
 // temporary file stays (WriteFileSet). A module the machine file cannot hold (a row stored
 // unchecked) raises its own numbered message (MException, lstmsg in model/ULstFile.h) before any

@@ -572,7 +572,8 @@ MExportEntry ExportLibraryEntryTo(const MProgramLists& Project, const MPalette& 
     } catch (const EFileSetError& e) {
         if (e.Unrepaired)
             throw UnrepairedSetError(*e.Unrepaired, MSetRoad::Export);
-        Refuse(exportmsg::WriteFailed, CatalogueArg(e.File) + QLatin1Char(';') + CatalogueArg(e.Reason));
+        Refuse(exportmsg::WriteFailed,
+               CatalogueArg(e.File) + QLatin1Char(';') + CatalogueArg(FileSetReasonText(e)));
     }
     return entry;
 }

@@ -756,6 +756,64 @@ TEST(FileSetCrash, ASetReachingIntoAnotherFolderIsRepairedThere) {
     }
 }
 
+// A set one of whose names is a link is written through it only into a file of the kind the link's
+// own name is of, letter case aside: a link to a designer's notes, to another project's file of
+// another kind or to a picture of another format, and a link of no station kind, refuse the whole set
+// before any step (no temporary, no record, not even the set's other files), naming the link and the
+// file it leads to. A link into a file of its own kind is written through.
+TEST(FileSet, ALinkIsWrittenThroughOnlyIntoAFileOfItsOwnKind) {
+    const THookOff off;
+    const struct {
+        const char* Link;   // in the set's folder, the set's second file (after a.BMP)
+        const char* Target; // in another folder
+        bool Written;
+    } cases[] = {
+        {"a.LST", "notes.txt", false},  {"a.LST", "y.JXW", false},
+        {"a.LST", "NOTES", false},      {"a.JXW", "photo.png", false},
+        {"notes.txt", "x.LST", false},  {"DeskTop.dsk", "other.dsk", false},
+        {"a.LST", "real.lst", true},    {"DeskTop.dsk", "desktop.DSK", true},
+        {"a.jpg", "picture.JPG", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Link) + " -> " + c.Target);
+        QTemporaryDir dir;
+        const QString here = dir.filePath(QStringLiteral("here")),
+                      there = dir.filePath(QStringLiteral("there"));
+        ASSERT_TRUE(QDir().mkpath(here) && QDir().mkpath(there));
+        const QString link = here + QLatin1Char('/') + QLatin1String(c.Link),
+                      target =
+                          QFileInfo(there).canonicalFilePath() + QLatin1Char('/') + QLatin1String(c.Target);
+        kdstest::WriteFile(here + QStringLiteral("/a.BMP"), "old b");
+        kdstest::WriteFile(target, "the bytes of the file the link leads to");
+        ASSERT_TRUE(QFile::link(target, link));
+        const auto hereBefore = Snapshot(here), thereBefore = Snapshot(there);
+        int steps = 0;
+        SetFileSetHook([&](const MFileSetStep&) { ++steps; });
+        try {
+            WriteFileSet({{here + QStringLiteral("/a.BMP"), "new b"}, {link, "new bytes"}});
+            EXPECT_TRUE(c.Written) << "written through";
+        } catch (const EFileSetError& e) {
+            EXPECT_FALSE(c.Written) << e.Message().toStdString();
+            EXPECT_EQ(e.File, link);
+            EXPECT_EQ(e.LinkTarget, target);
+            EXPECT_TRUE(e.Reason.contains(target)) << e.Reason.toStdString();
+            EXPECT_FALSE(e.Unrepaired.has_value());
+        }
+        SetFileSetHook({});
+        if (!c.Written) {
+            EXPECT_EQ(steps, 0);
+            EXPECT_EQ(Snapshot(here), hereBefore);
+            EXPECT_EQ(Snapshot(there), thereBefore);
+            continue;
+        }
+        EXPECT_EQ(kdstest::ReadFile(target), "new bytes");
+        EXPECT_EQ(kdstest::ReadFile(here + QStringLiteral("/a.BMP")), "new b");
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_TRUE(Hidden(here).isEmpty()) << Hidden(here).join(' ').toStdString();
+        EXPECT_TRUE(Hidden(there).isEmpty()) << Hidden(there).join(' ').toStdString();
+    }
+}
+
 // A repair of the whole folder running while a set is written there: between its reading of the
 // records and its clearing of the temporaries nobody names, the writer puts its first file in place,
 // so the temporary's name holds the only old bytes. The repair leaves them: the writer, failing at

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -935,6 +936,114 @@ TEST(FileSetRecord, ARecordNoSaveLeftIsLeftWhereItIs) {
     }
 }
 
+// A save cut at any step in its own folder, its record and hidden files packed (tar) and unpacked
+// beside a project of the same name in another folder whose own files hold neither the record's old
+// bytes nor its new ones: the record vouches for no file there (the unpacked hidden files are copies,
+// not the files that save made or put aside), so it is left where it is with everything it names,
+// told once, and the project opens as it stands, is saved and opened again. A file the save left as it
+// was, whose bytes the designer's project holds as well (every default project data file), does not
+// vouch for it, nor does a save that changed nothing. A record cut before its end touches no file of
+// the project either. The folder the save was cut in is made whole as before.
+TEST(FileSetRecord, ARecordUnpackedBesideAProjectOfTheSameNameLeavesItAsItStands) {
+    const kdstest::TFileSetHookOff off;
+    using TFiles = std::array<const char*, 3>; // a.LST, a.BMP, a.JXW; null: no such file
+    const struct {
+        const char* What;
+        TFiles Old, New, Designer;
+    } cases[] = {
+        {"a save that changed every file",
+         {"old a", "old b", "old c"},
+         {"new a", "new b", "new c"},
+         {"my a", "my b", "my c"}},
+        {"a save that left the project data file as it was, which the designer's holds too",
+         {"old a", "old b", "same c"},
+         {"new a", "new b", "same c"},
+         {"my a", "my b", "same c"}},
+        {"a save that changed nothing",
+         {"same a", "same b", "same c"},
+         {"same a", "same b", "same c"},
+         {"my a", "my b", "same c"}},
+        {"a save under new names",
+         {nullptr, nullptr, nullptr},
+         {"new a", "new b", "new c"},
+         {"my a", "my b", "my c"}},
+        {"a save beside a project without its project data file",
+         {"old a", "old b", "old c"},
+         {"new a", "new b", "new c"},
+         {"my a", "my b", nullptr}},
+    };
+    const char* names[] = {"a.LST", "a.BMP", "a.JXW"};
+    for (const auto& c : cases) {
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(std::string(c.What) + ", cut at " + std::to_string(k));
+            QTemporaryDir root;
+            const QString there = root.filePath(QStringLiteral("there")),
+                          here = root.filePath(QStringLiteral("here"));
+            ASSERT_TRUE(QDir().mkpath(there) && QDir().mkpath(here));
+            const auto in = [&](const QString& Folder, int I) {
+                return Folder + QLatin1Char('/') + QLatin1String(names[I]);
+            };
+            std::vector<MFileWrite> set;
+            for (int i = 0; i < 3; ++i) {
+                if (c.Old[i])
+                    kdstest::WriteFile(in(there, i), c.Old[i]);
+                if (c.Designer[i])
+                    kdstest::WriteFile(in(here, i), c.Designer[i]);
+                set.push_back({in(there, i), QByteArray(c.New[i])});
+            }
+            const kdstest::TFileSetCut cut = kdstest::CutAtStep(k, [&] { WriteFileSet(set); });
+            if (!cut.Cut)
+                break;
+            const QStringList hidden = HiddenIn(there);
+            if (hidden.isEmpty())
+                continue; // cut before anything hidden was made
+            // Packed and unpacked as a designer's archive tool does: new files, the same bytes and times.
+            const QString archive = root.filePath(QStringLiteral("cut.tar"));
+            ASSERT_EQ(QProcess::execute(
+                          QStringLiteral("tar"),
+                          QStringList{QStringLiteral("-C"), there, QStringLiteral("-cf"), archive} + hidden),
+                      0);
+            ASSERT_EQ(QProcess::execute(QStringLiteral("tar"),
+                                        {QStringLiteral("-C"), here, QStringLiteral("-xf"), archive}),
+                      0);
+            const TSnapshot before = Tree(here);
+            (void)TakeRepairedSets();
+            EXPECT_NO_THROW(RepairSetOf(in(here, 0)));
+            EXPECT_TRUE(RepairFileSets(here).empty());
+            const std::vector<MRepairedSet> told = TakeRepairedSets();
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(QFileInfo::exists(in(here, i)), c.Designer[i] != nullptr) << names[i];
+                if (c.Designer[i])
+                    EXPECT_EQ(kdstest::ReadFile(in(here, i)), c.Designer[i]) << names[i];
+            }
+            if (cut.IsNew) {
+                // An ended record: left where it is with all it names, told once.
+                EXPECT_EQ(Tree(here), before);
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_EQ(told.front().Way, MRepairedSet::Foreign);
+            }
+            try {
+                WriteFileSet({{in(here, 0), "saved a"}, {in(here, 1), "saved b"}});
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            EXPECT_NO_THROW(RepairSetOf(in(here, 0)));
+            EXPECT_EQ(kdstest::ReadFile(in(here, 0)), "saved a");
+            EXPECT_EQ(kdstest::ReadFile(in(here, 1)), "saved b");
+            // The folder the save was cut in: whole, old or new, with no hidden file left.
+            EXPECT_NO_THROW(RepairSetOf(in(there, 0)));
+            for (int i = 0; i < 3; ++i) {
+                const char* expected = cut.IsNew ? c.New[i] : c.Old[i];
+                EXPECT_EQ(QFileInfo::exists(in(there, i)), expected != nullptr) << names[i];
+                if (expected)
+                    EXPECT_EQ(kdstest::ReadFile(in(there, i)), expected) << names[i];
+            }
+            EXPECT_TRUE(HiddenIn(there).isEmpty()) << HiddenIn(there).join(' ').toStdString();
+        }
+    }
+    (void)TakeRepairedSets();
+}
+
 namespace {
 // Steps on a disk the station cannot write: every change is refused as a read-only file system
 // refuses it.
@@ -983,7 +1092,9 @@ int InReadOnlyMount(const QString& Folder, const std::function<int(const QString
 // all new, the open reads them as they stand, touches nothing and tells it once; where they do not,
 // it is refused as a folder that cannot be written, touching nothing. A copy of the folder on a disk
 // the station can write is made whole there. The disk is one whose steps refuse as a read-only file
-// system does, and a real read-only mount where this process may make one.
+// system does, and a real read-only mount where this process may make one. A file the save left as
+// it was (every default project data file) stands whole both ways: where it is not yet put in place
+// but the others are, the set stands whole as the new one.
 TEST(FileSetCrash, ACutSaveOnADiskTheStationCannotWrite) {
     const kdstest::TFileSetHookOff off;
     int whole = 0, refused = 0, mounted = 0;
@@ -1003,49 +1114,60 @@ TEST(FileSetCrash, ACutSaveOnADiskTheStationCannotWrite) {
                        : 30;
         }
     };
-    for (int k = 1;; ++k) {
-        SCOPED_TRACE("cut at " + std::to_string(k));
-        QTemporaryDir root;
-        const QString orig = root.filePath(QStringLiteral("orig")),
-                      copy = root.filePath(QStringLiteral("copy"));
-        ASSERT_TRUE(QDir().mkpath(orig));
-        const auto in = [](const QString& Folder, const char* Name) {
-            return Folder + QLatin1Char('/') + QLatin1String(Name);
-        };
-        kdstest::WriteFile(in(orig, "a.LST"), "old a");
-        kdstest::WriteFile(in(orig, "a.BMP"), "old b");
-        const kdstest::TFileSetCut cut = kdstest::CutAtStep(k, [&] {
-            WriteFileSet(
-                {{in(orig, "a.LST"), "new a"}, {in(orig, "a.BMP"), "new b"}, {in(orig, "a.JXW"), "new c"}});
-        });
-        if (!cut.Cut)
-            break;
-        // Whole by the record: all old, or all new.
-        const auto stands = [&](const QString& Folder, const char* Age) {
-            return kdstest::ReadFile(in(Folder, "a.LST")) == QByteArray(Age) + " a" &&
-                   kdstest::ReadFile(in(Folder, "a.BMP")) == QByteArray(Age) + " b" &&
-                   (QFileInfo::exists(in(Folder, "a.JXW"))
-                        ? kdstest::ReadFile(in(Folder, "a.JXW")) == QByteArray(Age) + " c"
-                        : QByteArray(Age) == "old");
-        };
-        const bool standsWhole = stands(orig, "old") || stands(orig, "new");
-        const int expected = standsWhole ? 10 + (SetRecordsIn(orig).isEmpty() ? 0 : 1) : 20;
-        (standsWhole ? whole : refused)++;
-        const TSnapshot before = Tree(orig);
-        TReadOnly readOnly;
-        EXPECT_EQ(open(orig, &readOnly), expected);
-        EXPECT_EQ(Tree(orig), before);
-        if (const int real = InReadOnlyMount(orig, [&](const QString& Seen) { return open(Seen, nullptr); });
-            real >= 0) {
-            ++mounted;
-            EXPECT_EQ(real, expected) << "on a read-only mount";
+    // The project data file: made by the save, or left as it was.
+    const struct {
+        const char* OldC; // null: none stood
+        const char* NewC;
+    } sets[] = {{nullptr, "new c"}, {"same c", "same c"}};
+    for (const auto& set : sets)
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(std::string(set.NewC) + ", cut at " + std::to_string(k));
+            QTemporaryDir root;
+            const QString orig = root.filePath(QStringLiteral("orig")),
+                          copy = root.filePath(QStringLiteral("copy"));
+            ASSERT_TRUE(QDir().mkpath(orig));
+            const auto in = [](const QString& Folder, const char* Name) {
+                return Folder + QLatin1Char('/') + QLatin1String(Name);
+            };
+            kdstest::WriteFile(in(orig, "a.LST"), "old a");
+            kdstest::WriteFile(in(orig, "a.BMP"), "old b");
+            if (set.OldC)
+                kdstest::WriteFile(in(orig, "a.JXW"), set.OldC);
+            const kdstest::TFileSetCut cut = kdstest::CutAtStep(k, [&] {
+                WriteFileSet({{in(orig, "a.LST"), "new a"},
+                              {in(orig, "a.BMP"), "new b"},
+                              {in(orig, "a.JXW"), set.NewC}});
+            });
+            if (!cut.Cut)
+                break;
+            // Whole by the record: all old, or all new, by their bytes.
+            const auto stands = [&](const QString& Folder, const char* Age) {
+                const char* c = QByteArray(Age) == "old" ? set.OldC : set.NewC;
+                return kdstest::ReadFile(in(Folder, "a.LST")) == QByteArray(Age) + " a" &&
+                       kdstest::ReadFile(in(Folder, "a.BMP")) == QByteArray(Age) + " b" &&
+                       (QFileInfo::exists(in(Folder, "a.JXW"))
+                            ? c && kdstest::ReadFile(in(Folder, "a.JXW")) == c
+                            : !c);
+            };
+            const bool standsWhole = stands(orig, "old") || stands(orig, "new");
+            const int expected = standsWhole ? 10 + (SetRecordsIn(orig).isEmpty() ? 0 : 1) : 20;
+            (standsWhole ? whole : refused)++;
+            const TSnapshot before = Tree(orig);
+            TReadOnly readOnly;
+            EXPECT_EQ(open(orig, &readOnly), expected);
             EXPECT_EQ(Tree(orig), before);
+            if (const int real =
+                    InReadOnlyMount(orig, [&](const QString& Seen) { return open(Seen, nullptr); });
+                real >= 0) {
+                ++mounted;
+                EXPECT_EQ(real, expected) << "on a read-only mount";
+                EXPECT_EQ(Tree(orig), before);
+            }
+            ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), orig, copy}), 0);
+            EXPECT_NO_THROW(RepairSetOf(in(copy, "a.LST")));
+            EXPECT_TRUE(stands(copy, "old") || stands(copy, "new"));
+            EXPECT_TRUE(HiddenIn(copy).isEmpty()) << HiddenIn(copy).join(' ').toStdString();
         }
-        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), orig, copy}), 0);
-        EXPECT_NO_THROW(RepairSetOf(in(copy, "a.LST")));
-        EXPECT_TRUE(stands(copy, "old") || stands(copy, "new"));
-        EXPECT_TRUE(HiddenIn(copy).isEmpty()) << HiddenIn(copy).join(' ').toStdString();
-    }
     EXPECT_GT(whole, 0);
     EXPECT_GT(refused, 0);
     if (mounted == 0)
@@ -1057,7 +1179,8 @@ TEST(FileSetCrash, ACutSaveOnADiskTheStationCannotWrite) {
 // its record whole or cut before its end: no open of another project of the folder and no listing of
 // it touches what the record names outside; an open of the link's own project makes the set whole.
 // Where the link leads to a file of no kind the station writes in sets, even that open touches
-// nothing: the kind is that of the file the link leads to.
+// nothing: the kind is that of the file the link leads to. (No save writes through such a link now:
+// that record is one a station that did is made to have left, its names changed after the cut.)
 TEST(FileSetCrash, ARecordReachesOutOfItsFolderOnlyForItsLinksOwnProject) {
     const kdstest::TFileSetHookOff off;
     const struct {
@@ -1078,12 +1201,37 @@ TEST(FileSetCrash, ARecordReachesOutOfItsFolderOnlyForItsLinksOwnProject) {
         ASSERT_TRUE(QDir().mkpath(p) && QDir().mkpath(out));
         const QString target = out + QLatin1Char('/') + QLatin1String(c.Target);
         const QString evil = p + QStringLiteral("/evil.LST"), picture = p + QStringLiteral("/evil.BMP");
-        kdstest::WriteFile(target, "outside bytes");
+        const QString written = out + QStringLiteral("/x.LST");
+        kdstest::WriteFile(written, "outside bytes");
         kdstest::WriteFile(p + QStringLiteral("/q.LST"), "another project");
-        ASSERT_TRUE(QFile::link(target, evil));
+        ASSERT_TRUE(QFile::link(written, evil));
         ASSERT_TRUE(kdstest::CutAtFirst(c.Cut, [&] {
             WriteFileSet({{evil, "new evil"}, {picture, "new picture"}});
         }));
+        if (target != written) {
+            // The file the link leads to, its hidden files and the record's names of them take the
+            // target's name; the record is sealed again.
+            const QString record = RecordIn(p);
+            QByteArray bytes = kdstest::ReadFile(record);
+            ASSERT_TRUE(c.Ended && bytes.contains("\nend\t"));
+            bytes.truncate(bytes.lastIndexOf("end\t"));
+            const auto encoded = [&](const QString& Name) {
+                return QFile::encodeName(out + QLatin1Char('/') + Name).toPercentEncoding();
+            };
+            const QString from = QFileInfo(written).fileName(), to = QFileInfo(target).fileName();
+            bytes.replace(encoded(from), encoded(to));
+            bytes.replace(encoded(QLatin1Char('.') + from + QLatin1Char('.')),
+                          encoded(QLatin1Char('.') + to + QLatin1Char('.')));
+            kdstest::WriteFile(record, Sealed(bytes));
+            ASSERT_TRUE(QFile::rename(written, target));
+            for (const QString& hidden : HiddenIn(out))
+                ASSERT_TRUE(
+                    QFile::rename(out + QLatin1Char('/') + hidden,
+                                  out + QLatin1Char('/') +
+                                      QString(hidden).replace(QLatin1Char('.') + from + QLatin1Char('.'),
+                                                              QLatin1Char('.') + to + QLatin1Char('.'))));
+            ASSERT_TRUE(QFile::remove(evil) && QFile::link(target, evil));
+        }
         ASSERT_FALSE(HiddenIn(out).isEmpty());
         if (c.NamedAfterQ) {
             const QStringList records = SetRecordsIn(p);

@@ -380,6 +380,10 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 7306}] = 1;
     expected[{11, 7307}] = 3;
     expected[{11, 7308}] = 1;
+    // A file saved through a link to a file of another kind names the file it leads to; Save Image
+    // refused so names the picture and that reason.
+    expected[{11, 7901}] = 1;
+    expected[{11, 7902}] = 2;
     expected[{11, 6402}] = 0;
     expected[{11, 6403}] = 0;
     expected[{11, 6404}] = 1;

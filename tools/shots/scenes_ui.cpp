@@ -34,6 +34,24 @@ KDS_SHOT_SCENE("message-box-damaged",
     return box;
 }
 
+KDS_SHOT_SCENE("message-box-save-link",
+               "The numbered message box after Save Project As onto a name whose machine file is a link to "
+               "a designer's notes: the link, and the file it leads to in the reason in the language shown") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    const QString reason = box->MessageLine(11, 7901, QStringLiteral("/home/designer/notes/winter.txt"));
+    box->PrepareMessage(11, 3603, QStringLiteral("/home/designer/projects/abc_740e7.LST;") + reason, 1);
+    return box;
+}
+
+KDS_SHOT_SCENE("message-box-image-link",
+               "The numbered message box after Save Image onto a name that is a link to a picture of another "
+               "format: the picture, and the file the link leads to in the reason") {
+    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
+    const QString reason = box->MessageLine(11, 7901, QStringLiteral("/home/designer/photos/yoke.png"));
+    box->PrepareMessage(11, 7902, QStringLiteral("/home/designer/pictures/yoke.bmp;") + reason, 1);
+    return box;
+}
+
 namespace {
 // The message of a set that cannot be made whole as the project files make it, in the box's language.
 std::unique_ptr<TMessageBox> UnrepairedBox(const MUnrepairedSet& Set, MSetRoad Road = MSetRoad::Open) {

@@ -268,6 +268,10 @@ TEST_F(BoardFormats, FailuresLeaveBoardAndFilesAsTheyWere) {
     kdstest::WriteFile(Path("locked/old.bmp"), good);
     kdstest::WriteFile(Path("locked/IMPFROM7.bmp"), good);
     QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    // Pictures that are links to a designer's notes and to a picture of another kind.
+    kdstest::WriteFile(Path("notes.txt"), "the designer's notes");
+    ASSERT_TRUE(QFile::link(Path("notes.txt"), Path("tonotes.bmp")));
+    ASSERT_TRUE(QFile::link(Path("old.gif"), Path("togif.png")));
 
     UndoBoard b;
     b.SetOwnedByMain(true);
@@ -295,6 +299,10 @@ TEST_F(BoardFormats, FailuresLeaveBoardAndFilesAsTheyWere) {
         {"a save over an old file with no writer", [&] { b.SaveImageFile(Path("old.gif"), 7); }, 0},
         {"a save over a picture whose last save a crash cut past repair",
          [&] { b.SaveImageFile(Path("cutsave.bmp"), 1); }, prjmsg::SetCutSave},
+        {"a save through a link to a designer's notes", [&] { b.SaveImageFile(Path("tonotes.bmp"), 1); },
+         boardmsg::SaveRefused},
+        {"a save through a link to a picture of another kind", [&] { b.SaveImageFile(Path("togif.png"), 5); },
+         boardmsg::SaveRefused},
     };
     // The last save of cutsave.bmp cut after its file was put in place, the file then changed by
     // hand: neither the new bytes nor the old ones stand.
@@ -327,6 +335,7 @@ TEST_F(BoardFormats, FailuresLeaveBoardAndFilesAsTheyWere) {
     QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const char* name : {"good.bmp", "old.gif", "locked/old.bmp", "locked/IMPFROM7.bmp"})
         EXPECT_EQ(kdstest::ReadFile(Path(QLatin1String(name))), good) << name;
+    EXPECT_EQ(kdstest::ReadFile(Path("notes.txt")), "the designer's notes");
     EXPECT_EQ(QDir(Path("locked")).entryList(QDir::Files).size(), 2);
     EXPECT_FALSE(QFile::exists(Path("none")));
 }

@@ -110,6 +110,8 @@ TEST(FileReasons, EveryReasonReadsInTheLanguageShown) {
         LoadMachineFile(lst, lists.Machine, lists.Lists());
     };
     const auto readJxw = [&] { ReadProjectData(jxw); };
+    // The notes by their real path, as a link's target is named.
+    const QString notes = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/notes.txt");
     const Case cases[] = {
         {"the header cut short", reasonmsg::HeaderShort, writeLst(goodLst.left(10)), readLst},
         {"the table directory cut short", reasonmsg::DirectoryShort, writeLst(goodLst.left(0x40)), readLst},
@@ -187,6 +189,25 @@ TEST(FileReasons, EveryReasonReadsInTheLanguageShown) {
                  kdstest::WriteFile(dir.filePath(f), "changed by hand");
          },
          nullptr},
+        {"a machine file that is a link to a designer's notes", reasonmsg::LinkToOtherKind,
+         [&] {
+             for (const QString& f : kdstest::HiddenFiles(dir.path()))
+                 QFile::remove(dir.filePath(f));
+             QFile::remove(lst);
+             kdstest::WriteFile(notes, "the designer's notes");
+             ASSERT_TRUE(QFile::link(notes, lst));
+         },
+         nullptr,
+         [&] {
+             auto files = NewProjectFiles(740, 7, 8, 6);
+             try {
+                 SaveProjectFiles(lst, *files);
+             } catch (...) {
+                 EXPECT_EQ(kdstest::ReadFile(notes), "the designer's notes");
+                 throw;
+             }
+         },
+         notes},
     };
 
     MMessageCatalog shipped;
@@ -266,6 +287,9 @@ TEST(FileReasons, EveryReasonReadsInTheLanguageShown) {
             EXPECT_TRUE(text.contains(expected)) << text.toStdString();
             QString rest = text;
             rest.remove(shown->File).remove(o.SystemWords);
+            // The files the reason names are named as they are.
+            for (const QString& name : o.ReasonArgs.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                rest.remove(name);
             // The hidden files a cut save left are named as they are.
             for (const QString& hidden : kdstest::HiddenFiles(dir.path()))
                 rest.remove(hidden);

@@ -293,6 +293,107 @@ TEST(RepairRoads, AnOpenReadsAgainWhenASaveComesBetweenItsReads) {
     (void)TakeRepairedSets();
 }
 
+// Only a save of the opened project's own files makes an open read again: a save of another project
+// of its folder coming between the reads (two stations on one project folder meet this at every
+// save) is not the opened project's, however often it comes; one of the project's own files (all
+// three, or its picture saved alone) is read again once it is whole.
+TEST(RepairRoads, AnOpenReadsAgainOnlyForItsOwnProjectsSave) {
+    const struct {
+        const char* What;
+        const char* Saved; // the base saved between the reads
+        bool PictureAlone;
+        int Times; // how many readings it comes between
+        int Reads;
+        int Width; // of the picture opened
+    } cases[] = {
+        {"another project saved between every reading", "other_740e7", false, 6, 3, 8},
+        {"another project's picture saved between every reading", "other_740e7", true, 6, 3, 8},
+        {"a project whose name begins alike", "mine_740e7 copy", false, 6, 3, 8},
+        {"the project itself", "mine_740e7", false, 1, 6, 9},
+        {"the project's picture alone", "mine_740e7", true, 1, 6, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString mine = In(dir, QStringLiteral("mine_740e7")),
+                      saved = In(dir, QString::fromLatin1(c.Saved));
+        SaveProject(mine, 8);
+        if (saved != mine)
+            SaveProject(saved, 8);
+        // Cut once its record is written: the record stands while the open reads, as a save under way
+        // in another station does.
+        const auto save = [&] {
+            if (c.PictureAlone) {
+                auto files = NewProjectFiles(740, 7, 9, 6);
+                CutAtRecord([&] {
+                    WriteFileSet({{saved + QStringLiteral(".BMP"), ProjectPictureImage(files->Picture)}});
+                });
+            } else {
+                CutAtRecord([&] { SaveProject(saved, 9); });
+            }
+        };
+        int reads = 0, between = 0;
+        try {
+            const auto files = OpenProjectFiles(mine + QStringLiteral(".LST"), [&](const QString&) {
+                if (reads++ % 3 == 0 && between < c.Times) {
+                    ++between;
+                    save();
+                }
+            });
+            EXPECT_EQ(files->Picture.Width(), c.Width);
+        } catch (const EProjectFile& e) {
+            ADD_FAILURE() << e.Reason.toStdString();
+        }
+        EXPECT_EQ(reads, c.Reads);
+        (void)TakeRepairedSets();
+    }
+}
+
+// Opens of a project while another thread saves another project of the same folder as fast as it
+// can: none is refused as changed while read.
+TEST(RepairRoads, NoOpenIsRefusedWhileAnotherProjectOfItsFolderIsSaved) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString mine = In(dir, QStringLiteral("mine_740e7")),
+                  other = In(dir, QStringLiteral("other_740e7"));
+    SaveProject(mine, 8);
+    SaveProject(other, 8);
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread writer([&] {
+        for (int k = 0; !stop; ++k) {
+            try {
+                SaveProject(other, 8 + k % 2);
+                ++saves;
+            } catch (const std::exception&) {
+                // A save refused while a repair held its record is tried again.
+            }
+        }
+    });
+    struct TJoin {
+        std::atomic<bool>& Stop;
+        std::thread& Writer;
+        ~TJoin() {
+            Stop = true;
+            Writer.join();
+        }
+    } join{stop, writer};
+    int refused = 0;
+    for (int k = 0; k < 150; ++k) {
+        try {
+            EXPECT_EQ(OpenProjectFiles(mine + QStringLiteral(".LST"))->Picture.Width(), 8);
+        } catch (const EProjectFile& e) {
+            ++refused;
+            ADD_FAILURE() << e.Reason.toStdString();
+        }
+    }
+    stop = true;
+    EXPECT_EQ(refused, 0);
+    EXPECT_GT(saves.load(), 0);
+    (void)TakeRepairedSets();
+}
+
 // A hidden record beside a project that no save of it left (an archive's, of a project of another
 // machine under the same name: none of these files holds its bytes, old or new, but the project data
 // file that both saves left as it was, as any project's may be) does not block it:
