@@ -154,6 +154,32 @@ QString IsolatedText(const QString& Text) {
 }
 
 namespace {
+// Whether a line holds a directional isolate.
+bool HoldsIsolate(const QString& Line) {
+    return std::any_of(Line.begin(), Line.end(), [](QChar C) {
+        return C.unicode() >= LeftToRightIsolate && C.unicode() <= PopIsolate;
+    });
+}
+
+// An argument as a text of the direction LeftToRightText shows it: each line held apart as
+// IsolatedText holds it, except a line that is a catalogue line filled already (one that holds its own
+// arguments apart) and reads in the text's direction: its names are isolated in it, and a second
+// isolate around the whole line would make one unbreakable run of a sentence, which the box could only
+// cut in the middle of a name.
+QString ArgumentIsolated(const QString& Arg, bool LeftToRightText) {
+    return EachLineIsolated(Arg, [LeftToRightText](const QString& Line) {
+        if (HoldsIsolate(Line) && Line.isRightToLeft() != LeftToRightText)
+            return Line;
+        return IsolatedText(Line);
+    });
+}
+
+// Whether an argument goes into the text as it stands: nothing to hold apart, or every line a filled
+// catalogue line of the text's direction (ArgumentIsolated).
+bool PutAsItStands(const QString& Arg, bool LeftToRightText) {
+    return ArgumentIsolated(Arg, LeftToRightText) == Arg;
+}
+
 // The capital Latin letters written against a slot at the end of Piece, as the kind "Z" of the
 // entry "Z%": their count when they stand as a word of their own, after a character that is not a
 // letter or at the start of the text (AtTextStart: Piece is the text's first piece); else 0.
@@ -261,7 +287,8 @@ QString MMessageCatalog::FillArguments(const QString& Text, const QString& Args,
         return Text;
     const QStringList args = Split(Args, QLatin1Char(';'));
     const auto isolated = [&](const QString& Arg) {
-        return Isolate && !Arg.isEmpty() && (!LeftToRightText || HoldsRightToLeftLetter(Arg));
+        return Isolate && !Arg.isEmpty() && (!LeftToRightText || HoldsRightToLeftLetter(Arg)) &&
+               !PutAsItStands(Arg, LeftToRightText);
     };
     QString result;
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
@@ -275,12 +302,14 @@ QString MMessageCatalog::FillArguments(const QString& Text, const QString& Args,
         // The kind written against the slot stands in the isolate with its number: "Z1" reads as
         // one word in an Arabic line, not "1Z".
         const qsizetype kind = KindLetters(piece, i == 0);
-        result += piece.left(piece.size() - kind) + IsolatedText(piece.right(kind) + args[i]);
+        result +=
+            piece.left(piece.size() - kind) + ArgumentIsolated(piece.right(kind) + args[i], LeftToRightText);
     }
     result += pieces.last();
     const qsizetype slotCount = pieces.size() - 1;
     if (args.size() > slotCount)
-        result += isolated(args[slotCount]) ? IsolatedText(args[slotCount]) : args[slotCount];
+        result +=
+            isolated(args[slotCount]) ? ArgumentIsolated(args[slotCount], LeftToRightText) : args[slotCount];
     return result;
 }
 
