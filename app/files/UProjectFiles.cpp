@@ -294,7 +294,8 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road) {
                                 .arg(names(Set.OldBytes)));
     lines << ReasonLine(todo, QString(), QString::fromUtf8(todoEnglish));
     // Whatever the reason, the files stand as they are (the message says so around these lines), and
-    // the designer may take the record away.
+    // the designer may take the record away: not from a folder that cannot be written, where the
+    // copy on a writable disk is the way left.
     if (Set.Why == MUnrepairedSet::Busy)
         lines << ReasonLine(
             prjmsg::SetRecordBusy, record,
@@ -302,7 +303,7 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road) {
                            "(%1) goes once that save is finished: moving it away would not "
                            "stop the save.")
                 .arg(record));
-    else
+    else if (Set.Why != MUnrepairedSet::ReadOnly)
         lines << ReasonLine(
             prjmsg::SetRecordAway, record,
             QStringLiteral("Moving the hidden record (%1) out of the folder lets the files open as they "

@@ -72,8 +72,9 @@ constexpr int SetsReadOnly = 7302;
 constexpr int SetReadOnly = 7303;
 constexpr int SetDoReadOnly = 7304;
 // The last line of the third argument of every message of a set that cannot be made whole (whose
-// own text says that its files are left as they stand): (record) what moving the record out of the
-// folder does; (record) the same for a record another program holds now.
+// own text says that its files are left as they stand), but one in a folder that cannot be written:
+// (record) what moving the record out of the folder does; (record) the same for a record another
+// program holds now.
 constexpr int SetRecordAway = 7305;
 constexpr int SetRecordBusy = 7306;
 // (files;reason;hidden files and what to do): the same as SetCut met by an Export of a library
@@ -179,8 +180,9 @@ std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder);
 enum class MSetRoad { Open, Save, Export };
 // The message naming a set that could not be made whole: SetCut, SetCutSave or SetCutExport by the
 // road that met it, with the reason's own text, the hidden files that hold each save, what can be
-// done, and what moving its record out of the folder does. Files are named alone (the project by its
-// path in the first argument).
+// done, and what moving its record out of the folder does (not where the folder cannot be written:
+// nothing can be moved out of it). Files are named alone (the project by its path in the first
+// argument).
 EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road = MSetRoad::Open);
 // Tells the designer once, through the message box in the language shown, of every set a repair of
 // this process dealt with since the last call (TakeRepairedSets): which files, and whether they now

@@ -328,8 +328,9 @@ TEST(RepairRoads, AProjectBesideARecordNoSaveOfItLeftOpensAndSaves) {
 // The message of a set that cannot be made whole: an open, a save and an export differ; a record
 // another program is writing is not called cut by a crash; a damaged record names the project (known
 // by the record's first file) and the record in the reason; the hidden files of each save and what can
-// be done follow, and last that the files stand as they are and what moving the record away does. Every
-// file is named alone (the one the system refused too): only the project goes by its path.
+// be done follow, and last that the files stand as they are and what moving the record away does (not on
+// a disk that cannot be written, where nothing can be moved out of the folder). Every file is named alone
+// (the one the system refused too): only the project goes by its path.
 TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
     kdstest::MScriptedMessages box;
     const QString folder = QStringLiteral("/k/winter 2026");
@@ -383,8 +384,13 @@ TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
         EXPECT_TRUE(args[2].contains(QLatin1String(".abc_740e7.BMP.3fa9c01d.tmp")));
         EXPECT_TRUE(args[2].contains(QLatin1String(".abc_740e7.LST.3fa9c01d.tmp")));
         EXPECT_TRUE(args[2].contains(QLatin1String(c.Todo2))) << args[2].toStdString();
-        // The record to move away, by its name.
-        EXPECT_TRUE(args[2].contains(QLatin1String("(.abc_740e7.LST.3fa9c01d.set)")))
+        // The record to move away, by its name; none on a disk that cannot be written, where nothing
+        // can be moved out of the folder.
+        const bool readOnly = c.Why == MUnrepairedSet::ReadOnly;
+        EXPECT_EQ(args[2].contains(QLatin1String("(.abc_740e7.LST.3fa9c01d.set)")), !readOnly)
+            << args[2].toStdString();
+        EXPECT_EQ(args[2].contains(QLatin1String("out of the folder")),
+                  !readOnly && c.Why != MUnrepairedSet::Busy)
             << args[2].toStdString();
         EXPECT_FALSE(args[1].contains(folder)) << "the file refused by its name, beside the project";
         EXPECT_FALSE(args[2].contains(folder)) << "the hidden files by their names, beside the project";
