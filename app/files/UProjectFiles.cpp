@@ -413,7 +413,7 @@ void TellRepairedSets() {
     const std::vector<MRepairedSet> sets = TakeRepairedSets();
     if (sets.empty() || !MessageBox)
         return;
-    QStringList finished, back, left, foreign, readOnly;
+    QStringList finished, back, backNone, left, foreign, readOnly;
     for (const MRepairedSet& s : sets) {
         if (!UntoldFolder().isEmpty() && QFileInfo(s.Record).absolutePath() == UntoldFolder())
             continue;
@@ -425,7 +425,9 @@ void TellRepairedSets() {
             finished << RepairedSetName(s.Files, s.Record);
             break;
         case MRepairedSet::TakenBack:
-            back << RepairedSetName(s.Files, s.Record);
+            // A save that would have made a file where none stood leaves none there once taken back.
+            (std::all_of(s.Files.begin(), s.Files.end(), NameExists) ? back : backNone)
+                << RepairedSetName(s.Files, s.Record);
             break;
         case MRepairedSet::Leftover:
             left << withHidden;
@@ -444,6 +446,7 @@ void TellRepairedSets() {
     };
     tell(prjmsg::SetsFinished, finished);
     tell(prjmsg::SetsTakenBack, back);
+    tell(prjmsg::SetsTakenBackNone, backNone);
     tell(prjmsg::SetsLeftover, left);
     tell(prjmsg::SetsForeign, foreign);
     tell(prjmsg::SetsReadOnly, readOnly);

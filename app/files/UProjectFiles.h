@@ -55,9 +55,12 @@ constexpr int SetDoBusy = 6834;
 constexpr int SetDoDamaged = 6835;
 constexpr int SetDoRefused = 6836;
 // What a repair did (TellRepairedSets), each with its sets one a line: a cut save finished; a cut
-// save taken back; (sets with their hidden file) a hidden file of an earlier save kept beside them.
+// save taken back, every file of it there as before; the same where a file of it is not there (one
+// the save would have made where none stood); (sets with their hidden file) a hidden file of an
+// earlier save kept beside them, the files opened as they stand.
 constexpr int SetsFinished = 6837;
 constexpr int SetsTakenBack = 6838;
+constexpr int SetsTakenBackNone = 7901;
 constexpr int SetsLeftover = 6839;
 // The reason an open gives up: the files kept changing while they were read (another program saving
 // them again and again).
@@ -186,7 +189,8 @@ enum class MSetRoad { Open, Save, Export };
 EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road = MSetRoad::Open);
 // Tells the designer once, through the message box in the language shown, of every set a repair of
 // this process dealt with since the last call (TakeRepairedSets): which files, and whether they now
-// hold the save a crash cut (finished) or the files before it (taken back), or which hidden file of
+// hold the save a crash cut (finished) or the files before it (taken back; apart those where a file
+// of the set is not there, one the save would have made where none stood), or which hidden file of
 // an earlier save was kept beside them, which record no save of them left, which cut save in a folder
 // that cannot be written was read as it stands. Each box names at most TellMostSets sets and says how
 // many more there are. Every road that may repair calls it once it is done. Does nothing when there

@@ -396,6 +396,7 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     // open that gave up because the files kept changing.
     for (int sub = 6837; sub <= 6839; ++sub)
         expected[{11, sub}] = 1;
+    expected[{11, 7901}] = 1;
     expected[{11, 6840}] = 0;
     // The takeover of a desktop folder from a station that had gone: the folder, its computer and
     // process, and the projects brought back.
