@@ -494,6 +494,10 @@ QString TMessageBox::MessageLine(int Code, int SubCode, const QString& Args) {
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
+QString TMessageBox::ShownPart(const QString& Part) {
+    return MMessageCatalog::ShownArgument(Part, LookupLanguage() != MMessageCatalog::ArabicLanguage);
+}
+
 QString CatalogueLine(int Code, int SubCode, const QString& Args, const char* English) {
     if (TMessageBox* box = SharedMessageBox())
         if (const QString line = box->MessageLine(Code, SubCode, Args); !line.isEmpty())

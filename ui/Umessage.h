@@ -75,6 +75,9 @@ public:
     // The message as LookupMessage gives it, its line breaks made blanks; empty when the catalogue
     // lacks it.
     QString MessageLine(int Code, int SubCode, const QString& Args) override;
+    // The part as LookupMessage puts an argument into a text of the language shown
+    // (MMessageCatalog::ShownArgument).
+    QString ShownPart(const QString& Part) override;
     // A prompt or notice of the windows: code 11.
     int ShowUserMessage(int SubCode, const QString& Args, int Buttons);
 

@@ -161,14 +161,33 @@ bool HoldsIsolate(const QString& Line) {
     });
 }
 
+// The direction of the first strong letter of Line outside its isolates: left to right, right to left,
+// or none (DirON) where every letter stands in an isolate.
+QChar::Direction OutsideDirection(const QString& Line) {
+    int depth = 0;
+    for (const TCodePoint& p : CodePoints(Line)) {
+        if (p.Code >= LeftToRightIsolate && p.Code <= FirstStrongIsolate)
+            ++depth;
+        else if (p.Code == PopIsolate)
+            depth = std::max(depth - 1, 0);
+        else if (depth == 0 && p.Direction == QChar::DirL)
+            return QChar::DirL;
+        else if (depth == 0 && IsRightToLeftLetter(p.Direction))
+            return QChar::DirR;
+    }
+    return QChar::DirON;
+}
+
 // An argument as a text of the direction LeftToRightText shows it: each line held apart as
 // IsolatedText holds it, except a line that is a catalogue line filled already (one that holds its own
-// arguments apart) and reads in the text's direction: its names are isolated in it, and a second
-// isolate around the whole line would make one unbreakable run of a sentence, which the box could only
-// cut in the middle of a name.
+// arguments apart) and reads in the text's direction, or has no letter of its own outside them (a name
+// and what is said of it, "name (detail): reason"): its names are isolated in it, and a second isolate
+// around the whole line would make one unbreakable run of a sentence, which the box could only cut in
+// the middle of a name, and would set its parts in the wrong order.
 QString ArgumentIsolated(const QString& Arg, bool LeftToRightText) {
     return EachLineIsolated(Arg, [LeftToRightText](const QString& Line) {
-        if (HoldsIsolate(Line) && Line.isRightToLeft() != LeftToRightText)
+        const QChar::Direction outside = OutsideDirection(Line);
+        if (HoldsIsolate(Line) && (outside == QChar::DirON || (outside == QChar::DirL) == LeftToRightText))
             return Line;
         return IsolatedText(Line);
     });
@@ -280,6 +299,13 @@ QString MMessageCatalog::MissingMessageText(int Code, int SubCode) {
     return QStringLiteral("Error Code:%1  SubCode:%2").arg(Code).arg(SubCode);
 }
 
+QString MMessageCatalog::ShownArgument(const QString& Arg, bool LeftToRightText) {
+    if (Arg.isEmpty() || (LeftToRightText && !HoldsRightToLeftLetter(Arg)) ||
+        PutAsItStands(Arg, LeftToRightText))
+        return Arg;
+    return ArgumentIsolated(Arg, LeftToRightText);
+}
+
 QString MMessageCatalog::FillArguments(const QString& Text, const QString& Args, bool Isolate,
                                        bool LeftToRightText) {
     const QStringList pieces = Split(Text, QLatin1Char('%'));
@@ -287,8 +313,7 @@ QString MMessageCatalog::FillArguments(const QString& Text, const QString& Args,
         return Text;
     const QStringList args = Split(Args, QLatin1Char(';'));
     const auto isolated = [&](const QString& Arg) {
-        return Isolate && !Arg.isEmpty() && (!LeftToRightText || HoldsRightToLeftLetter(Arg)) &&
-               !PutAsItStands(Arg, LeftToRightText);
+        return Isolate && ShownArgument(Arg, LeftToRightText) != Arg;
     };
     QString result;
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {

@@ -67,6 +67,13 @@ public:
     // without an isolate and is put in as it is.
     static QString FillArguments(const QString& Text, const QString& Args, bool Isolate = false,
                                  bool LeftToRightText = false);
+    // One argument as an isolating FillArguments puts it into a text of that direction (without the
+    // kind letters written against its slot): every line held apart, but one that is a catalogue line
+    // filled already, holding its own arguments apart, of the text's direction or of no letter of its
+    // own outside them (a name and what is said of it, "name (detail): reason"): that one stands as it
+    // is, so that no argument is held apart twice. As it is in a left-to-right text when it holds no
+    // right-to-left letter.
+    static QString ShownArgument(const QString& Arg, bool LeftToRightText);
     // Turns every "@" into CR LF, dropping the blanks around it.
     static QString BreakLines(const QString& Text);
 

@@ -31,6 +31,18 @@ QString CatalogueArg(QString Text) {
     return Text.replace(QLatin1Char(';'), QLatin1Char(','));
 }
 
+QString NamedLine(const QString& Name, const QString& Detail, const QString& Reason) {
+    const auto part = [](const QString& Part) {
+        return CatalogueArg(MessageBox ? MessageBox->ShownPart(Part) : Part);
+    };
+    QString line = part(Name);
+    if (!Detail.isEmpty())
+        line += QStringLiteral(" (") + part(Detail) + QLatin1Char(')');
+    if (!Reason.isEmpty())
+        line += QStringLiteral(": ") + part(Reason);
+    return line;
+}
+
 namespace {
 // The name exists as something: a file, a folder, or a link, even one that leads nowhere.
 bool NameExists(const QString& Path) {
@@ -419,7 +431,7 @@ void TellRepairedSets() {
             continue;
         // A hidden file is named alone, after the project it stands beside.
         const QString withHidden =
-            QStringLiteral("%1: %2").arg(RepairedSetName(s.Files, s.Record), QFileInfo(s.Record).fileName());
+            NamedLine(RepairedSetName(s.Files, s.Record), QString(), QFileInfo(s.Record).fileName());
         switch (s.Way) {
         case MRepairedSet::Finished:
             finished << RepairedSetName(s.Files, s.Record);

@@ -94,6 +94,12 @@ constexpr bool IsSetCut(int SubCode) {
 // One argument of a catalogue text: its ";" become ",", since the catalogue splits its arguments
 // there.
 QString CatalogueArg(QString Text);
+// A line of a list in a message's argument: a project, a file or an entry and what is said of it,
+// "name (detail): reason" (an empty Detail or Reason left out). Each part is held apart as the message
+// box holds an argument in the language it shows (MMessageService::ShownPart), so that in an Arabic
+// message the name reads whole and the parts stand in the text's order; as they are in English and
+// where no box shows it. Its ";" become ",".
+QString NamedLine(const QString& Name, const QString& Detail = QString(), const QString& Reason = QString());
 
 // A file of a project that could not be read or written: a numbered message (prjmsg) whose
 // arguments are the file's name and the reason (the reason alone when no file is named).
