@@ -61,8 +61,9 @@ public:
     // with the text before it; the first surplus argument is appended. Blanks next to a slot and
     // around an argument are dropped. A text with no slot is left unchanged. Isolated, every argument
     // put in is held apart as IsolatedText holds it, so that the text's reading order cannot carry it
-    // off. Capital Latin letters written against a slot as a word of their own (the kind of an entry,
-    // "Z" in "Z%") go into the isolate with the argument. In a text that reads left to right
+    // off, but a catalogue line filled already, which holds its own arguments apart (ShownArgument), is
+    // put in as it stands. Capital Latin letters written against a slot as a word of their own (the kind of
+    // an entry, "Z" in "Z%") go into the isolate with the argument. In a text that reads left to right
     // (LeftToRightText: an English one) an argument without right-to-left letters reads the same
     // without an isolate and is put in as it is.
     static QString FillArguments(const QString& Text, const QString& Args, bool Isolate = false,
