@@ -43,6 +43,11 @@ public:
         Q_UNUSED(Args);
         return QString();
     }
+    // A part of a line that code puts together for a message's argument (a name and what is said of
+    // it: "name (detail): reason"), as the text the service shows holds an argument: held apart from
+    // the text's reading order where it must be, so that a name reads whole in an Arabic message. As
+    // it is where the service shows no text.
+    virtual QString ShownPart(const QString& Part) { return Part; }
 };
 
 // ---- Program-wide settings.

@@ -15,6 +15,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -101,31 +102,75 @@ QStringList ParagraphWords(const QString& Paragraph) {
     return words;
 }
 
-// A word wider than a line cut into lines at the places the text engine would break it (after a "/",
-// at a blank, else anywhere); every line closes the isolates it leaves open and the next one opens them
-// again in the direction they took, so that each line reads by itself and as the whole would.
+// The places a word wider than a line is cut at, as (start, length) pieces of it: at its blanks, inside
+// an isolate too, so that a list of names ("a.tmp, b.tmp") or an English reason breaks between its
+// words; a piece between two blanks that is itself wider than a line at the places the text engine
+// would break it (after a "/", else anywhere). Each piece is as long as a line holds.
+QList<std::pair<qsizetype, qsizetype>> WordPieces(const QString& Word, const QFont& Font, qreal Width,
+                                                  const std::function<QString(qsizetype, qsizetype)>& Line) {
+    QList<std::pair<qsizetype, qsizetype>> pieces;
+    qsizetype start = -1, end = -1; // the piece being filled
+    const auto fits = [&](qsizetype From, qsizetype To) {
+        return LineWidth(Line(From, To - From), Font) <= Width;
+    };
+    for (qsizetype at = 0; at < Word.size();) {
+        qsizetype blank = Word.indexOf(QLatin1Char(' '), at);
+        if (blank < 0)
+            blank = Word.size();
+        if (blank > at) {
+            if (start >= 0 && fits(start, blank)) {
+                end = blank;
+            } else {
+                if (start >= 0)
+                    pieces.append({start, end - start});
+                start = at;
+                end = blank;
+                if (!fits(at, blank)) {
+                    // Wider than a line by itself: the text engine's places, the last piece left open.
+                    const QString token = Word.mid(at, blank - at);
+                    QTextLayout layout(token, Font);
+                    BeginRightToLeft(layout, QTextOption::WrapAtWordBoundaryOrAnywhere);
+                    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                        line.setLineWidth(Width);
+                    layout.endLayout();
+                    for (int i = 0; i < layout.lineCount(); ++i) {
+                        const QTextLine line = layout.lineAt(i);
+                        start = at + line.textStart();
+                        end = start + line.textLength();
+                        if (i + 1 < layout.lineCount())
+                            pieces.append({start, end - start});
+                    }
+                }
+            }
+        }
+        at = blank + 1;
+    }
+    if (start >= 0)
+        pieces.append({start, end - start});
+    return pieces;
+}
+
+// A word wider than a line cut into lines (WordPieces); every line closes the isolates it leaves open and
+// the next one opens them again in the direction they took, so that each line reads by itself and as the
+// whole would.
 QStringList CutWord(const QString& Word, const QFont& Font, qreal Width) {
-    QTextLayout layout(Word, Font);
-    BeginRightToLeft(layout, QTextOption::WrapAtWordBoundaryOrAnywhere);
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-        line.setLineWidth(Width);
-    layout.endLayout();
-    QStringList lines;
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
-        QString piece = Word.mid(line.textStart(), line.textLength());
+    const auto line = [&Word](qsizetype Start, qsizetype Length) {
+        QString piece = Word.mid(Start, Length);
         while (!piece.isEmpty() && piece.back().isSpace())
             piece.chop(1);
         // A first-strong isolate keeps the direction the whole argument gave it, whatever letter the
         // piece starts with.
         for (qsizetype k = 0; k < piece.size(); ++k)
             if (piece[k].unicode() == FirstStrongIsolate)
-                piece[k] = IsolateDirection(Word, line.textStart() + k);
-        const QString before = OpenIsolates(Word, line.textStart());
-        const QString open = OpenIsolates(Word, line.textStart() + piece.size());
-        if (!piece.isEmpty())
-            lines.append(before + piece + QString(open.size(), QChar(PopIsolate)));
-    }
+                piece[k] = IsolateDirection(Word, Start + k);
+        const QString before = OpenIsolates(Word, Start);
+        const QString open = OpenIsolates(Word, Start + piece.size());
+        return piece.isEmpty() ? QString() : before + piece + QString(open.size(), QChar(PopIsolate));
+    };
+    QStringList lines;
+    for (const auto& [start, length] : WordPieces(Word, Font, Width, line))
+        if (const QString l = line(start, length); !l.isEmpty())
+            lines.append(l);
     return lines;
 }
 
@@ -447,6 +492,10 @@ QString TMessageBox::MessageLine(int Code, int SubCode, const QString& Args) {
         return QString();
     return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString TMessageBox::ShownPart(const QString& Part) {
+    return MMessageCatalog::ShownArgument(Part, LookupLanguage() != MMessageCatalog::ArabicLanguage);
 }
 
 QString CatalogueLine(int Code, int SubCode, const QString& Args, const char* English) {

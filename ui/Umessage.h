@@ -64,8 +64,8 @@ public:
     bool LoadMessageFile(const QString& FileName);
 
     // The text and caption of a message in the pack's current language (not the box's own), its
-    // arguments held apart in directional isolates (IsolatedText): every one in an Arabic text, those
-    // with Arabic letters in an English one.
+    // arguments held apart in directional isolates (MMessageCatalog::ShownArgument): every one in an
+    // Arabic text, those with Arabic letters in an English one, a filled catalogue line only once.
     void LookupMessage(int Code, int SubCode, const QString& Args, QString& Text, QString& Caption) const;
     // Shows the message modally and returns the bit of the button pressed, or -1. A message asked
     // for while the box is already showing one raises EInvalidOperation.
@@ -75,6 +75,9 @@ public:
     // The message as LookupMessage gives it, its line breaks made blanks; empty when the catalogue
     // lacks it.
     QString MessageLine(int Code, int SubCode, const QString& Args) override;
+    // The part as LookupMessage puts an argument into a text of the language shown
+    // (MMessageCatalog::ShownArgument).
+    QString ShownPart(const QString& Part) override;
     // A prompt or notice of the windows: code 11.
     int ShowUserMessage(int SubCode, const QString& Args, int Buttons);
 
@@ -126,9 +129,11 @@ private:
 
 // The text of a right-to-left message as the box shows it in a label Width pixels wide in Font: every
 // paragraph that holds an argument (a directional isolate) is broken into lines by the box itself. An
-// argument that fits on a line is never split; one longer than a line stands on lines of its own, each
-// line closing the isolates it leaves open and the next one opening them again, so that every line
-// reads by itself. Paragraphs without an argument are left to the label.
+// argument that fits on a line is never split; one longer than a line stands on lines of its own, cut
+// at its blanks (a list of names between its names, an English reason between its words) and only a
+// piece wider than a line elsewhere, each line closing the isolates it leaves open and the next one
+// opening them again, so that every line reads by itself. Paragraphs without an argument are left to
+// the label.
 QString ArrangeMessageLines(const QString& Text, const QFont& Font, qreal Width);
 
 // The shared message box when the one installed as MessageBox is a TMessageBox, else null.

@@ -154,6 +154,51 @@ QString IsolatedText(const QString& Text) {
 }
 
 namespace {
+// Whether a line holds a directional isolate.
+bool HoldsIsolate(const QString& Line) {
+    return std::any_of(Line.begin(), Line.end(), [](QChar C) {
+        return C.unicode() >= LeftToRightIsolate && C.unicode() <= PopIsolate;
+    });
+}
+
+// The direction of the first strong letter of Line outside its isolates: left to right, right to left,
+// or none (DirON) where every letter stands in an isolate.
+QChar::Direction OutsideDirection(const QString& Line) {
+    int depth = 0;
+    for (const TCodePoint& p : CodePoints(Line)) {
+        if (p.Code >= LeftToRightIsolate && p.Code <= FirstStrongIsolate)
+            ++depth;
+        else if (p.Code == PopIsolate)
+            depth = std::max(depth - 1, 0);
+        else if (depth == 0 && p.Direction == QChar::DirL)
+            return QChar::DirL;
+        else if (depth == 0 && IsRightToLeftLetter(p.Direction))
+            return QChar::DirR;
+    }
+    return QChar::DirON;
+}
+
+// An argument as a text of the direction LeftToRightText shows it: each line held apart as
+// IsolatedText holds it, except a line that is a catalogue line filled already (one that holds its own
+// arguments apart) and reads in the text's direction, or has no letter of its own outside them (a name
+// and what is said of it, "name (detail): reason"): its names are isolated in it, and a second isolate
+// around the whole line would make one unbreakable run of a sentence, which the box could only cut in
+// the middle of a name, and would set its parts in the wrong order.
+QString ArgumentIsolated(const QString& Arg, bool LeftToRightText) {
+    return EachLineIsolated(Arg, [LeftToRightText](const QString& Line) {
+        const QChar::Direction outside = OutsideDirection(Line);
+        if (HoldsIsolate(Line) && (outside == QChar::DirON || (outside == QChar::DirL) == LeftToRightText))
+            return Line;
+        return IsolatedText(Line);
+    });
+}
+
+// Whether an argument goes into the text as it stands: nothing to hold apart, or every line a filled
+// catalogue line of the text's direction (ArgumentIsolated).
+bool PutAsItStands(const QString& Arg, bool LeftToRightText) {
+    return ArgumentIsolated(Arg, LeftToRightText) == Arg;
+}
+
 // The capital Latin letters written against a slot at the end of Piece, as the kind "Z" of the
 // entry "Z%": their count when they stand as a word of their own, after a character that is not a
 // letter or at the start of the text (AtTextStart: Piece is the text's first piece); else 0.
@@ -254,6 +299,13 @@ QString MMessageCatalog::MissingMessageText(int Code, int SubCode) {
     return QStringLiteral("Error Code:%1  SubCode:%2").arg(Code).arg(SubCode);
 }
 
+QString MMessageCatalog::ShownArgument(const QString& Arg, bool LeftToRightText) {
+    if (Arg.isEmpty() || (LeftToRightText && !HoldsRightToLeftLetter(Arg)) ||
+        PutAsItStands(Arg, LeftToRightText))
+        return Arg;
+    return ArgumentIsolated(Arg, LeftToRightText);
+}
+
 QString MMessageCatalog::FillArguments(const QString& Text, const QString& Args, bool Isolate,
                                        bool LeftToRightText) {
     const QStringList pieces = Split(Text, QLatin1Char('%'));
@@ -261,7 +313,7 @@ QString MMessageCatalog::FillArguments(const QString& Text, const QString& Args,
         return Text;
     const QStringList args = Split(Args, QLatin1Char(';'));
     const auto isolated = [&](const QString& Arg) {
-        return Isolate && !Arg.isEmpty() && (!LeftToRightText || HoldsRightToLeftLetter(Arg));
+        return Isolate && ShownArgument(Arg, LeftToRightText) != Arg;
     };
     QString result;
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
@@ -275,12 +327,14 @@ QString MMessageCatalog::FillArguments(const QString& Text, const QString& Args,
         // The kind written against the slot stands in the isolate with its number: "Z1" reads as
         // one word in an Arabic line, not "1Z".
         const qsizetype kind = KindLetters(piece, i == 0);
-        result += piece.left(piece.size() - kind) + IsolatedText(piece.right(kind) + args[i]);
+        result +=
+            piece.left(piece.size() - kind) + ArgumentIsolated(piece.right(kind) + args[i], LeftToRightText);
     }
     result += pieces.last();
     const qsizetype slotCount = pieces.size() - 1;
     if (args.size() > slotCount)
-        result += isolated(args[slotCount]) ? IsolatedText(args[slotCount]) : args[slotCount];
+        result +=
+            isolated(args[slotCount]) ? ArgumentIsolated(args[slotCount], LeftToRightText) : args[slotCount];
     return result;
 }
 

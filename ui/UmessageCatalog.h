@@ -61,12 +61,20 @@ public:
     // with the text before it; the first surplus argument is appended. Blanks next to a slot and
     // around an argument are dropped. A text with no slot is left unchanged. Isolated, every argument
     // put in is held apart as IsolatedText holds it, so that the text's reading order cannot carry it
-    // off. Capital Latin letters written against a slot as a word of their own (the kind of an entry,
-    // "Z" in "Z%") go into the isolate with the argument. In a text that reads left to right
+    // off, but a catalogue line filled already, which holds its own arguments apart (ShownArgument), is
+    // put in as it stands. Capital Latin letters written against a slot as a word of their own (the kind of
+    // an entry, "Z" in "Z%") go into the isolate with the argument. In a text that reads left to right
     // (LeftToRightText: an English one) an argument without right-to-left letters reads the same
     // without an isolate and is put in as it is.
     static QString FillArguments(const QString& Text, const QString& Args, bool Isolate = false,
                                  bool LeftToRightText = false);
+    // One argument as an isolating FillArguments puts it into a text of that direction (without the
+    // kind letters written against its slot): every line held apart, but one that is a catalogue line
+    // filled already, holding its own arguments apart, of the text's direction or of no letter of its
+    // own outside them (a name and what is said of it, "name (detail): reason"): that one stands as it
+    // is, so that no argument is held apart twice. As it is in a left-to-right text when it holds no
+    // right-to-left letter.
+    static QString ShownArgument(const QString& Arg, bool LeftToRightText);
     // Turns every "@" into CR LF, dropping the blanks around it.
     static QString BreakLines(const QString& Text);
 

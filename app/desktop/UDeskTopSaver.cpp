@@ -834,10 +834,8 @@ void TDeskTopSaver::TellHolder() {
         return;
     QStringList projects;
     for (const TDeskTopPair& p : read->Pairs)
-        projects << (p.ReopenName == p.OwnName
-                         ? CatalogueArg(p.OwnName)
-                         : QStringLiteral("%1 (%2)").arg(CatalogueArg(p.OwnName),
-                                                         CatalogueArg(QFileInfo(p.ReopenName).fileName())));
+        projects << (p.ReopenName == p.OwnName ? CatalogueArg(p.OwnName)
+                                               : NamedLine(p.OwnName, QFileInfo(p.ReopenName).fileName()));
     const QString host = FHolderHost.isEmpty() ? QStringLiteral("?") : FHolderHost;
     const QString process = FHolderProcess > 0 ? QString::number(FHolderProcess) : QStringLiteral("?");
     MessageBox->ShowCodeMessage(11, deskmsg::HeldBeside,
@@ -938,10 +936,7 @@ void TDeskTopSaver::KeepPair(const TDeskTopPair& Pair, const QString& Reason, QS
         FUnkept.push_back(Pair);
         kept = copy.fileName();
     }
-    const QString where = kept.isEmpty()
-                              ? CatalogueArg(Pair.OwnName)
-                              : QStringLiteral("%1 (%2)").arg(CatalogueArg(Pair.OwnName), CatalogueArg(kept));
-    Lost << QStringLiteral("%1: %2").arg(where, Reason);
+    Lost << NamedLine(Pair.OwnName, kept, Reason);
 }
 
 QStringList TDeskTopSaver::ReopenPairs(const std::vector<TDeskTopPair>& Pairs) {
@@ -1042,7 +1037,7 @@ QStringList TDeskTopSaver::ReopenPairs(const std::vector<TDeskTopPair>& Pairs) {
         if (fromCopy)
             KeepPair(pair, reason, lost);
         else if (pair.OwnName != NoName)
-            lost << QStringLiteral("%1: %2").arg(CatalogueArg(pair.OwnName), reason);
+            lost << NamedLine(pair.OwnName, QString(), reason);
     }
     return lost;
 }
@@ -1112,7 +1107,7 @@ void TDeskTopSaver::Clear() {
                 RepairSetOf(folder.filePath(*base), FSteps);
                 ++base;
             } catch (const EUnrepairedSet& e) {
-                left << QStringLiteral("%1 (%2)").arg(folder.filePath(*base), e.Set.Reason);
+                left << NamedLine(folder.filePath(*base), e.Set.Reason);
                 base = own.erase(base);
             }
         }

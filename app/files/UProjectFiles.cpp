@@ -34,6 +34,18 @@ QString CatalogueArg(QString Text) {
     return Text.replace(QLatin1Char(';'), QLatin1Char(','));
 }
 
+QString NamedLine(const QString& Name, const QString& Detail, const QString& Reason) {
+    const auto part = [](const QString& Part) {
+        return CatalogueArg(MessageBox ? MessageBox->ShownPart(Part) : Part);
+    };
+    QString line = part(Name);
+    if (!Detail.isEmpty())
+        line += QStringLiteral(" (") + part(Detail) + QLatin1Char(')');
+    if (!Reason.isEmpty())
+        line += QStringLiteral(": ") + part(Reason);
+    return line;
+}
+
 namespace {
 // The name exists as something: a file, a folder, or a link, even one that leads nowhere.
 bool NameExists(const QString& Path) {
@@ -345,7 +357,8 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road) {
                                 .arg(names(Set.OldBytes)));
     lines << ReasonLine(todo, QString(), QString::fromUtf8(todoEnglish));
     // Whatever the reason, the files stand as they are (the message says so around these lines), and
-    // the designer may take the record away.
+    // the designer may take the record away: not from a folder that cannot be written, where the
+    // copy on a writable disk is the way left.
     if (Set.Why == MUnrepairedSet::Busy)
         lines << ReasonLine(
             prjmsg::SetRecordBusy, record,
@@ -353,7 +366,7 @@ EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road) {
                            "(%1) goes once that save is finished: moving it away would not "
                            "stop the save.")
                 .arg(record));
-    else
+    else if (Set.Why != MUnrepairedSet::ReadOnly)
         lines << ReasonLine(
             prjmsg::SetRecordAway, record,
             QStringLiteral("Moving the hidden record (%1) out of the folder lets the files open as they "
@@ -463,19 +476,21 @@ void TellRepairedSets() {
     const std::vector<MRepairedSet> sets = TakeRepairedSets();
     if (sets.empty() || !MessageBox)
         return;
-    QStringList finished, back, left, foreign, readOnly;
+    QStringList finished, back, backNone, left, foreign, readOnly;
     for (const MRepairedSet& s : sets) {
         if (!UntoldFolder().isEmpty() && QFileInfo(s.Record).absolutePath() == UntoldFolder())
             continue;
         // A hidden file is named alone, after the project it stands beside.
         const QString withHidden =
-            QStringLiteral("%1: %2").arg(RepairedSetName(s.Files, s.Record), QFileInfo(s.Record).fileName());
+            NamedLine(RepairedSetName(s.Files, s.Record), QString(), QFileInfo(s.Record).fileName());
         switch (s.Way) {
         case MRepairedSet::Finished:
             finished << RepairedSetName(s.Files, s.Record);
             break;
         case MRepairedSet::TakenBack:
-            back << RepairedSetName(s.Files, s.Record);
+            // A save that would have made a file where none stood leaves none there once taken back.
+            (std::all_of(s.Files.begin(), s.Files.end(), NameExists) ? back : backNone)
+                << RepairedSetName(s.Files, s.Record);
             break;
         case MRepairedSet::Leftover:
             left << withHidden;
@@ -494,6 +509,7 @@ void TellRepairedSets() {
     };
     tell(prjmsg::SetsFinished, finished);
     tell(prjmsg::SetsTakenBack, back);
+    tell(prjmsg::SetsTakenBackNone, backNone);
     tell(prjmsg::SetsLeftover, left);
     tell(prjmsg::SetsForeign, foreign);
     tell(prjmsg::SetsReadOnly, readOnly);

@@ -55,9 +55,12 @@ constexpr int SetDoBusy = 6834;
 constexpr int SetDoDamaged = 6835;
 constexpr int SetDoRefused = 6836;
 // What a repair did (TellRepairedSets), each with its sets one a line: a cut save finished; a cut
-// save taken back; (sets with their hidden file) a hidden file of an earlier save kept beside them.
+// save taken back, every file of it there as before; the same where a file of it is not there (one
+// the save would have made where none stood); (sets with their hidden file) a hidden file of an
+// earlier save kept beside them, the files opened as they stand.
 constexpr int SetsFinished = 6837;
 constexpr int SetsTakenBack = 6838;
+constexpr int SetsTakenBackNone = 7903;
 constexpr int SetsLeftover = 6839;
 // The reason an open gives up: the files kept changing while they were read (another program saving
 // them again and again).
@@ -72,8 +75,9 @@ constexpr int SetsReadOnly = 7302;
 constexpr int SetReadOnly = 7303;
 constexpr int SetDoReadOnly = 7304;
 // The last line of the third argument of every message of a set that cannot be made whole (whose
-// own text says that its files are left as they stand): (record) what moving the record out of the
-// folder does; (record) the same for a record another program holds now.
+// own text says that its files are left as they stand), but one in a folder that cannot be written:
+// (record) what moving the record out of the folder does; (record) the same for a record another
+// program holds now.
 constexpr int SetRecordAway = 7305;
 constexpr int SetRecordBusy = 7306;
 // (files;reason;hidden files and what to do): the same as SetCut met by an Export of a library
@@ -90,6 +94,12 @@ constexpr bool IsSetCut(int SubCode) {
 // One argument of a catalogue text: its ";" become ",", since the catalogue splits its arguments
 // there.
 QString CatalogueArg(QString Text);
+// A line of a list in a message's argument: a project, a file or an entry and what is said of it,
+// "name (detail): reason" (an empty Detail or Reason left out). Each part is held apart as the message
+// box holds an argument in the language it shows (MMessageService::ShownPart), so that in an Arabic
+// message the name reads whole and the parts stand in the text's order; as they are in English and
+// where no box shows it. Its ";" become ",".
+QString NamedLine(const QString& Name, const QString& Detail = QString(), const QString& Reason = QString());
 
 // A file of a project that could not be read or written: a numbered message (prjmsg) whose
 // arguments are the file's name and the reason (the reason alone when no file is named).
@@ -179,12 +189,14 @@ std::vector<MUnrepairedSet> RepairProjectFolder(const QString& Folder);
 enum class MSetRoad { Open, Save, Export };
 // The message naming a set that could not be made whole: SetCut, SetCutSave or SetCutExport by the
 // road that met it, with the reason's own text, the hidden files that hold each save, what can be
-// done, and what moving its record out of the folder does. Files are named alone (the project by its
-// path in the first argument).
+// done, and what moving its record out of the folder does (not where the folder cannot be written:
+// nothing can be moved out of it). Files are named alone (the project by its path in the first
+// argument).
 EProjectFile UnrepairedSetError(const MUnrepairedSet& Set, MSetRoad Road = MSetRoad::Open);
 // Tells the designer once, through the message box in the language shown, of every set a repair of
 // this process dealt with since the last call (TakeRepairedSets): which files, and whether they now
-// hold the save a crash cut (finished) or the files before it (taken back), or which hidden file of
+// hold the save a crash cut (finished) or the files before it (taken back; apart those where a file
+// of the set is not there, one the save would have made where none stood), or which hidden file of
 // an earlier save was kept beside them, which record no save of them left, which cut save in a folder
 // that cannot be written was read as it stands. Each box names at most TellMostSets sets and says how
 // many more there are. Every road that may repair calls it once it is done. Does nothing when there

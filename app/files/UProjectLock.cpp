@@ -3,8 +3,13 @@
 #include "app/files/UProjectFiles.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 QString TProjectLock::LockFileOf(const QString& Name) {
     const QString header = CanonicalProjectFile(Name);
@@ -24,7 +29,24 @@ TProjectLock::TProjectLock(const QString& Name) : FFileName(LockFileOf(Name)), F
 
 TProjectLock::~TProjectLock() = default;
 
-bool TakeStationLock(QLockFile& Lock, bool OwnProcessHasGone, qint64* Process, QString* Host) {
+namespace {
+// Whether some process holds the lock of the lock file File (a running station holds it on the file
+// for as long as it runs). Asked without writing, so that it is told on a disk that cannot be written
+// too; a file that cannot be opened or locked for any other reason counts as held.
+bool FileLockHeld(const QString& File) {
+    const int fd =
+        ::open(QFile::encodeName(File).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd); // lets go of the probe's lock
+    return held;
+}
+} // namespace
+
+bool TakeStationLock(QLockFile& Lock, bool OwnProcessHasGone, qint64* Process, QString* Host, bool* Ended) {
+    if (Ended)
+        *Ended = false;
     if (Lock.tryLock(0))
         return true;
     // Something that is no lock file in its place (a folder, a link) keeps any lock from being made.
@@ -43,6 +65,15 @@ bool TakeStationLock(QLockFile& Lock, bool OwnProcessHasGone, qint64* Process, Q
     const bool ownHeld = named && !OwnProcessHasGone && process == QCoreApplication::applicationPid();
     if (here && !ownHeld && Lock.removeStaleLockFile() && Lock.tryLock(0))
         return true;
+    // A lock file of this host that no process holds, which could not be taken over: its folder
+    // cannot be written (a read-only disk), so the file of a station that has gone stays. Nobody
+    // holds it, and it names no station that has the project.
+    if (here && !ownHeld && !Lock.isLocked() && QFileInfo(Lock.fileName()).isFile() &&
+        !FileLockHeld(Lock.fileName())) {
+        if (Ended)
+            *Ended = true;
+        return false;
+    }
     // Another station may have taken it between the removal and the lock: then it names that one.
     qint64 nowProcess = 0;
     QString nowHost;
@@ -66,8 +97,14 @@ TProjectLock::TState TProjectLock::Take() {
         return Unmade;
     // Within a station a project that is open is brought forward and never locked twice: a lock
     // naming this process is a crashed station's.
-    if (TakeStationLock(FLock, true, &FProcess, &FHost))
+    bool ended = false;
+    if (TakeStationLock(FLock, true, &FProcess, &FHost, &ended))
         return Taken;
+    if (ended) {
+        FProcess = 0;
+        FHost.clear();
+        return Ended;
+    }
     if (FLock.error() != QLockFile::LockFailedError || !QFileInfo(FFileName).isFile())
         return Unmade;
     return Held;

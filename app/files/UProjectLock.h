@@ -5,7 +5,9 @@
 // name the folder takes), holding the process number and the host of its station;
 // Open Project, the transfer and the library list and send only the project's own files and never
 // this one. A lock whose station has gone (no process holds the lock file's own lock, whatever
-// program its process number belongs to now) is taken over without a word. Part of app_files:
+// program its process number belongs to now) is taken over without a word; where its folder cannot
+// be written (a disk made read-only after the station ended), it is passed over without a word, and
+// no lock is held there. Part of app_files:
 // no widgets.
 
 #include <QLockFile>
@@ -17,9 +19,12 @@
 // program has the process number it names now; one that names another host is taken as held. A lock
 // naming this very process is taken over only when OwnProcessHasGone (no lock object of this process
 // holds it). False when it is not taken: another running station holds it (Process and Host name
-// it, when given and its file names one), or no lock can be made there.
+// it, when given and its file names one), or no lock can be made there. Ended (when given) is set
+// when the lock file is one of this host that no process holds but that could not be taken over
+// because its folder cannot be written (a disk made read-only after its station ended): a lock left
+// by a station that has gone, which names no station holding it.
 bool TakeStationLock(QLockFile& Lock, bool OwnProcessHasGone, qint64* Process = nullptr,
-                     QString* Host = nullptr);
+                     QString* Host = nullptr, bool* Ended = nullptr);
 
 class TProjectLock {
 public:
@@ -38,6 +43,9 @@ public:
         Taken,  // the lock is this station's until it is released
         Held,   // another running station holds it: HolderHost and HolderProcess name it
         Unmade, // no lock can be made there (a read-only folder, no folder): nobody holds it
+        // The lock file of a station of this host that has gone, left in a folder that cannot be
+        // written (TakeStationLock's Ended): nobody holds it, and none can be made there.
+        Ended,
     };
     TState Take();
     // The station holding the lock after Take answered Held (empty and 0 when its file names none).

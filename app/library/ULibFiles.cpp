@@ -174,8 +174,7 @@ QStringList ListLibraryEntries(const QString& Folder, QStringList* LeftOut) {
         unrepaired << bases;
         if (LeftOut)
             for (const QString& b : bases)
-                *LeftOut << QStringLiteral("%1 (%2): %3")
-                                .arg(b, QFileInfo(u.Record).fileName(), UnrepairedSetError(u).Reason);
+                *LeftOut << NamedLine(b, QFileInfo(u.Record).fileName(), UnrepairedSetError(u).Reason);
     }
     QStringList entries;
     for (const QString& name : PlainFiles(Folder)) {

@@ -1025,7 +1025,10 @@ std::unique_ptr<TProjectLock> TPrjContainer::LockForOpening(const QString& FileN
     case TProjectLock::Taken:
         return lock;
     case TProjectLock::Unmade:
-        // A folder where no lock can be made is no other station's: the project opens.
+    case TProjectLock::Ended:
+        // A folder where no lock can be made is no other station's, and neither is the lock a station
+        // that has gone left where it cannot be taken over: the project opens, as it opens over such
+        // a lock taken over on a disk that can be written.
         return nullptr;
     case TProjectLock::Held:
         break;
@@ -1081,6 +1084,7 @@ bool TPrjContainer::SaveAsAllowed(const QString& Name, std::unique_ptr<TProjectL
         Lock = std::move(lock);
         return true;
     case TProjectLock::Unmade:
+    case TProjectLock::Ended:
         return true;
     case TProjectLock::Held:
         break;

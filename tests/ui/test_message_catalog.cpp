@@ -120,6 +120,39 @@ TEST(MessageCatalog, ArabicTextsOnTheScreenHoldEachArgumentInAnIsolate) {
               QStringLiteral("no slot"));
 }
 
+// A reason the catalogue filled already (a line of the text's language holding its own names apart) goes
+// into the message as it stands: its names are held apart once, and the line's words can be broken
+// between like the text's own. A plain name beside it in the same argument, and a line of the other
+// direction, are held apart as any argument.
+TEST(MessageCatalog, AFilledLineGoesIntoATextOfItsDirectionWithoutASecondIsolate) {
+    const QString lri = QChar(0x2066), fsi = QChar(0x2068), pdi = QChar(0x2069);
+    const QString arabicReason =
+        QStringLiteral("رفض النظام تغيير (") + lri + QStringLiteral("a.BMP") + pdi + QStringLiteral(")");
+    const QString englishReason =
+        QStringLiteral("the system refused (") + fsi + QStringLiteral("تصميم") + pdi + QStringLiteral(")");
+    struct Case {
+        QString Text, Args;
+        bool LeftToRight;
+        QString Result;
+    };
+    const Case cases[] = {
+        {QStringLiteral("تعذّر (%)."), arabicReason, false,
+         QStringLiteral("تعذّر (") + arabicReason + QStringLiteral(").")},
+        {QStringLiteral("Failed (%)."), englishReason, true,
+         QStringLiteral("Failed (") + englishReason + QStringLiteral(").")},
+        // A line of the other direction reads apart from the text around it.
+        {QStringLiteral("تعذّر (%)."), englishReason, false,
+         QStringLiteral("تعذّر (") + fsi + englishReason + pdi + QStringLiteral(").")},
+        // Lines of one argument each as they are: a filled line stands, a name is held apart.
+        {QStringLiteral("تعذّر:@%@."), QStringLiteral("/a/b.LST\r\n") + arabicReason, false,
+         QStringLiteral("تعذّر:@") + lri + QStringLiteral("/a/b.LST") + pdi + QStringLiteral("\r\n") +
+             arabicReason + QStringLiteral("@.")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MMessageCatalog::FillArguments(c.Text, c.Args, true, c.LeftToRight), c.Result)
+            << c.Text.toStdString();
+}
+
 TEST(MessageCatalog, TheKindWrittenAgainstASlotStandsInTheIsolateWithItsNumber) {
     // An Arabic line would otherwise read "1Z:" for the entry Z1.
     const QString fsi = QChar(0x2068), pdi = QChar(0x2069);
@@ -363,6 +396,7 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     // open that gave up because the files kept changing.
     for (int sub = 6837; sub <= 6839; ++sub)
         expected[{11, sub}] = 1;
+    expected[{11, 7903}] = 1;
     expected[{11, 6840}] = 0;
     // The takeover of a desktop folder from a station that had gone: the folder, its computer and
     // process, and the projects brought back.

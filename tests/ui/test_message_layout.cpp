@@ -409,3 +409,62 @@ TEST(MessageLayout, ANameWithArabicLettersReadsAsWrittenInEitherLanguage) {
         }
     }
 }
+
+// A message whose arguments are catalogue lines filled already, as a set a crash cut is told: the reason
+// names a file and the system's English words, and the lines after it name the hidden files, several on
+// one line. Every path, name and English reason reads whole and left to right; in Arabic each that fits
+// a line stands on one line, never cut at a dot, a dash or a blank of its own; in English the text is as
+// the catalogue fills it. Projects of names of several lengths put the lines' ends at different places.
+TEST(MessageLayout, NamesInsideFilledLinesOfAMessageReadWhole) {
+    LayoutFixture fx;
+    const QString folder = QStringLiteral("/home/designer/projects/winter 2026");
+    const QString system = QStringLiteral("Read-only file system");
+    for (int length = 1; length <= 14; ++length) {
+        const QString base = QString(length, QLatin1Char('k')) + QStringLiteral("_740e7");
+        QStringList hidden;
+        for (const char* ext : {".LST", ".BMP", ".JXW"})
+            hidden << QLatin1Char('.') + base + QLatin1String(ext) + QStringLiteral(".3fa9c01d.tmp");
+        const QString old = QLatin1Char('.') + base + QStringLiteral(".LST.3fa9c01d.old");
+        const QString record = QLatin1Char('.') + base + QStringLiteral(".LST.3fa9c01d.set");
+        const QString picture = base + QStringLiteral(".BMP");
+        for (const int language : {LanguageArabic, LanguageEnglish}) {
+            fx.pf.Pack().SetLanguageNumber(language);
+            // The reason and the lines as the project files fill them, in the language shown.
+            const QString reason = fx.box->MessageLine(11, 6405, picture + QLatin1Char(';') + system);
+            const QString lines =
+                QStringList{fx.box->MessageLine(11, 6831, hidden.join(QStringLiteral(", "))),
+                            fx.box->MessageLine(11, 6832, old), fx.box->MessageLine(11, 6833, QString()),
+                            fx.box->MessageLine(11, 7305, record)}
+                    .join(QStringLiteral("\r\n"));
+            const QString args =
+                folder + QLatin1Char('/') + base + QLatin1Char(';') + reason + QLatin1Char(';') + lines;
+            fx.box->PrepareMessage(11, 6401, args, mbOK);
+            MLabel& label = *fx.box->LabelMessage;
+            const std::string shown =
+                "language " + std::to_string(language) + ": " + label.text().toStdString();
+            const QStringList names =
+                QStringList{folder + QLatin1Char('/') + base, picture, system, old, record} + hidden;
+            EXPECT_EQ(FaultsOfTextIn(label, names).toStdString(), "") << shown;
+            const LabelLayout layout(label);
+            // The English label wraps its text itself, as every English message.
+            for (const QString& name : language == LanguageArabic ? names : QStringList()) {
+                const QList<int> places = ArgumentPlaces(layout.Text(), name);
+                ASSERT_FALSE(places.isEmpty()) << name.toStdString();
+                std::optional<int> line;
+                for (int index : places)
+                    if (const std::optional<Drawn> d = layout.At(index)) {
+                        EXPECT_TRUE(!line || *line == d->Line) << name.toStdString() << " is cut, " << shown;
+                        line = d->Line;
+                    }
+            }
+            EXPECT_GE(label.height(), label.heightForWidth(label.width()));
+            if (language == LanguageEnglish) {
+                QString text, caption;
+                fx.box->Catalog().LookupMessage(language, 11, 6401, args, text, caption);
+                EXPECT_EQ(label.text(), LabelText(text));
+                for (const QChar c : label.text())
+                    EXPECT_FALSE(c.unicode() >= 0x2066 && c.unicode() <= 0x2069) << shown;
+            }
+        }
+    }
+}

@@ -133,9 +133,13 @@ KDS_SHOT_SCENE("message-box-set-cut-export",
 KDS_SHOT_SCENE("message-box-sets-foreign",
                "The numbered message box after an open that found a hidden record no save of the project "
                "left (unpacked from an archive): the files open as they stand, the record is left") {
-    return shots::CatalogueBox(
+    return shots::CatalogueBoxOf(
         11, 7301,
-        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7: .abc_740e7.LST.5e1f0a2b.set"), 1);
+        [] {
+            return NamedLine(QStringLiteral("/home/designer/projects/winter 2026/abc_740e7"), QString(),
+                             QStringLiteral(".abc_740e7.LST.5e1f0a2b.set"));
+        },
+        1);
 }
 
 KDS_SHOT_SCENE("message-box-sets-read-only",
@@ -174,12 +178,23 @@ KDS_SHOT_SCENE("message-box-sets-taken-back",
     return shots::CatalogueBox(11, 6838, QStringLiteral("/home/designer/projects/winter 2026/abc_740e7"), 1);
 }
 
+KDS_SHOT_SCENE("message-box-sets-taken-back-none",
+               "The numbered message box after an open that took back a cut Save As under a new name: the "
+               "files that save would have made are not there") {
+    return shots::CatalogueBox(11, 7903,
+                               QStringLiteral("/home/designer/projects/winter 2026/new name 2_740e7"), 1);
+}
+
 KDS_SHOT_SCENE("message-box-sets-leftover",
                "The numbered message box after an open that kept a hidden file of an earlier save, with "
                "the project and the hidden file's name") {
-    return shots::CatalogueBox(
+    return shots::CatalogueBoxOf(
         11, 6839,
-        QStringLiteral("/home/designer/projects/winter 2026/abc_740e7: .abc_740e7.BMP.91c2ee07.tmp"), 1);
+        [] {
+            return NamedLine(QStringLiteral("/home/designer/projects/winter 2026/abc_740e7"), QString(),
+                             QStringLiteral(".abc_740e7.BMP.91c2ee07.tmp"));
+        },
+        1);
 }
 
 KDS_SHOT_SCENE("message-box-save-path", "The numbered message box asking whether a changed project is saved, "
@@ -221,11 +236,12 @@ KDS_SHOT_SCENE("message-box-desktop-taken-over",
 KDS_SHOT_SCENE("message-box-library-left-out",
                "The numbered message box of the Module Data picker naming the library entries a crash cut "
                "past repair, each with its reason and its hidden record, and their folder") {
-    auto box = std::make_unique<TMessageBox>(AppFile(QStringLiteral("Dta\\sysmsg.dta")));
-    const QString reason = box->MessageLine(11, 6402, QString());
-    box->PrepareMessage(11, 6842,
-                        QStringLiteral("cable left (.cable left.mod.3fa9c01d.set): ") + reason +
-                            QStringLiteral(";/opt/station/Export/"),
-                        1);
-    return box;
+    return shots::CatalogueBoxOf(
+        11, 6842,
+        [] {
+            return NamedLine(QStringLiteral("cable left"), QStringLiteral(".cable left.mod.3fa9c01d.set"),
+                             MessageBox->MessageLine(11, 6402, QString())) +
+                   QStringLiteral(";/opt/station/Export/");
+        },
+        1);
 }

@@ -304,7 +304,9 @@ void DesignersDay::Restarted(Totals& Sum) {
     if (named.empty()) {
         // A save a crash cut is finished or taken back at the restart, and the designer is told so.
         for (const auto& m : Fx.Messages.Coded)
-            EXPECT_TRUE(m.SubCode == prjmsg::SetsFinished || m.SubCode == prjmsg::SetsTakenBack) << m.SubCode;
+            EXPECT_TRUE(m.SubCode == prjmsg::SetsFinished || m.SubCode == prjmsg::SetsTakenBack ||
+                        m.SubCode == prjmsg::SetsTakenBackNone)
+                << m.SubCode;
     }
     CheckBroughtBack(named, 0);
     Fx.Messages.Coded.clear();

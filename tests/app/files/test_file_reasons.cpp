@@ -13,6 +13,7 @@
 #include "platform/PlainFile.h"
 #include "tests/support/FileSetCut.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VisualOrder.h"
 #include "tests/ui/LangTestSupport.h"
 #include "tools/SampleCutSet.h"
 #include "ui/Umessage.h"
@@ -340,4 +341,39 @@ TEST(FileReasons, TheMessagesOfCutSavesReadInTheLanguageShown) {
     MessageBox = nullptr;
     EXPECT_EQ(SetLines(many).toStdString(), english.toStdString());
     MessageBox = fx.Box.get();
+}
+
+// A line of a list naming a file and what is said of it, as the library's picker and the desktop
+// recovery put them into their messages: in English it is the plain "name (detail): reason" with or
+// without a box; in an Arabic message it reads right to left, the name first (rightmost), then its
+// detail and the reason, each name whole and left to right, whether the reason is the station's Arabic
+// line or the system's English words.
+TEST(FileReasons, ALineNamingAFileAndWhatIsSaidOfItReadsInTheLanguageShown) {
+    BoxFixture fx;
+    const QString name = QStringLiteral("scarf"), detail = QStringLiteral(".scarf.mod.3fa9c01d.set");
+    const QString system = QStringLiteral("Read-only file system");
+    fx.Pack.Pack().SetLanguageNumber(LanguageEnglish);
+    const QString englishReason = fx.Box->MessageLine(11, prjmsg::SetMixed, QString());
+    const QString english = name + QStringLiteral(" (") + detail + QStringLiteral("): ") + englishReason;
+    EXPECT_EQ(NamedLine(name, detail, englishReason).toStdString(), english.toStdString());
+    MessageBox = nullptr;
+    EXPECT_EQ(NamedLine(name, detail, englishReason).toStdString(), english.toStdString());
+    MessageBox = fx.Box.get();
+    fx.Pack.Pack().SetLanguageNumber(LanguageArabic);
+    const QString arabicReason = fx.Box->MessageLine(11, prjmsg::SetMixed, QString());
+    for (const QString& reason : {arabicReason, system}) {
+        SCOPED_TRACE(reason.toStdString());
+        QString text, caption;
+        fx.Box->LookupMessage(11, 6842,
+                              NamedLine(name, detail, reason) + QStringLiteral(";/opt/station/Export/"), text,
+                              caption);
+        const QStringList lines = text.split(QStringLiteral("\r\n")).filter(detail);
+        ASSERT_EQ(lines.size(), 1) << text.toStdString();
+        const QString drawn = kdstest::VisualOrder(lines[0], Qt::RightToLeft);
+        // From the left: the reason, then ":" and the detail in its brackets, then the name.
+        EXPECT_TRUE(drawn.endsWith(detail + QStringLiteral("(") + name)) << drawn.toStdString();
+        const QString reasonDrawn = reason == system ? QStringLiteral("Read-onlyfilesystem")
+                                                     : kdstest::VisualOrder(reason, Qt::RightToLeft);
+        EXPECT_TRUE(drawn.startsWith(reasonDrawn + QStringLiteral(":)"))) << drawn.toStdString();
+    }
 }

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -61,6 +65,30 @@ public:
 private:
     QProcess FProcess;
 };
+
+// Runs Take in a child process that sees Folder read-only: a bind mount of it remounted read-only, in a
+// mount namespace of the child's own (it goes with the child), given the folder as the child sees it.
+// Gives Take's answer (0..99), or -1 where no such mount can be made here (no right to make mounts).
+int InReadOnlyMount(const QString& Folder, const std::function<int(const QString& Seen)>& Take) {
+    const QString seen = Folder + QStringLiteral(".seen");
+    if (!QDir().mkpath(seen))
+        return -1;
+    const QByteArray folder = QFile::encodeName(Folder), at = QFile::encodeName(seen);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(folder.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            ::_exit(100);
+        ::_exit(Take(seen));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 100)
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 // The lock file File with its process number replaced by Process (the rest as it was written).
 void NameProcess(const QString& File, qint64 Process) {
@@ -159,4 +187,70 @@ TEST(StationLock, ALockOfThisHostIsHeldOnlyWhileAProcessHoldsItsFile) {
         EXPECT_EQ(named, c.Host);
         EXPECT_EQ(process, c.Process < 0 ? running.Pid() : c.Process);
     }
+}
+
+// A station killed with a project open, the project's disk made read-only since: the lock file it left
+// cannot be taken over there, and no process holds it. The open names no station holding it (as it
+// takes such a lock over without a word where the disk can be written), and the file is left as it
+// is. A running station's lock, and one of another host, are held there as anywhere.
+TEST(StationLock, ALockLeftOnADiskMadeReadOnlyNamesNoStation) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString project = QStringLiteral("knit_740e7");
+    const QString lock = TProjectLock::LockFileOf(dir.filePath(project));
+    ASSERT_FALSE(lock.isEmpty());
+    // Another program running under a number a killed station's lock may name.
+    THolder running(dir.filePath(QStringLiteral("running.lock")));
+    const struct {
+        const char* What;
+        // Makes the lock file; Holder: a station that holds it while the project is opened.
+        std::function<void(std::optional<THolder>& Holder)> Make;
+        TProjectLock::TState State;
+        bool NamesHolder; // the station named: the holder's (or the running program's) process, else none
+    } cases[] = {
+        {"left by a station killed",
+         [&](auto&) {
+             THolder crashed(lock);
+             crashed.Kill();
+         },
+         TProjectLock::Ended, false},
+        {"left by a station killed, its number now a running program's",
+         [&](auto&) {
+             THolder crashed(lock);
+             crashed.Kill();
+             NameProcess(lock, running.Pid());
+         },
+         TProjectLock::Ended, false},
+        {"held by a running station", [&](std::optional<THolder>& Holder) { Holder.emplace(lock); },
+         TProjectLock::Held, true},
+        {"left by a station of another host",
+         [&](auto&) {
+             kdstest::WriteFile(lock, QByteArray::number(running.Pid()) + "\njxw777\nanother-host\n");
+         },
+         TProjectLock::Held, true},
+    };
+    int mounted = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(lock);
+        std::optional<THolder> holder;
+        c.Make(holder);
+        const qint64 named = !c.NamesHolder ? 0 : holder ? holder->Pid() : running.Pid();
+        const QByteArray before = kdstest::ReadFile(lock);
+        ASSERT_FALSE(before.isEmpty());
+        const int answer = InReadOnlyMount(dir.path(), [&](const QString& Seen) {
+            TProjectLock seen(Seen + QLatin1Char('/') + project);
+            const TProjectLock::TState state = seen.Take();
+            // The state, and whether the station named is the one expected.
+            return int(state) * 2 + (seen.HolderProcess() == named ? 1 : 0);
+        });
+        if (answer < 0)
+            continue;
+        ++mounted;
+        EXPECT_EQ(answer / 2, int(c.State));
+        EXPECT_EQ(answer % 2, 1) << "the station named";
+        EXPECT_EQ(kdstest::ReadFile(lock), before) << "the lock file is left as it is";
+    }
+    if (mounted == 0)
+        GTEST_SKIP() << "no read-only mount can be made here";
 }

@@ -9,6 +9,7 @@
 #include "tests/support/FileSetCut.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestSupport.h"
+#include "ui/UmessageCatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -429,8 +431,9 @@ TEST(RepairRoads, AProjectBesideARecordNoSaveOfItLeftOpensAndSaves) {
 // The message of a set that cannot be made whole: an open, a save and an export differ; a record
 // another program is writing is not called cut by a crash; a damaged record names the project (known
 // by the record's first file) and the record in the reason; the hidden files of each save and what can
-// be done follow, and last that the files stand as they are and what moving the record away does. Every
-// file is named alone (the one the system refused too): only the project goes by its path.
+// be done follow, and last that the files stand as they are and what moving the record away does (not on
+// a disk that cannot be written, where nothing can be moved out of the folder). Every file is named alone
+// (the one the system refused too): only the project goes by its path.
 TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
     kdstest::MScriptedMessages box;
     const QString folder = QStringLiteral("/k/winter 2026");
@@ -484,8 +487,13 @@ TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
         EXPECT_TRUE(args[2].contains(QLatin1String(".abc_740e7.BMP.3fa9c01d.tmp")));
         EXPECT_TRUE(args[2].contains(QLatin1String(".abc_740e7.LST.3fa9c01d.tmp")));
         EXPECT_TRUE(args[2].contains(QLatin1String(c.Todo2))) << args[2].toStdString();
-        // The record to move away, by its name.
-        EXPECT_TRUE(args[2].contains(QLatin1String("(.abc_740e7.LST.3fa9c01d.set)")))
+        // The record to move away, by its name; none on a disk that cannot be written, where nothing
+        // can be moved out of the folder.
+        const bool readOnly = c.Why == MUnrepairedSet::ReadOnly;
+        EXPECT_EQ(args[2].contains(QLatin1String("(.abc_740e7.LST.3fa9c01d.set)")), !readOnly)
+            << args[2].toStdString();
+        EXPECT_EQ(args[2].contains(QLatin1String("out of the folder")),
+                  !readOnly && c.Why != MUnrepairedSet::Busy)
             << args[2].toStdString();
         EXPECT_FALSE(args[1].contains(folder)) << "the file refused by its name, beside the project";
         EXPECT_FALSE(args[2].contains(folder)) << "the hidden files by their names, beside the project";
@@ -530,6 +538,68 @@ TEST(RepairRoads, WhatARepairDidIsToldOnce) {
     TellRepairedSets();
     EXPECT_EQ(box.Coded.size(), 3u) << "each is told once";
     EXPECT_TRUE(QFileInfo::exists(In(dir, kept)));
+}
+
+// Each box of what a repair did is titled and worded by what became of the files: a save over a
+// project cut before its files were all written is taken back, every file there as before, and no
+// box says a file is missing; a save under a new name cut so is taken back to no file, and its box
+// says the file it would have made is not there; hidden files left when the designer removed a cut
+// save's record by hand are kept beside files that open as they stand, titled so and not as files
+// made whole. Each box in the language shown, its title and text from the shipped catalogue.
+TEST(RepairRoads, EachBoxOfWhatARepairDidIsTitledAndWordedByWhatBecameOfTheFiles) {
+    (void)TakeRepairedSets();
+    kdstest::MScriptedMessages box;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MMessageCatalog catalogue;
+    ASSERT_TRUE(catalogue.LoadMessageFile(kdstest::SourcePath(QStringLiteral("resources/Dta/sysmsg.dta"))));
+    const auto cutBeforeRecord = [](const QString& Name) {
+        kdstest::CutAtFirst("written", [&] { SaveProject(Name, 9); });
+    };
+    const struct {
+        const char* What;
+        std::function<void(const QString& Name)> Cut;
+        int SubCode;
+        bool SaysMissing; // the text says a file of the save is not there
+        int TitledAs;     // the message whose title it shares
+    } cases[] = {
+        {"a save over a project, cut before its files were written",
+         [&](const QString& Name) {
+             SaveProject(Name, 8);
+             cutBeforeRecord(Name);
+         },
+         prjmsg::SetsTakenBack, false, prjmsg::SetsFinished},
+        {"a save under a new name, cut so", cutBeforeRecord, prjmsg::SetsTakenBackNone, true,
+         prjmsg::SetsFinished},
+        {"a save cut after its first file went in, its record removed by hand",
+         [&](const QString& Name) {
+             SaveProject(Name, 8);
+             EXPECT_TRUE(kdstest::CutAtFirstPut([&] { SaveProject(Name, 9); }));
+             for (const QString& r : SetRecordsIn(dir.path()))
+                 EXPECT_TRUE(QFile::remove(r));
+         },
+         prjmsg::SetsLeftover, false, prjmsg::SetsForeign},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString name = In(dir, QStringLiteral("p%1_740e7").arg(n++));
+        c.Cut(name);
+        box.Coded.clear();
+        (void)RepairProjectFolder(dir.path());
+        TellRepairedSets();
+        ASSERT_EQ(box.Coded.size(), 1u);
+        EXPECT_EQ(box.Coded[0].SubCode, c.SubCode);
+        EXPECT_TRUE(box.Coded[0].Args.startsWith(name)) << box.Coded[0].Args.toStdString();
+        for (const int language : {0, 1}) {
+            QString text, caption, titled, other;
+            catalogue.LookupMessage(language, prjmsg::Code, c.SubCode, box.Coded[0].Args, text, caption);
+            catalogue.LookupMessage(language, prjmsg::Code, c.TitledAs, QString(), other, titled);
+            EXPECT_EQ(caption.toStdString(), titled.toStdString()) << language;
+            if (language == 1)
+                EXPECT_EQ(text.contains(QLatin1String("is not there")), c.SaysMissing) << text.toStdString();
+        }
+    }
 }
 
 // A folder of many cut saves is told in one box the screen holds: its first sets, one a line, and how

@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <optional>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace prjtest;
@@ -438,6 +439,74 @@ TEST(PrjStationOther, Helper) {
     std::fflush(stdout);
     for (;;)
         QThread::sleep(1);
+}
+
+// A station of the test below, run as a process of its own, that sees the folder of the project named
+// by KDS_READ_ONLY_PROJECT read-only (a bind mount of it over itself remounted read-only, in a mount
+// namespace of its own): a station of its own opens the project and says what it was asked and whether
+// the project opened.
+TEST(PrjStationReadOnly, Helper) {
+    const QString project = qEnvironmentVariable("KDS_READ_ONLY_PROJECT");
+    if (project.isEmpty())
+        GTEST_SKIP() << "run by PrjStation.ALockAStationLeftOnADiskMadeReadOnlyAsksNothing";
+    const QByteArray folder = QFile::encodeName(QFileInfo(project).absolutePath());
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        std::printf("\nno mount\n");
+        return;
+    }
+    ProjectFixture fx;
+    fx.Messages.Answers = {mbCancel};
+    MBusProject* p = nullptr;
+    try {
+        p = fx.Main().OpenProjectFile(project);
+    } catch (const EAbort&) {
+    }
+    QStringList asked;
+    for (const auto& m : fx.Messages.Coded)
+        asked << QString::number(m.SubCode);
+    std::printf("\nasked %s;opened %d\n", asked.join(QLatin1Char(',')).toUtf8().constData(), p != nullptr);
+    std::fflush(stdout);
+}
+
+// A station killed with a project open, the project's disk made read-only since: the next station
+// opens the project without a word, as it opens one whose left lock it takes over where the disk can
+// be written; no question names the station that has gone as one that has the project open.
+TEST(PrjStation, ALockAStationLeftOnADiskMadeReadOnlyAsksNothing) {
+    ProjectFixture fx;
+    const QString jxw = fx.MakeProject(QStringLiteral("ro_740e7"));
+    const QString lock = LockOf(fx, QStringLiteral("ro_740e7"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    {
+        QProcess crashed;
+        env.insert(QStringLiteral("KDS_LOCK_PROJECT"), jxw);
+        crashed.setProcessEnvironment(env);
+        crashed.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=PrjStationOther.Helper")});
+        QByteArray said;
+        while (!said.contains("\nopen ") && crashed.waitForReadyRead(120000))
+            said += crashed.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("\nopen "))
+            << said.constData() << crashed.readAllStandardError().constData();
+        crashed.kill();
+        crashed.waitForFinished();
+    }
+    const QByteArray left = kdstest::ReadFile(lock);
+    ASSERT_FALSE(left.isEmpty());
+    env.remove(QStringLiteral("KDS_LOCK_PROJECT"));
+    env.insert(QStringLiteral("KDS_READ_ONLY_PROJECT"), jxw);
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=PrjStationReadOnly.Helper")});
+    ASSERT_TRUE(next.waitForFinished(180000));
+    const QByteArray out = next.readAllStandardOutput();
+    if (out.contains("\nno mount\n"))
+        GTEST_SKIP() << "no read-only mount can be made here";
+    EXPECT_TRUE(out.contains("\nasked ;opened 1\n"))
+        << out.constData() << next.readAllStandardError().constData();
+    EXPECT_EQ(kdstest::ReadFile(lock), left) << "the lock file is left as it is";
 }
 
 // The same project opened by two stations: opening it where another running station holds it asks
