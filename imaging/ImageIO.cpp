@@ -568,6 +568,6 @@ namespace {
 } // namespace
 
 QStringList PictureSetKinds() {
-    return {QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
-            QStringLiteral(".gif"), QStringLiteral(".tif"), QStringLiteral(".tiff"), QStringLiteral(".pcx")};
+    return {QStringLiteral(".bmp"), QStringLiteral(".jpg|.jpeg"), QStringLiteral(".png"),
+            QStringLiteral(".gif"), QStringLiteral(".tif|.tiff"), QStringLiteral(".pcx")};
 }

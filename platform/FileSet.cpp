@@ -1412,10 +1412,13 @@ void DeclareSetKinds(const QStringList& Kinds) {
 }
 
 namespace {
-// Whether the declared kind Kind (case-folded) takes the case-folded file name Name.
+// Whether the declared kind Kind (case-folded, its spellings joined by "|") takes the case-folded
+// file name Name.
 bool KindTakes(const QString& Kind, const QString& Name) {
-    return Kind.startsWith(QLatin1Char('.')) ? Name.endsWith(Kind) && Name.size() > Kind.size()
-                                             : Name == Kind;
+    const QStringList spellings = Kind.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    return std::any_of(spellings.begin(), spellings.end(), [&Name](const QString& K) {
+        return K.startsWith(QLatin1Char('.')) ? Name.endsWith(K) && Name.size() > K.size() : Name == K;
+    });
 }
 } // namespace
 

@@ -334,7 +334,8 @@ bool HiddenNameOf(const MHiddenName& Hidden, const QString& FileName);
 
 // The kinds of file written in sets, declared at the start of a process by the code that writes or
 // repairs them: each entry an extension with its dot (".LST") or a whole file name ("DeskTop.dsk"),
-// letter case aside. A hidden temporary no record names is the station's own, for the sweep of a
+// letter case aside; one kind with several spellings is one entry, its spellings joined by "|"
+// (".jpg|.jpeg"). A hidden temporary no record names is the station's own, for the sweep of a
 // folder, only when it stands for a file of a declared kind; a designer's ".notes.0123abcd.tmp" is
 // not. A record that names a file of another kind (a designer's "notes.txt") is damaged: its set is
 // neither finished nor taken back.
@@ -342,7 +343,7 @@ void DeclareSetKinds(const QStringList& Kinds);
 // Whether the file named FileName is of a declared kind.
 bool IsSetKind(const QString& FileName);
 // Whether one declared kind takes both file names A and B ("a.LST" and "b.lst"; "DeskTop.dsk" and
-// "desktop.DSK"): a set writing A may write through a link into B.
+// "desktop.DSK"; "a.jpg" and "b.jpeg"): a set writing A may write through a link into B.
 bool OfOneSetKind(const QString& A, const QString& B);
 
 // ---- A seam for tests and test tools: crashes at chosen steps.

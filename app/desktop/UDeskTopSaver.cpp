@@ -397,7 +397,7 @@ std::optional<TDeskTopSaver::MReason> PutList(const QString& ListFile, const std
     try {
         WriteFileSet({{ListFile, bytes}}, Steps);
     } catch (const EFileSetError& e) {
-        const EWriteError reason(QStringLiteral("Cannot write %1: %2").arg(e.File, e.Reason));
+        const EWriteError reason(QStringLiteral("Cannot write %1: %2").arg(e.File, FileSetReasonText(e)));
         return ErrorReason(&reason);
     }
     return std::nullopt;

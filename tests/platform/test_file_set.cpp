@@ -772,7 +772,8 @@ TEST(FileSet, ALinkIsWrittenThroughOnlyIntoAFileOfItsOwnKind) {
         {"a.LST", "NOTES", false},      {"a.JXW", "photo.png", false},
         {"notes.txt", "x.LST", false},  {"DeskTop.dsk", "other.dsk", false},
         {"a.LST", "real.lst", true},    {"DeskTop.dsk", "desktop.DSK", true},
-        {"a.jpg", "picture.JPG", true},
+        {"a.jpg", "picture.JPG", true}, {"a.jpg", "picture.jpeg", true},
+        {"a.TIF", "scan.tiff", true},   {"a.jpg", "picture.png", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Link) + " -> " + c.Target);
