@@ -63,10 +63,12 @@ qint64 FileClockNow() {
 }
 
 void NoteReadDigest(const struct stat& St, qint64 ReadFrom, const QByteArray& Digest) {
-    // Far longer than any file system's tick.
-    constexpr qint64 Settled = 200 * qint64(1000000);
+    // Far longer than the tick of a disk's clock of fine times; a time of whole seconds comes from a
+    // clock of seconds or coarser (a memory stick's keeps two).
+    constexpr qint64 Millisecond = 1000000;
+    const qint64 settled = St.st_mtim.tv_nsec == 0 ? 3000 * Millisecond : 50 * Millisecond;
     const qint64 changed = qint64(St.st_mtim.tv_sec) * 1000000000 + qint64(St.st_mtim.tv_nsec);
-    if (ReadFrom - changed >= Settled)
+    if (ReadFrom - changed >= settled)
         NoteFileDigest(FileIdentityText(St), Digest);
 }
 
