@@ -23,7 +23,9 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -639,6 +641,9 @@ void TDeskTopSaver::Save() {
     QObject* ended = FEnded.get();
     try {
         FWorker = std::thread([pass, ended, seam = FPassSeam, this] {
+            // The designer's thread goes first: the pass (and the digest it runs beside itself) takes
+            // what the processor has to spare.
+            (void)::setpriority(PRIO_PROCESS, ::gettid(), 10);
             if (seam)
                 seam();
             pass->Run();
