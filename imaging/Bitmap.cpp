@@ -4,6 +4,7 @@
 #include "platform/HugePages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -554,41 +555,63 @@ QImage TBitmap::ToQImage() const {
 
 // What a snapshot and the bitmap it was taken of share: the state of each row for the reader, the
 // rows kept for it, and the buffer once the bitmap has let it go. The bitmap's thread and the
-// reader's meet here under Lock.
+// reader's meet here under Lock; a row's state is also read without it, so that a write into a row
+// the reader is done with costs nothing more than that reading.
 class TPixelWatch {
 public:
+    // Waiting: neither read nor kept. Reading: the reader reads the bitmap's own row now. Read: the
+    // reader is done with it. Kept: copied for the reader before the bitmap wrote into it.
     enum TRow : std::uint8_t { Waiting, Reading, Read, Kept };
     TPixelWatch(const std::uint8_t* APixels, int Height, std::size_t AStride)
-        : Pixels(APixels), Stride(AStride), Rows(std::size_t(Height), Waiting), Copies(std::size_t(Height)),
-          Untouched(Height) {}
+        : Pixels(APixels), Stride(AStride), Rows(new std::atomic<std::uint8_t>[std::size_t(Height)]),
+          Height(Height), Copies(std::size_t(Height)), Untouched(Height),
+          Slot(std::make_shared<TBitmap::TPixelBuffer>()) {
+        for (int y = 0; y < Height; ++y)
+            Rows[std::size_t(y)].store(Waiting, std::memory_order_relaxed);
+    }
 
     std::mutex Lock;
     std::condition_variable RowRead;
     // The pixels as the snapshot was taken: the bitmap's buffer (held by Adopted once handed over).
     const std::uint8_t* Pixels;
     std::size_t Stride;
-    std::vector<TRow> Rows;
+    // Changed under Lock only.
+    std::unique_ptr<std::atomic<std::uint8_t>[]> Rows;
+    int Height;
     std::vector<std::unique_ptr<std::uint8_t[]>> Copies;
     // The rows neither read nor kept: while there are any the bitmap tells this watch of its writes.
     int Untouched;
     int KeptCount = 0;
+    // Made with the watch, so that handing the buffer over allocates nothing: the buffer moves into
+    // the slot of the first watch that takes it, and the others share that slot.
+    std::shared_ptr<TBitmap::TPixelBuffer> Slot;
     std::shared_ptr<TBitmap::TPixelBuffer> Adopted;
-    // The snapshot has ended: the bitmap forgets the watch at its next write.
+    // The snapshot has ended: the bitmap forgets the watch at its next write. Set under Lock.
     std::atomic<bool> Over{false};
 
+    TRow RowState(std::size_t I) const { return TRow(Rows[I].load(std::memory_order_acquire)); }
+
     // Keeps rows First..Last that the reader has not read for it (the bitmap's thread), waiting for
-    // a row being read; whether the bitmap may forget this watch.
+    // a row of the bitmap's being read; whether the bitmap may forget this watch.
     bool Keep(int First, int Last) {
+        const int first = std::max(First, 0), last = std::min(Last, Height - 1);
+        // A row the reader is done with, or kept already, asks for nothing.
+        int y = first;
+        while (y <= last && (RowState(std::size_t(y)) == Read || RowState(std::size_t(y)) == Kept))
+            ++y;
+        if (y > last)
+            return false;
         std::unique_lock<std::mutex> hold(Lock);
-        const int last = std::min(Last, int(Rows.size()) - 1);
-        for (int y = std::max(First, 0); y <= last && Untouched > 0; ++y) {
+        if (Over.load(std::memory_order_relaxed))
+            return true;
+        for (; y <= last && Untouched > 0; ++y) {
             const std::size_t i = std::size_t(y);
-            RowRead.wait(hold, [&] { return Rows[i] != Reading; });
-            if (Rows[i] != Waiting)
+            RowRead.wait(hold, [&] { return RowState(i) != Reading; });
+            if (RowState(i) != Waiting)
                 continue;
             Copies[i].reset(new std::uint8_t[Stride]);
             std::memcpy(Copies[i].get(), Pixels + i * Stride, Stride);
-            Rows[i] = Kept;
+            Rows[i].store(Kept, std::memory_order_release);
             --Untouched;
             ++KeptCount;
         }
@@ -597,21 +620,30 @@ public:
 };
 
 void TBitmap::KeepForWatches(int First, int Last) {
-    std::erase_if(FWatches, [&](const std::shared_ptr<TPixelWatch>& W) {
-        return W->Over.load(std::memory_order_acquire) || W->Keep(First, Last);
-    });
+    // Every watch keeps its rows first (a copy that cannot be made raises, and no watch is lost);
+    // those that are over or done are forgotten then.
+    std::vector<bool> done(FWatches.size());
+    for (std::size_t i = 0; i < FWatches.size(); ++i)
+        done[i] = FWatches[i]->Over.load(std::memory_order_acquire) || FWatches[i]->Keep(First, Last);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < FWatches.size(); ++i)
+        if (!done[i])
+            FWatches[kept++] = std::move(FWatches[i]);
+    FWatches.resize(kept);
 }
 
-void TBitmap::HandOverPixels() {
+void TBitmap::HandOverPixels() noexcept {
     if (FWatches.empty())
         return;
     std::shared_ptr<TPixelBuffer> held;
     for (const std::shared_ptr<TPixelWatch>& w : FWatches) {
-        if (w->Over.load(std::memory_order_acquire))
-            continue;
-        if (!held)
-            held = std::make_shared<TPixelBuffer>(std::move(FBits));
         const std::lock_guard<std::mutex> hold(w->Lock);
+        if (w->Over.load(std::memory_order_relaxed))
+            continue;
+        if (!held) {
+            held = w->Slot;
+            *held = std::move(FBits);
+        }
         w->Adopted = held;
         // The bitmap writes no more into these pixels: a reader of a row waits for nothing.
         w->Untouched = 0;
@@ -652,13 +684,15 @@ void TPixelSnapshot::ReadRow(int Y, const std::function<void(const std::uint8_t*
     TPixelWatch& w = *FWatch;
     const std::size_t i = std::size_t(Y);
     std::unique_lock<std::mutex> hold(w.Lock);
-    const TPixelWatch::TRow state = w.Rows[i];
+    const TPixelWatch::TRow state = w.RowState(i);
     if (state == TPixelWatch::Read || state == TPixelWatch::Reading)
         throw EInvalidGraphic(QStringLiteral("A row of the snapshot is read twice"));
-    // A kept row is the snapshot's alone; the bitmap's own row is held against its writes meanwhile.
+    // A kept row is the snapshot's alone and is read as it is; the bitmap's own row is held against
+    // its writes while it is read.
     std::unique_ptr<std::uint8_t[]> copy = std::move(w.Copies[i]);
     const std::uint8_t* row = copy ? copy.get() : w.Pixels + i * w.Stride;
-    w.Rows[i] = TPixelWatch::Reading;
+    if (!copy)
+        w.Rows[i].store(TPixelWatch::Reading, std::memory_order_relaxed);
     hold.unlock();
     struct TDone {
         TPixelWatch& W;
@@ -667,7 +701,7 @@ void TPixelSnapshot::ReadRow(int Y, const std::function<void(const std::uint8_t*
         ~TDone() {
             {
                 const std::lock_guard<std::mutex> hold(W.Lock);
-                W.Rows[I] = TPixelWatch::Read;
+                W.Rows[I].store(TPixelWatch::Read, std::memory_order_release);
                 if (!Kept && W.Untouched > 0)
                     --W.Untouched;
             }
@@ -683,7 +717,8 @@ void TPixelSnapshot::Release() {
     {
         const std::lock_guard<std::mutex> hold(FWatch->Lock);
         FWatch->Over.store(true, std::memory_order_release);
-        FWatch->Copies.clear();
+        for (std::unique_ptr<std::uint8_t[]>& c : FWatch->Copies)
+            c.reset();
         FWatch->Adopted.reset();
     }
     FWatch.reset();

@@ -162,7 +162,7 @@ private:
     }
     void KeepForWatches(int First, int Last);
     // The buffer is about to be replaced or freed: the snapshots still reading it take it over.
-    void HandOverPixels();
+    void HandOverPixels() noexcept;
     // Makes the buffer for the size and format: zeroed, with the overlapping pixels kept when
     // keepPixels, or left unfilled but for each row's padding when fill is false.
     void Reallocate(int width, int height, TPixelFormat format, bool keepPixels, bool fill = true);

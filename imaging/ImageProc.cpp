@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // ---- Colour and integer helpers ----
@@ -615,7 +616,8 @@ int TImageProc::CountColors() {
     std::vector<std::uint64_t> seen(std::size_t(1) << 18);
     int count = 0;
     for (int y = a.Y1; y <= a.Y2; ++y) {
-        const auto* row = reinterpret_cast<const TBGRColor*>(FBitmap->ScanLine(y));
+        // Read only: a snapshot of the picture being read elsewhere keeps nothing for it.
+        const auto* row = reinterpret_cast<const TBGRColor*>(std::as_const(*FBitmap).ScanLine(y));
         for (int x = a.X1; x <= a.X2; ++x) {
             const std::uint32_t key = BGRValue(row[x]);
             std::uint64_t& word = seen[key >> 6];

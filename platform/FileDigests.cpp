@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -33,6 +34,8 @@ constexpr qsizetype BesideFrom = qsizetype(1) << 20;
 
 thread_local TDigestReads* CurrentReads = nullptr;
 
+std::atomic<int> Readings{0};
+
 } // namespace
 
 QByteArray FileIdentityText(const struct stat& St) {
@@ -41,8 +44,22 @@ QByteArray FileIdentityText(const struct stat& St) {
            ':' + QByteArray::number(qint64(St.st_mtim.tv_nsec));
 }
 
-void NoteFileDigest(const QByteArray& Identity, const QByteArray& Digest) {
-    if (Identity.isEmpty() || Digest.isEmpty())
+void CountFileReading() {
+    Readings.fetch_add(1, std::memory_order_relaxed);
+}
+
+int FileReadings() {
+    return Readings.load(std::memory_order_relaxed);
+}
+
+QByteArray FileDigestKey(const struct stat& St) {
+    return FileIdentityText(St) + ':' + QByteArray::number(qint64(St.st_ctim.tv_sec)) + ':' +
+           QByteArray::number(qint64(St.st_ctim.tv_nsec));
+}
+
+namespace {
+void Note(const QByteArray& Identity, const QByteArray& Digest) {
+    if (Digest.isEmpty())
         return;
     TKnown& known = Known();
     const std::lock_guard<std::mutex> hold(known.Lock);
@@ -54,6 +71,11 @@ void NoteFileDigest(const QByteArray& Identity, const QByteArray& Digest) {
         }
     }
     known.Digests.insert(Identity, Digest);
+}
+} // namespace
+
+void NoteFileDigest(const struct stat& St, const QByteArray& Digest) {
+    Note(FileDigestKey(St), Digest);
 }
 
 qint64 FileClockNow() {
@@ -69,20 +91,22 @@ void NoteReadDigest(const struct stat& St, qint64 ReadFrom, const QByteArray& Di
     const qint64 settled = St.st_mtim.tv_nsec == 0 ? 3000 * Millisecond : 50 * Millisecond;
     const qint64 changed = qint64(St.st_mtim.tv_sec) * 1000000000 + qint64(St.st_mtim.tv_nsec);
     if (ReadFrom - changed >= settled)
-        NoteFileDigest(FileIdentityText(St), Digest);
+        NoteFileDigest(St, Digest);
 }
 
-QByteArray KnownFileDigest(const QByteArray& Identity) {
+QByteArray KnownFileDigest(const struct stat& St) {
+    const QByteArray key = FileDigestKey(St);
     TKnown& known = Known();
     const std::lock_guard<std::mutex> hold(known.Lock);
-    return known.Digests.value(Identity);
+    return known.Digests.value(key);
 }
 
-void ForgetFileDigest(const QByteArray& Identity) {
+void ForgetFileDigest(const struct stat& St) {
+    const QByteArray key = FileDigestKey(St);
     TKnown& known = Known();
     const std::lock_guard<std::mutex> hold(known.Lock);
-    if (known.Digests.remove(Identity) > 0)
-        known.Order.erase(std::find(known.Order.begin(), known.Order.end(), Identity));
+    if (known.Digests.remove(key) > 0)
+        known.Order.erase(std::find(known.Order.begin(), known.Order.end(), key));
 }
 
 struct TDigestReads::TState {

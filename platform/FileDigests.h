@@ -1,9 +1,9 @@
 #pragma once
 // The digests (SHA-256, hex) of files this process read or wrote whole, kept with each file's
-// identity as it stood then: its device, inode, size and modification time. A file whose identity is
-// unchanged is the same file with the same bytes (the station's sets never write into a file that
-// stands: a save writes new files and moves them by name), so its digest is taken from here instead
-// of reading it again. The most recent few hundred files are kept.
+// identity as it stood then: its device, inode, size, modification time and the time of its inode's
+// last change. A file whose identity is unchanged is the same file with the same bytes (the station's sets
+// never write into a file that stands: a save writes new files and moves them by name), so its digest is
+// taken from here instead of reading it again. The most recent few hundred files are kept.
 
 #include <QByteArray>
 #include <QString>
@@ -18,8 +18,14 @@
 // "device:inode:size:seconds:nanoseconds".
 QByteArray FileIdentityText(const struct stat& St);
 
-// Keeps Digest as that of the file of Identity (neither empty): a file this process wrote itself.
-void NoteFileDigest(const QByteArray& Identity, const QByteArray& Digest);
+// The key a digest is kept under: the identity with the time of the file's last change of any kind
+// (its inode's), which no program can set back, so that a file written into and given its old
+// modification time back is not taken for the one whose digest is kept.
+QByteArray FileDigestKey(const struct stat& St);
+
+// Keeps Digest as that of the file St describes (a digest not empty): a file this process wrote
+// itself.
+void NoteFileDigest(const struct stat& St, const QByteArray& Digest);
 // The time, as a file's modification time counts it, in nanoseconds: taken before a file is read.
 qint64 FileClockNow();
 // Keeps Digest as that of the file St describes, read from the time ReadFrom (FileClockNow) on,
@@ -27,11 +33,16 @@ qint64 FileClockNow();
 // clock, so a second change in the tick of the last one, after the reading, would leave the file's
 // identity as it was. Such a file is read again when its digest is needed.
 void NoteReadDigest(const struct stat& St, qint64 ReadFrom, const QByteArray& Digest);
-// The digest kept for the file of Identity; empty when none is.
-QByteArray KnownFileDigest(const QByteArray& Identity);
-// Forgets the digest of the file of Identity: a file about to be removed, whose inode a new file may
-// take at once (with a time of the same tick of the clock).
-void ForgetFileDigest(const QByteArray& Identity);
+// The digest kept for the file St describes; empty when none is.
+QByteArray KnownFileDigest(const struct stat& St);
+// Forgets the digest of the file St describes: a file about to be removed, whose inode a new file
+// may take at once (with times of the same tick of the clock).
+void ForgetFileDigest(const struct stat& St);
+
+// The files read to know their bytes (a digest or a comparison) since the process began, counted by
+// the readers of the file sets (tests: what a save reads back).
+void CountFileReading();
+int FileReadings();
 
 // While one lives, every plain file read whole on this thread through ReadPlainFile is digested
 // beside the reading (a large one on a thread of its own) and its digest kept, where the file did

@@ -164,9 +164,9 @@ QByteArray DigestOfFile(const QString& Path) {
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    const QByteArray identity = FileIdentityText(st);
-    if (QByteArray known = KnownFileDigest(identity); !known.isEmpty())
+    if (QByteArray known = KnownFileDigest(st); !known.isEmpty())
         return known;
+    CountFileReading();
     TSha256 hash;
     const std::unique_ptr<char[]> buffer = NewChunk();
     for (;;) {
@@ -181,7 +181,7 @@ QByteArray DigestOfFile(const QString& Path) {
     }
     QByteArray digest = hash.Hex();
     struct stat after {};
-    if (::fstat(fd.Get(), &after) == 0 && FileIdentityText(after) == identity)
+    if (::fstat(fd.Get(), &after) == 0 && FileDigestKey(after) == FileDigestKey(st))
         NoteReadDigest(st, readFrom, digest);
     return digest;
 }
@@ -340,7 +340,8 @@ public:
                 if (name->isEmpty() || (name == &f.Kept && !f.KeptMade))
                     continue;
                 // Its inode may soon serve another file: its digest goes with it.
-                ForgetFileDigest(IdentityOf(*name).Text());
+                if (struct stat st{}; ::lstat(QFile::encodeName(*name).constData(), &st) == 0)
+                    ForgetFileDigest(st);
                 if (QFile::remove(*name) && Count)
                     (*Count)(QStringLiteral("removed"), *name);
                 name->clear();
@@ -1115,9 +1116,10 @@ public:
     explicit TOldReads(const std::vector<TPendingFile>& Files) : FRead(Files.size()) {
         std::vector<std::pair<std::size_t, QString>> wanted;
         for (std::size_t i = 0; i < Files.size(); ++i) {
-            const TIdentity old = IdentityOf(Files[i].Real);
+            struct stat old {};
             // A file this process read or wrote, unchanged since, is known without a reading.
-            if (!Files[i].Read && old.Regular && KnownFileDigest(old.Text()).isEmpty())
+            if (!Files[i].Read && ::lstat(QFile::encodeName(Files[i].Real).constData(), &old) == 0 &&
+                S_ISREG(old.st_mode) && KnownFileDigest(old).isEmpty())
                 wanted.emplace_back(i, Files[i].Real);
         }
         if (wanted.empty())
@@ -1258,9 +1260,11 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
             }
         }
         finish();
-        // The files put in place are known by their bytes' digests while they stand as written.
+        // The files put in place are known by their bytes' digests while they stand as written (their
+        // inodes' times as the last step left them).
         for (const TPendingFile& f : files)
-            NoteFileDigest(f.New.Text(), f.NewDigest);
+            if (struct stat st{}; f.Lock.Valid() && ::fstat(f.Lock.Get(), &st) == 0 && st.st_nlink > 0)
+                NoteFileDigest(st, f.NewDigest);
     } catch (const EFileSetCrash&) {
         // Cut as a crash cuts it: nothing is taken back or removed; the locks go with the
         // descriptors, as they go when a process ends.
@@ -1282,13 +1286,14 @@ bool FileHoldsBytes(const QString& Path, QByteArrayView Bytes, std::optional<MRe
     // A file this process read or wrote, unchanged since, is known by its digest: it holds Bytes
     // when the digests are the same, and is not read.
     const QByteArray identity = IdentityOf(before).Text();
-    if (const QByteArray known = KnownFileDigest(identity);
+    if (const QByteArray known = KnownFileDigest(before);
         !known.isEmpty() && (!Digest.isEmpty() || size != Bytes.size())) {
         if (size == Bytes.size() && known == Digest)
             return true;
         Read = MReadFile{identity, known};
         return false;
     }
+    CountFileReading();
     // Compared while the file's bytes match Bytes; from the first that does not (or at once, for a
     // file of another size), digested: the bytes before are Bytes' own, digested from memory.
     bool same = size == Bytes.size();
@@ -1314,7 +1319,7 @@ bool FileHoldsBytes(const QString& Path, QByteArrayView Bytes, std::optional<MRe
     struct stat after {};
     if (::fstat(fd.Get(), &after) != 0 || at != size)
         return false;
-    if (IdentityOf(after).Text() != identity)
+    if (FileDigestKey(after) != FileDigestKey(before))
         return false; // changed while it was read: neither answer holds
     if (same) {
         NoteReadDigest(before, readFrom, Digest);

@@ -122,8 +122,7 @@ QByteArray ReadUpTo(const QString& Path, std::int64_t Limit, std::int64_t MaxByt
     data.resize(got);
     // A whole file that did not change while it was read: its digest may be kept.
     struct stat after {};
-    if (got == st.st_size && ::fstat(fd.Get(), &after) == 0 &&
-        FileIdentityText(after) == FileIdentityText(st))
+    if (got == st.st_size && ::fstat(fd.Get(), &after) == 0 && FileDigestKey(after) == FileDigestKey(st))
         TDigestReads::Read(st, readFrom, data);
     return data;
 }

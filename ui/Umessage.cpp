@@ -290,7 +290,28 @@ bool TMessageBox::LoadMessageFile(const QString& FileName) {
     return FCatalog.LoadMessageFile(FileName);
 }
 
+namespace {
+// The language set for this thread's lookups (TMessageLanguageHere); -1: the station's.
+thread_local int ThreadLanguage = -1;
+} // namespace
+
+TMessageLanguageHere::TMessageLanguageHere(int Language) : FOuter(ThreadLanguage) {
+    ThreadLanguage = Language;
+}
+
+TMessageLanguageHere::~TMessageLanguageHere() {
+    ThreadLanguage = FOuter;
+}
+
+int ShownMessageLanguage() {
+    if (TMessageBox* box = SharedMessageBox())
+        return box->LookupLanguage();
+    return ThreadLanguage;
+}
+
 int TMessageBox::LookupLanguage() const {
+    if (ThreadLanguage >= 0)
+        return ThreadLanguage;
     // While the pack hands out a switch, the language being switched to: the box shows itself in it.
     const MLanguagePack* pack = LanguagePack();
     return pack ? pack->FollowedLanguageNumber() : LanguageDetail().LanguageID();

@@ -118,6 +118,7 @@ private:
     void FormCreate();
     MButton* MakeButton(int Bit, const QString& Arabic, const QString& English, void (TMessageBox::*Click)());
     void ButtonClicked(MButton* Button);
+    friend int ShownMessageLanguage();
     int LookupLanguage() const;
 
     QString FFileName;
@@ -138,6 +139,23 @@ QString ArrangeMessageLines(const QString& Text, const QFont& Font, qreal Width)
 
 // The shared message box when the one installed as MessageBox is a TMessageBox, else null.
 TMessageBox* SharedMessageBox();
+
+// The language the message box looks its texts up in now (the main thread's).
+int ShownMessageLanguage();
+// While one lives, the texts looked up on its thread (MessageLine, CatalogueLine, ReasonLine) are in
+// Language, and the language the station shows is not read there: a thread working beside the main
+// one (the desktop autosave's) names its reasons in the language of the moment it began, whatever
+// the designer switches to meanwhile.
+class TMessageLanguageHere {
+public:
+    explicit TMessageLanguageHere(int Language);
+    ~TMessageLanguageHere();
+    TMessageLanguageHere(const TMessageLanguageHere&) = delete;
+    TMessageLanguageHere& operator=(const TMessageLanguageHere&) = delete;
+
+private:
+    int FOuter;
+};
 // The text of a catalogue message in the current language as one line (its line breaks become
 // blanks), for a place that is no box, a status bar or a progress window; English, with Args put
 // in its "%1" (an English without one is taken as it stands), when there is no shared box or the

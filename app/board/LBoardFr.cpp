@@ -14,6 +14,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 const std::array<TColor, 16> ExchangeTable = {0x000000, 0xAB0000, 0x00AB00, 0xABAB00, 0x0000AB, 0xAB00AB,
                                               0x0057AB, 0xABABAB, 0x575757, 0xFF5757, 0x57FF57, 0xFFFF57,
@@ -39,14 +40,18 @@ bool MapCells(TBitmap& Picture, const TColor* Palette, int Count) {
     std::unordered_map<TColor, TColor> known;
     bool changed = false;
     for (int y = 0; y < Picture.Height(); ++y) {
-        std::uint8_t* p = Picture.ScanLine(y);
+        // Read through the row as it stands; taken for writing only where a cell changes.
+        const std::uint8_t* p = std::as_const(Picture).ScanLine(y);
+        std::uint8_t* written = nullptr;
         for (int x = 0; x < Picture.Width(); ++x, p += 3) {
             const TColor c = CellColorOf(p);
             auto it = known.find(c);
             if (it == known.end())
                 it = known.emplace(c, MappedColor(c, Palette, Count)).first;
             if (it->second != c) {
-                PutCellColor(p, it->second);
+                if (!written)
+                    written = Picture.ScanLine(y);
+                PutCellColor(written + 3 * std::size_t(x), it->second);
                 changed = true;
             }
         }

@@ -1234,6 +1234,9 @@ void TGraphicWindow::Undo() {
     if (FUndoAvailable && RasterValid() && FUndo.Width() == Raster().Width() &&
         FUndo.Height() == Raster().Height()) {
         std::swap(Raster(), FUndo);
+        // The picture taken back is a change like any other: to be saved, and copied by the autosave.
+        Modified = true;
+        ChangedSinceAutosave = true;
         const bool wasSelected = Selected;
         HideSelection();
         PasteBuffer.Floating = false;
@@ -1318,7 +1321,9 @@ void TGraphicWindow::EndPreview(bool Keep) {
     if (mark.Selected)
         SetSelectionCells(mark.SelCells);
     Modified = mark.Modified;
-    ChangedSinceAutosave = mark.ChangedSinceAutosave;
+    // A preview that changed the picture may have been copied by the autosave meanwhile: the picture
+    // put back is copied again.
+    ChangedSinceAutosave = mark.ChangedSinceAutosave || mark.UndoTaken || mark.PasteLaid;
     update();
 }
 

@@ -298,7 +298,9 @@ void TDeskTopSaver::ResetTicks() {
 }
 
 void TDeskTopSaver::Tick() {
-    // A pass asked for while one was being written, which a wait took, runs now.
+    // A pass whose end was not taken yet is taken; one asked for while another was written runs now.
+    if (PassOver())
+        FinishPass();
     if (FTickCounter > FTickLimit || (FPassWanted && !FPass)) {
         FTickCounter = 0;
         Save();
@@ -452,6 +454,8 @@ void TDeskTopSaver::Report(const std::optional<MReason>& Failure, bool Pass) {
 struct TDeskTopSaver::MPass {
     struct MCopy {
         int Window = 0;
+        // The project, valid while its window (Project) stands.
+        MBusProject* Bus = nullptr;
         QPointer<QWidget> Project;
         QString Base;
         std::unique_ptr<MDeskTopCopy> Copy;
@@ -479,8 +483,10 @@ struct TDeskTopSaver::MPass {
     // What the pass wrote or found in the list file, and why it could not.
     std::optional<std::vector<TDeskTopPair>> Listed;
     std::optional<MReason> ListFailure;
-    // A crash cut the pass (tests): nothing after it was written.
+    // A crash cut the pass (tests): nothing after it was written. Broken: an error no step expects
+    // stopped it.
     bool Cut = false;
+    bool Broken = false;
     // The first failure met when the copies were taken, and the pass's number.
     std::optional<MReason> Taken;
     int Serial = 0;
@@ -547,6 +553,10 @@ struct TDeskTopSaver::MPass {
     }
 };
 
+bool TDeskTopSaver::PassOver() const {
+    return FPass && FPass->HasEnded();
+}
+
 void TDeskTopSaver::PlanList(MPass& Pass, std::optional<MReason>& Failure) {
     const auto copyOf = [&Pass](int Window) {
         for (std::size_t i = 0; i < Pass.Copies.size(); ++i)
@@ -585,11 +595,11 @@ void TDeskTopSaver::PlanList(MPass& Pass, std::optional<MReason>& Failure) {
 
 void TDeskTopSaver::Save() {
     // A pass asked for while one is being written follows it: two passes never write at once.
-    if (FPass && !FPass->HasEnded()) {
+    if (FPass && !PassOver()) {
         FPassWanted = true;
         return;
     }
-    FinishPass(false);
+    FinishPass();
     FPassWanted = false;
     // The first error of the pass, said in the status bar.
     std::optional<MReason> failure;
@@ -609,6 +619,7 @@ void TDeskTopSaver::Save() {
                     continue;
                 MPass::MCopy c;
                 c.Window = p->WindowNumber;
+                c.Bus = p;
                 c.Project = p->BusWidget();
                 c.Base = CopyBase(p->WindowNumber);
                 // The copy holds work newer than the project's own files as they stand now: their
@@ -640,33 +651,46 @@ void TDeskTopSaver::Save() {
     FPass = pass;
     QObject* ended = FEnded.get();
     try {
-        FWorker = std::thread([pass, ended, seam = FPassSeam, this] {
-            // The designer's thread goes first: the pass (and the digest it runs beside itself) takes
-            // what the processor has to spare.
-            (void)::setpriority(PRIO_PROCESS, ::gettid(), 10);
-            if (seam)
-                seam();
-            pass->Run();
+        FWorker = std::thread([pass, ended, seam = FPassSeam, language = ShownMessageLanguage(), this] {
+            try {
+                // The designer's thread goes first: the pass (and the digest it runs beside itself)
+                // takes what the processor has to spare.
+                (void)::setpriority(PRIO_PROCESS, ::gettid(), 10);
+                // Its reasons are named in the language shown when it began.
+                const TMessageLanguageHere texts(language);
+                if (seam)
+                    seam();
+                pass->Run();
+            } catch (...) {
+                // Whatever stopped the pass (no memory for a copy's bytes): it ends here, unwritten
+                // where it stopped, and the next pass copies again.
+                pass->Broken = true;
+            }
             pass->End();
-            // Taken on the event loop's turn, unless a wait took it already. The saver joins this
-            // thread before it ends, so the object told is still there.
-            QMetaObject::invokeMethod(
-                ended,
-                [this, serial = pass->Serial] {
-                    if (FPass && FPass->Serial == serial)
-                        FinishPass(true);
-                },
-                Qt::QueuedConnection);
+            // Taken on the event loop's turn, unless a wait took it already (a tick takes one whose
+            // telling was lost). The saver joins this thread before it ends, so the object told is
+            // still there.
+            try {
+                QMetaObject::invokeMethod(
+                    ended,
+                    [this, serial = pass->Serial] {
+                        if (FPass && FPass->Serial == serial)
+                            FinishPass();
+                    },
+                    Qt::QueuedConnection);
+            } catch (...) {
+                // Not told: the next tick or wait takes the pass's end.
+            }
         });
     } catch (const std::system_error&) {
         // No thread to be had: the pass is written here.
         pass->Run();
         pass->End();
-        FinishPass(false);
+        FinishPass();
     }
 }
 
-void TDeskTopSaver::FinishPass(bool Follow) {
+void TDeskTopSaver::FinishPass() {
     if (!FPass)
         return;
     if (FWorker.joinable())
@@ -674,13 +698,10 @@ void TDeskTopSaver::FinishPass(bool Follow) {
     const std::shared_ptr<MPass> pass = std::move(FPass);
     FPass.reset();
     std::optional<MReason> failure = pass->Taken;
-    const std::vector<MBusProject*> open = FHost.DeskTopProjects();
     for (MPass::MCopy& c : pass->Copies) {
-        // The project of the copy, while it is still open.
-        MBusProject* project = nullptr;
-        for (MBusProject* p : open)
-            if (p->WindowNumber == c.Window && c.Project && p->BusWidget() == c.Project.data())
-                project = p;
+        // The project of the copy while its window stands: open, or closing (a close that is then
+        // cancelled keeps it).
+        MBusProject* project = c.Project ? c.Bus : nullptr;
         if (c.Written) {
             if (project && c.Named)
                 FCopy[c.Window] = c.Base;
@@ -692,19 +713,24 @@ void TDeskTopSaver::FinishPass(bool Follow) {
         if (c.Failure && !failure)
             failure = c.Failure;
     }
-    if (pass->Cut && !failure)
+    if ((pass->Cut || pass->Broken) && !failure)
         failure = ErrorReason(nullptr);
     if (pass->ListFailure && !failure)
         failure = pass->ListFailure;
     if (pass->Listed)
         FListedPairs = *pass->Listed;
     Report(failure, true);
-    if (FPassWanted && Follow)
-        Save();
+    // What changed in the list while the pass was written (a project saved, opened or closed) is
+    // written now. A pass asked for meanwhile starts at the next tick of the timer, which takes none
+    // while a dialog or a picture operation stands.
+    if (FListWanted) {
+        FListWanted = false;
+        WriteListNow();
+    }
 }
 
 void TDeskTopSaver::Wait() {
-    FinishPass(false);
+    FinishPass();
 }
 
 std::function<void()> TDeskTopSaver::PassEnded() const {
@@ -716,8 +742,17 @@ std::function<void()> TDeskTopSaver::PassEnded() const {
 void TDeskTopSaver::ProjectsChanged() {
     if (FOff || FRestoring)
         return;
-    // What the list says now follows the pass being written.
-    Wait();
+    // What the list says now follows the pass being written: at once when it has ended (a save
+    // waited for it), else once it has, the designer not kept waiting meanwhile.
+    if (FPass && !PassOver()) {
+        FListWanted = true;
+        return;
+    }
+    FinishPass();
+    WriteListNow();
+}
+
+void TDeskTopSaver::WriteListNow() {
     std::optional<MReason> failure;
     try {
         WriteList(failure);
@@ -729,9 +764,6 @@ void TDeskTopSaver::ProjectsChanged() {
             failure = ErrorReason(nullptr);
     }
     Report(failure, false);
-    // A pass asked for while that one was written follows this list.
-    if (FPassWanted)
-        Save();
 }
 
 void TDeskTopSaver::SetNote(int SubCode, const MReason& Reason) {

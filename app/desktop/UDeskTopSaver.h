@@ -146,9 +146,7 @@ public:
     void Save();
     // Whether a pass is being written now.
     bool Writing() const { return FPass != nullptr; }
-    // Waits until the pass being written has ended and takes what it did. Every change of what the
-    // list says (a save, an open, a close, the exit) waits so, so that the list and the copies of one
-    // pass never mix with another's.
+    // Waits until the pass being written has ended and takes what it did (the exit waits so).
     void Wait();
     // A wait, callable on any thread, that returns once the pass being written now (if any) has
     // ended: the save of a project waits so on the thread that writes its files.
@@ -157,7 +155,8 @@ public:
     // (tests: a pass held while the designer goes on).
     void SetPassSeam(std::function<void()> Seam) { FPassSeam = std::move(Seam); }
     // The projects changed outside a pass (one was saved, opened or closed): the list is written
-    // again when what it says changed.
+    // again when what it says changed, at once, or once the pass being written has ended, so that
+    // the list and the copies of one pass never mix with another's.
     void ProjectsChanged();
     // Reopens the projects of the list, each under its own name and marked changed, its newest copy
     // the one it came from. The copies that cannot be reopened are moved into the kept folder and
@@ -204,9 +203,13 @@ private:
     void Report(const std::optional<MReason>& Failure, bool Pass);
     // A pass being written on the autosave's thread.
     struct MPass;
-    // Takes what the pass written has done, once it has ended (the thread joined); a pass asked for
-    // meanwhile starts when Follow is set (the event loop's turn), else at the next tick.
-    void FinishPass(bool Follow);
+    // Takes what the pass written has done, once it has ended (the thread joined), and writes the list
+    // when what it says changed meanwhile; a pass asked for meanwhile starts at the next tick.
+    void FinishPass();
+    // Writes the list of the projects now, saying a failure.
+    void WriteListNow();
+    // Whether the pass being written has ended (its end not taken yet).
+    bool PassOver() const;
     // The list that the next write puts in the file for the projects now, where a project copied by
     // Pass is named by its new copy once that copy is written.
     void PlanList(MPass& Pass, std::optional<MReason>& Failure);
@@ -268,8 +271,9 @@ private:
     std::shared_ptr<MPass> FPass;
     std::thread FWorker;
     std::unique_ptr<QObject> FEnded;
-    // A pass was asked for while one was being written.
+    // A pass was asked for while one was being written; the projects changed meanwhile.
     bool FPassWanted = false;
+    bool FListWanted = false;
     int FPassSerial = 0;
     std::function<void()> FPassSeam;
 };

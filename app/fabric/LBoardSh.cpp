@@ -149,8 +149,9 @@ std::uint8_t* TBoardSheet::SeekCell(int X, int Y) {
 }
 
 TColor TBoardSheet::ReadCell(int X, int Y) {
-    const std::uint8_t* p = SeekCell(X, Y);
-    return p ? CellColorOf(p) : 0;
+    if (!FRasterValid || X < 0 || Y < 0 || X > FLastCol || Y > FLastRow)
+        return 0;
+    return CellColorOf(std::as_const(FRaster).ScanLine(Y) + 3 * std::size_t(X));
 }
 
 void TBoardSheet::WriteCell(int X, int Y, TColor Color) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <new>
 #include <thread>
@@ -448,5 +449,28 @@ TEST(PixelSnapshot, AReaderOnAnotherThreadSeesNoWriteMadeAfterTheSnapshot) {
                 std::fill_n(bmp.ScanLine((y * 7 + pass) % 200), 900, std::uint8_t(pass + 1));
         reader.join();
         ASSERT_EQ(read, before) << "round " << round;
+    }
+}
+
+// A snapshot let go on its reader's thread while the bitmap writes into its rows (a copy that failed
+// before it read them): the bitmap keeps nothing for it after, and nothing is left behind (the leak
+// checker of the test build tells).
+TEST(PixelSnapshot, ASnapshotLetGoWhileTheBitmapWritesLeavesNothing) {
+    for (int round = 0; round < 1000; ++round) {
+        TBitmap bmp(8, 64, pf24bit);
+        TPixelSnapshot snapshot(bmp);
+        std::atomic<int> ready{0};
+        std::thread reader([&] {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            snapshot.Release();
+        });
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        for (int y = 0; y < 64; ++y)
+            bmp.ScanLine(y)[0] ^= 1;
+        reader.join();
     }
 }

@@ -196,9 +196,8 @@ TEST(Sha256, ADigestBesideTheMakingIsTheDigestOfAllTheBytes) {
 }
 
 namespace {
-// Writes Bytes into the file Path in place, then gives it back the modification time it had: its
-// identity (device, inode, size, time) stays as it was while its bytes change, as no program of the
-// station ever does.
+// Writes Bytes into the file Path in place, then gives it back the modification time it had (its
+// size, inode and modification time as they were: only the time of the inode's change tells).
 void ChangeInPlace(const QString& Path, const QByteArray& Bytes) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(Path).constData(), &st), 0);
@@ -218,19 +217,23 @@ void Age(const QString& Path, int Seconds) {
 } // namespace
 
 // A file this process wrote in a set, or read whole (an open digests what it reads), is known by its
-// digest while its identity stands as it was: asked whether it holds some bytes, or what it held
-// before a save replaces it, it is not read again (its bytes changed in place behind the station's
-// back go unseen, which shows it). A file read within moments of its last change is read again, since
-// a second change in the same tick of the file system's clock would keep its identity.
+// digest while it stands as it was: asked whether it holds some bytes, or what it held before a save
+// replaces it, it is not read again. Changed in place, even with its modification time given back, it
+// is read again and seen as it is; so is a file read within moments of its last change, since a
+// second change in the same tick of the file system's clock would keep its times.
 TEST(Sha256, AFileReadOrWrittenHereIsKnownByItsDigestWhileItStandsAsItWas) {
     const kdstest::TFileSetHookOff off;
     QTemporaryDir dir;
     const QString written = dir.filePath(QStringLiteral("w.LST"));
     WriteFileSet({{written, "new w"}});
-    ChangeInPlace(written, "bad w");
+    int readings = FileReadings();
     std::optional<MReadFile> read;
     EXPECT_TRUE(FileHoldsBytes(written, "new w", read, kdstest::Digest("new w")));
+    EXPECT_FALSE(FileHoldsBytes(written, "newer", read, kdstest::Digest("newer")));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->Digest, kdstest::Digest("new w"));
     ASSERT_TRUE(kdstest::CutAtRecord([&] { WriteFileSet({{written, "next w"}}); }));
+    EXPECT_EQ(FileReadings(), readings) << "a file written here was read back";
     const QStringList records = kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set"));
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(
@@ -250,14 +253,15 @@ TEST(Sha256, AFileReadOrWrittenHereIsKnownByItsDigestWhileItStandsAsItWas) {
             const TDigestReads digests;
             EXPECT_EQ(ReadPlainFile(path, bytes.size()), bytes);
         }
+        readings = FileReadings();
+        std::optional<MReadFile> seen;
+        EXPECT_TRUE(FileHoldsBytes(path, bytes, seen, kdstest::Digest(bytes)));
+        EXPECT_EQ(FileReadings(), readings + (settled ? 0 : 1));
         QByteArray changed = bytes;
         changed[7] = 'x';
         ChangeInPlace(path, changed);
-        std::optional<MReadFile> seen;
-        EXPECT_EQ(FileHoldsBytes(path, bytes, seen, kdstest::Digest(bytes)), settled);
-        if (!settled) {
-            ASSERT_TRUE(seen.has_value());
-            EXPECT_EQ(seen->Digest, kdstest::Digest(changed));
-        }
+        EXPECT_FALSE(FileHoldsBytes(path, bytes, seen, kdstest::Digest(bytes)));
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(seen->Digest, kdstest::Digest(changed));
     }
 }

@@ -5,8 +5,11 @@
 #include "tests/app/desktop/DeskTopSupport.h"
 
 #include "app/board/UknitWindow.h"
+#include "app/frame/BusCodes.h"
 #include "app/frame/UStation.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -216,8 +219,11 @@ TEST(DeskTopBackground, WhatComesWhileAPassIsWrittenWaitsForItOrFollowsIt) {
             case AnotherPass:
                 Edit(*p, 6);
                 saver.Save();
-                // It follows on the event loop's turn once the first has ended.
-                EXPECT_TRUE(LoopUntil([&] { return !saver.Writing() && !p->NeedsAutosave(); }));
+                // It follows at the timer's next tick once the first has ended.
+                EXPECT_TRUE(LoopUntil([&] {
+                    fx.Main().Timer1Timer();
+                    return !saver.Writing() && !p->NeedsAutosave();
+                }));
                 break;
             }
             releaser.join();
@@ -261,5 +267,92 @@ TEST(DeskTopBackground, WhatComesWhileAPassIsWrittenWaitsForItOrFollowsIt) {
             EXPECT_EQ(ListedCopy(fx, name), std::make_pair(6, 9));
             break;
         }
+    }
+}
+
+// A pass asked for while another is written follows it at a tick of the timer, never inside a modal
+// dialog that opened meanwhile (the timer takes no pass while one stands, so neither does the end of
+// the pass being written); once the dialog has gone the next tick takes it.
+TEST(DeskTopBackground, APassAskedForMeanwhileIsNeverTakenInsideADialog) {
+    ProjectFixture fx;
+    const QString name = fx.MakeProject(QStringLiteral("bg_740e7"));
+    TPrjContainer* p = OpenDrawnProject(fx, name);
+    ASSERT_NE(p, nullptr);
+    TDeskTopSaver& saver = fx.Main().DeskTop();
+    bool takenInDialog = false;
+    {
+        HeldPasses held(saver);
+        saver.Save();
+        ASSERT_TRUE(LoopUntil([&] { return held.Reached(); }));
+        Edit(*p, 6);
+        saver.Save();
+        ASSERT_TRUE(p->NeedsAutosave());
+        QDialog dialog;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            fx.Main().Timer1Timer();
+            if (QApplication::activeModalWidget() == &dialog && !p->NeedsAutosave())
+                takenInDialog = true;
+            if (!saver.Writing())
+                dialog.reject();
+        });
+        poll.start(5);
+        QTimer::singleShot(50, [&] { held.Release(); });
+        QTimer::singleShot(5000, [&] { dialog.reject(); });
+        dialog.exec();
+    }
+    EXPECT_FALSE(takenInDialog) << "a pass took the project while a modal dialog stood";
+    EXPECT_TRUE(p->NeedsAutosave());
+    ASSERT_TRUE(LoopUntil([&] {
+        fx.Main().Timer1Timer();
+        return !saver.Writing() && !p->NeedsAutosave();
+    }));
+    EXPECT_EQ(ListedCopy(fx, name), std::make_pair(6, 9));
+}
+
+// What takes the drawing back is copied again by the next pass: an Undo (after a pass copied the
+// change it takes back, and after a save, where it is also a change to save), and the Cancel of a
+// dialog's preview made while a pass was written.
+TEST(DeskTopBackground, WhatTakesTheDrawingBackIsCopiedAgain) {
+    enum TRoad { UndoAfterPass, UndoAfterSave, CancelledPreview };
+    for (const TRoad road : {UndoAfterPass, UndoAfterSave, CancelledPreview}) {
+        SCOPED_TRACE(road);
+        ProjectFixture fx;
+        const QString name = fx.MakeProject(QStringLiteral("bg_740e7"));
+        TPrjContainer* p = OpenDrawnProject(fx, name);
+        ASSERT_NE(p, nullptr);
+        auto* w = dynamic_cast<TknitWindow*>(p->Drawing());
+        ASSERT_NE(w, nullptr);
+        TDeskTopSaver& saver = fx.Main().DeskTop();
+        fx.Main().SaveDeskTop();
+        ASSERT_EQ(ListedCopy(fx, name), std::make_pair(5, 9));
+        w->BrushColor = 0x420000;
+        w->SetSelectionCells({0, 0, 2, 2});
+        if (road == CancelledPreview) {
+            HeldPasses held(saver);
+            saver.Save();
+            ASSERT_TRUE(LoopUntil([&] { return held.Reached(); }));
+            w->SelectionCommand(bus::CmdPreviewBegin);
+            w->SelectionCommand(bus::CmdEraseRect);
+            ASSERT_NE(DrawingValue(*p), 9);
+            held.Release();
+            ASSERT_TRUE(LoopUntil([&] { return !saver.Writing(); }));
+            fx.Main().SaveDeskTop();
+            w->SelectionCommand(bus::CmdPreviewEnd, 0);
+        } else {
+            w->SelectionOperation(bus::CmdEraseRect, 0);
+            ASSERT_NE(DrawingValue(*p), 9);
+            if (road == UndoAfterSave)
+                ASSERT_TRUE(p->SaveProject(name));
+            else
+                fx.Main().SaveDeskTop();
+            w->SelectionOperation(bus::CmdUndo, 0);
+        }
+        ASSERT_EQ(DrawingValue(*p), 9);
+        EXPECT_TRUE(p->NeedsAutosave());
+        if (road == UndoAfterSave)
+            EXPECT_TRUE(p->IsModified()) << "the Undo would be lost at the close";
+        fx.Main().SaveDeskTop();
+        EXPECT_EQ(ListedCopy(fx, name).second, 9);
     }
 }

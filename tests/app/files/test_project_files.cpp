@@ -9,6 +9,7 @@
 #include "model/UrunFiles.h"
 #include "model/UunvZ.h"
 #include "platform/Bytes.h"
+#include "platform/FileDigests.h"
 #include "tests/support/FileSetCut.h"
 #include "tests/support/TestSupport.h"
 #include "ui/UmessageCatalog.h"
@@ -646,33 +647,24 @@ TEST(ProjectFiles, ARowTheMachineFileCannotHoldIsNamedAndNothingIsWritten) {
 }
 
 // An open digests the files it reads: the save over the files it opened takes their digests for
-// its record without reading them back (a picture changed in place behind the station's back, its
-// identity kept, shows it: the record still names the picture's bytes as they were opened).
+// its record without reading any of them back.
 TEST(ProjectFiles, ASaveOverTheFilesItOpenedReadsNoneBack) {
     const kdstest::TFileSetHookOff off;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString name = SaveNew(dir, QStringLiteral("o_740e7"), 300, 200);
     const MProjectNames names = ProjectNamesOf(name);
-    // Files of another day: what this process wrote of them is another file now.
+    // Files of another day, which no program of this process wrote or read.
     for (const QString& f : {names.MachineFile, names.PictureFile, names.HeaderFile}) {
         const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(f).constData(), old, 0), 0);
     }
     const QByteArray opened = kdstest::ReadFile(names.PictureFile);
     auto files = OpenProjectFiles(name);
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(names.PictureFile).constData(), &st), 0);
-    {
-        QFile picture(names.PictureFile);
-        ASSERT_TRUE(picture.open(QIODevice::ReadWrite));
-        picture.seek(picture.size() - 1);
-        picture.write("\x7f");
-    }
-    const timespec kept[2] = {st.st_atim, st.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(names.PictureFile).constData(), kept, 0), 0);
     files->Lists->Machine.HeaderWord = 77;
+    const int readings = FileReadings();
     ASSERT_TRUE(kdstest::CutAtRecord([&] { SaveProjectFiles(name, *files); }));
+    EXPECT_EQ(FileReadings(), readings);
     const QStringList records = kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set"));
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(
