@@ -593,6 +593,54 @@ TEST(FileSetCrash, AnOpenThroughALinkRefusesWhatItsTargetRefuses) {
     EXPECT_EQ(Tree(dir.path()), before);
 }
 
+// An open through a link makes whole, in the folder the link leads into, only the sets of the file it
+// leads to: another project's save cut there is left to an open of that project, and nothing there
+// is swept (a temporary no record names, holding its file's own bytes, stays), though both are made
+// whole by the opens of that folder's own.
+TEST(FileSetCrash, AnOpenThroughALinkRepairsOnlyTheSetsOfItsTargetThere) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString here = dir.filePath(QStringLiteral("here")), there = dir.filePath(QStringLiteral("there"));
+    ASSERT_TRUE(QDir().mkpath(here) && QDir().mkpath(there));
+    const auto cutSave = [&](const QString& Base) {
+        const QString lst = there + QLatin1Char('/') + Base + QStringLiteral(".LST"),
+                      bmp = there + QLatin1Char('/') + Base + QStringLiteral(".BMP");
+        kdstest::WriteFile(lst, "old " + Base.toUtf8());
+        kdstest::WriteFile(bmp, "old picture " + Base.toUtf8());
+        ASSERT_TRUE(kdstest::CutAtFirstPut([&] {
+            WriteFileSet({{lst, "new " + Base.toUtf8()}, {bmp, "new picture " + Base.toUtf8()}});
+        }));
+    };
+    cutSave(QStringLiteral("p"));
+    cutSave(QStringLiteral("z"));
+    kdstest::WriteFile(there + QStringLiteral("/y.LST"), "y");
+    kdstest::WriteFile(there + QStringLiteral("/.y.LST.0123abcd.tmp"), "y");
+    ASSERT_TRUE(QFile::link(there + QStringLiteral("/p.LST"), here + QStringLiteral("/p.LST")));
+    // What is not p's there.
+    const auto others = [&] {
+        TSnapshot s = Tree(there);
+        std::erase_if(s, [](const auto& E) {
+            return E.first.startsWith(QLatin1String("p.")) || E.first.startsWith(QLatin1String(".p."));
+        });
+        return s;
+    };
+    const TSnapshot before = others();
+    ASSERT_EQ(HiddenIn(there).filter(QStringLiteral(".z.")).size(), 3)
+        << HiddenIn(there).join(' ').toStdString();
+    EXPECT_NO_THROW(RepairSetOf(here + QStringLiteral("/p.LST")));
+    EXPECT_EQ(kdstest::ReadFile(there + QStringLiteral("/p.LST")), "new p");
+    EXPECT_EQ(kdstest::ReadFile(there + QStringLiteral("/p.BMP")), "new picture p");
+    EXPECT_TRUE(HiddenIn(there).filter(QRegularExpression(QStringLiteral("^\\.p\\."))).isEmpty())
+        << HiddenIn(there).join(' ').toStdString();
+    EXPECT_EQ(others(), before);
+    // The folder's own opens make the rest whole.
+    EXPECT_NO_THROW(RepairSetOf(there + QStringLiteral("/z.LST")));
+    EXPECT_EQ(kdstest::ReadFile(there + QStringLiteral("/z.LST")), "new z");
+    EXPECT_EQ(kdstest::ReadFile(there + QStringLiteral("/z.BMP")), "new picture z");
+    EXPECT_TRUE(HiddenIn(there).isEmpty()) << HiddenIn(there).join(' ').toStdString();
+    (void)TakeRepairedSets();
+}
+
 // The hidden temporaries of the station's form that no record names: one holding its file's own
 // bytes goes; one holding other bytes (a save cut by a station that kept no records: the only copy
 // of an old or a new file) is kept byte for byte and noted once as a leftover, not at every open.
