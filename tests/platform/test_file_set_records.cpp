@@ -136,13 +136,14 @@ TEST(FileSetNames, ASetOfANameWithPercentSignsIsRepaired) {
     EXPECT_TRUE(HiddenIn(dir.path()).isEmpty()) << HiddenIn(dir.path()).join(' ').toStdString();
 }
 
-// A record whose end line is right (anyone can compute it) but that names what no save of the
-// station leaves (a file outside its folder, a path through "..", a designer's notes, the project's
-// own file as a temporary, a hidden file away from its file or of another file, a target outside the
-// folder) is damaged: the repair names the set and touches nothing, though the record claims to know
-// the bytes of every file it names. A record whose names are the station's but whose digests know
-// none of the files was left by no save of them, nor was one cut before its end that claims as its
-// own temporary a hidden file that stood before it: each is left where it is, with all it names.
+// A record whose end line is right (anyone can compute it), or one cut before its end, but that
+// names what no save of the station leaves (a file outside its folder, a path through "..", a
+// designer's notes or a hidden file beside them, the project's own file as a temporary, a hidden file
+// away from its file or of another file, a target outside the folder) is damaged: the repair names
+// the set and touches nothing, though the record claims to know the bytes of every file it names. A record
+// whose names are the station's but whose digests know none of the files was left by no save of them, nor was
+// one cut before its end that claims as its own temporary a hidden file that stood before it: each is left
+// where it is, with all it names.
 TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
     struct TCase {
         const char* What;
@@ -252,6 +253,15 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
              ASSERT_TRUE(QFile::remove(hidden));
              ASSERT_TRUE(QFile::rename(hidden + QStringLiteral(".unpacked"), hidden));
          }},
+        {"a record without its end naming a hidden file beside a designer's notes",
+         [&](const QString& Root) {
+             // Of the station's form, its bytes the ones the record claims as its own new bytes.
+             const QString v = victim(Root + QStringLiteral("/p/.notes.txt.0123abcd.tmp"));
+             const QByteArray bytes = kdstest::ReadFile(v);
+             return "tmp\tnotes.txt\t.notes.txt.0123abcd.tmp\t" + QByteArray::number(bytes.size()) + '\t' +
+                    Digest(bytes) + '\n';
+         },
+         true, false},
         {"the project's own file as a temporary",
          [&](const QString& Root) { return claim(victim(Root + QStringLiteral("/p/a.LST")), "a.LST"); }},
         {"a hidden file away from its file",
