@@ -19,6 +19,10 @@
 // temporary), and in the other folder nothing but the file the link leads to and its hidden files.
 // A record it cannot make whole is named (EUnrepairedSet); nothing else leaves it. For example
 //   TMPDIR=/dev/shm build/fuzz/fuzz/fuzz_file_set -timeout=10 CORPUS fuzz/seeds/fileset
+// Every run makes new files, and the repair notes each record it leaves where it is once for the
+// file as it stands: the process grows by about half a kilobyte a run, and several under the address
+// sanitizer's own bookkeeping (ASAN_OPTIONS=quarantine_size_mb=16:malloc_context_size=2 keeps that
+// small and runs several times faster); a run of millions wants -rss_limit_mb=4096.
 
 #include "platform/Digest.h"
 #include "platform/FileSet.h"
