@@ -158,7 +158,9 @@ function(kds_x11_test name)
     kds_precompiled(${name} test_gui)
     add_test(NAME ${A_TEST} COMMAND ${name})
     # Under xcb the system's D-Bus library keeps a buffer to the end: not ours to free.
-    set_tests_properties(${A_TEST} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+    # A case that skips shows as the test skipped (tests/support/TestChild.h).
+    set_tests_properties(${A_TEST} PROPERTIES
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;KDS_SKIP_EXIT_CODE=77" SKIP_RETURN_CODE 77)
   else()
     add_test(NAME ${A_TEST} COMMAND sh -c
       "echo 'the tests under X11 need the X11 and XTEST libraries (scripts/deps.sh installs them)'; exit 1")

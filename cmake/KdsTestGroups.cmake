@@ -76,17 +76,18 @@ if(NOT count EQUAL listed)
 endif()
 
 set(script "")
-# add(<test name> <cost ms> <filter> <skip: ON when a skipped case is the test's result>)
-macro(kds_add name ms filter skip)
+# A program run by CTest ends with SKIP_CODE where a case skipped and none failed (its main reads
+# KDS_SKIP_EXIT_CODE: tests/support/TestChild.h): CTest then tells the test skipped in its summary,
+# a group of cases as well as a case alone. A case that failed fails its test, whatever skipped.
+set(SKIP_CODE 77)
+# add(<test name> <cost ms> <filter>)
+macro(kds_add name ms filter)
   math(EXPR cost_s "(${ms} + 999) / 1000")
   string(APPEND script
     "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${DIR}]==] "
-    "ENVIRONMENT QT_QPA_PLATFORM=offscreen COST ${cost_s}")
-  if(${skip})
-    string(APPEND script " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
-  endif()
-  string(APPEND script ")\n")
+    "ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;KDS_SKIP_EXIT_CODE=${SKIP_CODE}]==] "
+    "SKIP_RETURN_CODE ${SKIP_CODE} COST ${cost_s})\n")
 endmacro()
 
 set(group "")
@@ -99,7 +100,7 @@ macro(kds_close_group)
     math(EXPR groups "${groups} + 1")
     list(REMOVE_DUPLICATES group_suites)
     list(JOIN group_suites " " suites)
-    kds_add("${NAME}/${groups} ${suites}" ${group_sum} "${group}" OFF)
+    kds_add("${NAME}/${groups} ${suites}" ${group_sum} "${group}")
     set(group "")
     set(group_suites "")
     set(group_sum 0)
@@ -114,7 +115,7 @@ foreach(case IN LISTS cases)
     set(ms ${default_ms})
   endif()
   if(ms GREATER_EQUAL alone_ms)
-    kds_add("${case}" ${ms} "${case}" ON)
+    kds_add("${case}" ${ms} "${case}")
     continue()
   endif()
   math(EXPR sum "${group_sum} + ${ms}")

@@ -1699,7 +1699,7 @@ private:
     }
     // A record without its end: the set was cut before any file was put in place; only the new
     // bytes it names go.
-    std::optional<MUnrepairedSet> TakeCut(const TRecord& Record);
+    std::optional<MUnrepairedSet> TakeCut(const TRecord& Record, const QString& Damaged);
     // Whether every file of the set stands whole by its record: all new, or all as before the save
     // (a record without its end: nothing was put in place).
     bool StandsWhole(const TRecord& Record) const;
@@ -1841,7 +1841,7 @@ std::optional<MUnrepairedSet> TRepair::Run(bool Wait, const std::function<bool(c
             FFolders << folder;
     bool finished = false;
     std::optional<MUnrepairedSet> failed =
-        record.State == TRecord::Cut ? TakeCut(record) : Finish(record, damaged, finished);
+        record.State == TRecord::Cut ? TakeCut(record, damaged) : Finish(record, damaged, finished);
     if (!failed && FLeft) {
         NoteLeft(FRecord, Files, *FLeft);
         return std::nullopt;
@@ -1893,7 +1893,7 @@ bool TRepair::StandsWhole(const TRecord& Record) const {
     return allNew || allOld;
 }
 
-std::optional<MUnrepairedSet> TRepair::TakeCut(const TRecord& Record) {
+std::optional<MUnrepairedSet> TRepair::TakeCut(const TRecord& Record, const QString& Damaged) {
     // What the record names as its own: the new bytes whole, an empty temporary, one it made. A
     // record none of whose hidden files is its own while one of them holds other bytes was left by no
     // save of these files (an archive's, a stray one): it is left where it is, with what it names.
@@ -1909,6 +1909,19 @@ std::optional<MUnrepairedSet> TRepair::TakeCut(const TRecord& Record) {
     if (anyOther && !anyOwn) {
         FLeft = MRepairedSet::Foreign;
         return std::nullopt;
+    }
+    // As for an ended record: one that names a file of a kind no set is written of (a designer's
+    // notes, with a hidden file of the station's form beside them) was not written by a save of the
+    // station, and nothing it names is removed.
+    const auto ofKind = [](const QString& Target, const QString& Real) {
+        return IsSetKind(QFileInfo(Target).fileName()) && IsSetKind(QFileInfo(Real).fileName());
+    };
+    if (!std::all_of(Record.Entries.begin(), Record.Entries.end(),
+                     [&](const TRecordEntry& E) { return ofKind(E.Target, E.Real); }) ||
+        !std::all_of(Record.Made.begin(), Record.Made.end(),
+                     [&](const TRecordTemporary& T) { return ofKind(T.Target, RealOf(T.Target)); })) {
+        FEntries.clear();
+        return Failed(Damaged, MUnrepairedSet::Damaged);
     }
     QString reason;
     for (const auto& n : named)

@@ -809,6 +809,11 @@ void TBoardWindow::mouseReleaseEvent(QMouseEvent* Event) {
     if (PictureWorkAnywhere()) {
         if (DragMode == 1)
             HideFocusFrame();
+        // Lifted cells being moved stay where they stand, selected again, so that a click beside
+        // them drops them there: never floating outside a selection.
+        if (Moving && PasteBuffer.Floating && PasteBuffer.Width >= 1 && PasteBuffer.Height >= 1)
+            SetSelectionCells({PasteBuffer.PosX, PasteBuffer.PosY, PasteBuffer.PosX + PasteBuffer.Width - 1,
+                               PasteBuffer.PosY + PasteBuffer.Height - 1});
         DragMode = 0;
         Moving = false;
         Panning = false;

@@ -73,7 +73,13 @@ public:
 
     void SetTool(int Tool) override { Log.push_back("tool " + std::to_string(Tool)); }
     void SelectionOperation(int Code, int Param) override {
-        Log.push_back("op " + std::to_string(Code) + (Param ? " " + std::to_string(Param) : std::string()));
+        std::string line = "op ";
+        line += std::to_string(Code);
+        if (Param) {
+            line += ' ';
+            line += std::to_string(Param);
+        }
+        Log.push_back(line);
     }
     QRect WorkRect() const override { return QRect(1, 2, 30, 40); }
     void Repaint() override { Log.push_back("repaint"); }

@@ -44,9 +44,13 @@ std::string Listing(const MUnvList& List) {
     std::string text;
     for (int i = 0; i < List.Count(); ++i) {
         const auto& m = static_cast<const MUnvSample&>(List.ItemAt(i));
-        text += (i ? " " : "") + std::to_string(m.Number);
-        if (m.Value != m.Number % 10)
-            text += "=" + std::to_string(m.Value);
+        if (i)
+            text += ' ';
+        text += std::to_string(m.Number);
+        if (m.Value != m.Number % 10) {
+            text += '=';
+            text += std::to_string(m.Value);
+        }
         if (m.Marks.Selected)
             text += "*";
     }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace iotest;
 
 namespace {
@@ -64,8 +66,9 @@ QByteArray Image(int left, int top, int width, int height, const std::vector<TBG
     const int packed = (local.empty() ? 0 : 0x80 | size) | (interlaced ? 0x40 : 0);
     QByteArray out = QByteArray(1, 0x2C) + Le16(left) + Le16(top) + Le16(width) + Le16(height) + char(packed);
     if (!local.empty()) {
-        std::vector<TBGRColor> table = local;
-        table.resize(std::size_t(2) << size);
+        // The colours given, then black up to the table's size.
+        std::vector<TBGRColor> table(std::size_t(2) << size);
+        std::copy(local.begin(), local.end(), table.begin());
         out += Table(table);
     }
     return out + QByteArray::fromHex("0203aabbcc00");

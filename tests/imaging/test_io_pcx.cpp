@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace iotest;
 
 namespace {
@@ -333,8 +335,9 @@ TEST(PcxRead, OneBitFilesStayOneBitOnlyInBlackAndWhite) {
         if (c.format == pf1bit) {
             EXPECT_EQ(bmp.ScanLine(0)[1] & 0x1F, 0);
         }
-        std::vector<TBGRColor> header = c.map;
-        header.resize(2);
+        // The map's first two colours, black where it has none.
+        std::vector<TBGRColor> header(2);
+        std::copy_n(c.map.begin(), std::min<std::size_t>(c.map.size(), 2), header.begin());
         EXPECT_EQ(params.ColorMap, header);
         EXPECT_EQ(params.BitsPerSample, 1);
         EXPECT_EQ(params.SamplesPerPixel, 1);

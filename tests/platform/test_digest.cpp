@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 // Known digests (FIPS 180-2's examples and the empty input), whole and added in uneven pieces, and a
 // digest started anew after its result.
 TEST(Sha256, GivesTheKnownDigestsWholeAndInPieces) {
@@ -142,32 +145,49 @@ TEST(Sha256, AFileReadOnceBesideNewBytesIsKnownByItsWholeDigest) {
 
 // A save given what was read of the file it replaces takes that digest only while the file is the
 // one read: a file changed since (by another program, between the read and the save) is digested as
-// it stands, so that the record knows the old bytes the save keeps.
+// it stands, also when it kept its size and only its time tells, so that the record knows the old
+// bytes the save keeps. A save cut once its file went in is then repaired as a copy of the folder
+// repairs it (no file the same one, every file known by its bytes): the new file stays and the old
+// bytes go, with nothing hidden left.
 TEST(Sha256, ASaveTakesTheDigestReadBeforeOnlyOfTheSameFile) {
     const kdstest::TFileSetHookOff off;
-    QTemporaryDir dir;
-    const QString a = dir.filePath(QStringLiteral("a.LST"));
-    kdstest::WriteFile(a, "old a");
-    std::optional<MReadFile> read;
-    ASSERT_FALSE(FileHoldsBytes(a, "new a", read));
-    ASSERT_TRUE(read.has_value());
-    for (const bool changed : {false, true}) {
-        SCOPED_TRACE(changed ? "changed since" : "the same file");
-        if (changed)
-            kdstest::WriteFile(a, "other a");
+    const struct {
+        const char* What;
+        QByteArray Since; // what another program wrote over the file after the read (none: nothing)
+    } cases[] = {{"the same file", {}}, {"changed since", "other a"}, {"changed at the same size", "odd a"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QTemporaryDir dir, copy;
+        const QString a = dir.filePath(QStringLiteral("a.LST"));
+        kdstest::WriteFile(a, "old a");
+        std::optional<MReadFile> read;
+        ASSERT_FALSE(FileHoldsBytes(a, "new a", read));
+        ASSERT_TRUE(read.has_value());
+        const QByteArray old = c.Since.isEmpty() ? QByteArray("old a") : c.Since;
+        if (!c.Since.isEmpty()) {
+            // Written into the same file, a second later than the read.
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(a).constData(), &st), 0);
+            kdstest::WriteFile(a, c.Since);
+            const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(a).constData(), times, 0), 0);
+        }
         MFileWrite write{a, "new a"};
         write.Read = read;
-        ASSERT_TRUE(kdstest::CutAtRecord([&] { WriteFileSet({write}); }));
-        const QStringList records = kdstest::HiddenFiles(dir.path()).filter(QStringLiteral(".set"));
+        ASSERT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet({write}); }));
+        const QStringList hidden = kdstest::HiddenFiles(dir.path());
+        const QStringList records = hidden.filter(QStringLiteral(".set"));
         ASSERT_EQ(records.size(), 1);
         const QByteArray record = kdstest::ReadFile(dir.filePath(records.first()));
-        EXPECT_TRUE(record.contains('\t' + kdstest::Digest(changed ? "other a" : "old a") + '\t'))
-            << record.toStdString();
-        EXPECT_NO_THROW(RepairSetOf(a));
-        EXPECT_EQ(kdstest::ReadFile(a), "new a");
-        EXPECT_TRUE(kdstest::HiddenFiles(dir.path()).isEmpty());
-        kdstest::WriteFile(a, "old a");
-        ASSERT_FALSE(FileHoldsBytes(a, "new a", read));
+        EXPECT_TRUE(record.contains('\t' + kdstest::Digest(old) + '\t')) << record.toStdString();
+        for (const QString& name : hidden + QStringList{QStringLiteral("a.LST")})
+            ASSERT_TRUE(QFile::copy(dir.filePath(name), copy.filePath(name)));
+        for (const QTemporaryDir* folder : {&copy, &dir}) {
+            EXPECT_NO_THROW(RepairSetOf(folder->filePath(QStringLiteral("a.LST"))));
+            EXPECT_EQ(kdstest::ReadFile(folder->filePath(QStringLiteral("a.LST"))), "new a");
+            EXPECT_TRUE(kdstest::HiddenFiles(folder->path()).isEmpty())
+                << kdstest::HiddenFiles(folder->path()).join(' ').toStdString();
+        }
     }
 }
 

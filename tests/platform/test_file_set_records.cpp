@@ -137,13 +137,14 @@ TEST(FileSetNames, ASetOfANameWithPercentSignsIsRepaired) {
     EXPECT_TRUE(HiddenIn(dir.path()).isEmpty()) << HiddenIn(dir.path()).join(' ').toStdString();
 }
 
-// A record whose end line is right (anyone can compute it) but that names what no save of the
-// station leaves (a file outside its folder, a path through "..", a designer's notes, the project's
-// own file as a temporary, a hidden file away from its file or of another file, a target outside the
-// folder) is damaged: the repair names the set and touches nothing, though the record claims to know
-// the bytes of every file it names. A record whose names are the station's but whose digests know
-// none of the files was left by no save of them, nor was one cut before its end that claims as its
-// own temporary a hidden file that stood before it: each is left where it is, with all it names.
+// A record whose end line is right (anyone can compute it), or one cut before its end, but that
+// names what no save of the station leaves (a file outside its folder, a path through "..", a
+// designer's notes or a hidden file beside them, the project's own file as a temporary, a hidden file
+// away from its file or of another file, a target outside the folder) is damaged: the repair names
+// the set and touches nothing, though the record claims to know the bytes of every file it names. A record
+// whose names are the station's but whose digests know none of the files was left by no save of them, nor was
+// one cut before its end that claims as its own temporary a hidden file that stood before it: each is left
+// where it is, with all it names.
 TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
     struct TCase {
         const char* What;
@@ -253,6 +254,15 @@ TEST(FileSetRecord, ARecordTheStationDidNotWriteTouchesNothing) {
              ASSERT_TRUE(QFile::remove(hidden));
              ASSERT_TRUE(QFile::rename(hidden + QStringLiteral(".unpacked"), hidden));
          }},
+        {"a record without its end naming a hidden file beside a designer's notes",
+         [&](const QString& Root) {
+             // Of the station's form, its bytes the ones the record claims as its own new bytes.
+             const QString v = victim(Root + QStringLiteral("/p/.notes.txt.0123abcd.tmp"));
+             const QByteArray bytes = kdstest::ReadFile(v);
+             return "tmp\tnotes.txt\t.notes.txt.0123abcd.tmp\t" + QByteArray::number(bytes.size()) + '\t' +
+                    Digest(bytes) + '\n';
+         },
+         true, false},
         {"the project's own file as a temporary",
          [&](const QString& Root) { return claim(victim(Root + QStringLiteral("/p/a.LST")), "a.LST"); }},
         {"a hidden file away from its file",
@@ -592,6 +602,54 @@ TEST(FileSetCrash, AnOpenThroughALinkRefusesWhatItsTargetRefuses) {
     EXPECT_THROW(RepairSetOf(real), EUnrepairedSet);
     EXPECT_THROW(RepairSetOf(here + QStringLiteral("/p.LST")), EUnrepairedSet);
     EXPECT_EQ(Tree(dir.path()), before);
+}
+
+// An open through a link makes whole, in the folder the link leads into, only the sets of the file it
+// leads to: another project's save cut there is left to an open of that project, and nothing there
+// is swept (a temporary no record names, holding its file's own bytes, stays), though both are made
+// whole by the opens of that folder's own.
+TEST(FileSetCrash, AnOpenThroughALinkRepairsOnlyTheSetsOfItsTargetThere) {
+    const kdstest::TFileSetHookOff off;
+    QTemporaryDir dir;
+    const QString here = dir.filePath(QStringLiteral("here")), there = dir.filePath(QStringLiteral("there"));
+    ASSERT_TRUE(QDir().mkpath(here) && QDir().mkpath(there));
+    const auto cutSave = [&](const QString& Base) {
+        const QString lst = there + QLatin1Char('/') + Base + QStringLiteral(".LST"),
+                      bmp = there + QLatin1Char('/') + Base + QStringLiteral(".BMP");
+        kdstest::WriteFile(lst, "old " + Base.toUtf8());
+        kdstest::WriteFile(bmp, "old picture " + Base.toUtf8());
+        ASSERT_TRUE(kdstest::CutAtFirstPut([&] {
+            WriteFileSet({{lst, "new " + Base.toUtf8()}, {bmp, "new picture " + Base.toUtf8()}});
+        }));
+    };
+    cutSave(QStringLiteral("p"));
+    cutSave(QStringLiteral("z"));
+    kdstest::WriteFile(there + QStringLiteral("/y.LST"), "y");
+    kdstest::WriteFile(there + QStringLiteral("/.y.LST.0123abcd.tmp"), "y");
+    ASSERT_TRUE(QFile::link(there + QStringLiteral("/p.LST"), here + QStringLiteral("/p.LST")));
+    // What is not p's there.
+    const auto others = [&] {
+        TSnapshot s = Tree(there);
+        std::erase_if(s, [](const auto& E) {
+            return E.first.startsWith(QLatin1String("p.")) || E.first.startsWith(QLatin1String(".p."));
+        });
+        return s;
+    };
+    const TSnapshot before = others();
+    ASSERT_EQ(HiddenIn(there).filter(QStringLiteral(".z.")).size(), 3)
+        << HiddenIn(there).join(' ').toStdString();
+    EXPECT_NO_THROW(RepairSetOf(here + QStringLiteral("/p.LST")));
+    EXPECT_EQ(kdstest::ReadFile(there + QStringLiteral("/p.LST")), "new p");
+    EXPECT_EQ(kdstest::ReadFile(there + QStringLiteral("/p.BMP")), "new picture p");
+    EXPECT_TRUE(HiddenIn(there).filter(QRegularExpression(QStringLiteral("^\\.p\\."))).isEmpty())
+        << HiddenIn(there).join(' ').toStdString();
+    EXPECT_EQ(others(), before);
+    // The folder's own opens make the rest whole.
+    EXPECT_NO_THROW(RepairSetOf(there + QStringLiteral("/z.LST")));
+    EXPECT_EQ(kdstest::ReadFile(there + QStringLiteral("/z.LST")), "new z");
+    EXPECT_EQ(kdstest::ReadFile(there + QStringLiteral("/z.BMP")), "new picture z");
+    EXPECT_TRUE(HiddenIn(there).isEmpty()) << HiddenIn(there).join(' ').toStdString();
+    (void)TakeRepairedSets();
 }
 
 // The hidden temporaries of the station's form that no record names: one holding its file's own

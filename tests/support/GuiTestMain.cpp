@@ -1,4 +1,5 @@
 // Main of the widget tests: one QApplication on the offscreen platform and isolated settings.
+#include "tests/support/TestChild.h"
 #include "tests/support/TestSupport.h"
 #include "ui/UApplication.h"
 
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
     TApplication::setOrganizationName(QStringLiteral("Korvane"));
     TApplication::setApplicationName(QStringLiteral("JXW777-tests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    if (const int child = kdstest::RunChildIfAsked(); child >= 0)
+        return child;
+    return kdstest::ExitCode(RUN_ALL_TESTS());
 }

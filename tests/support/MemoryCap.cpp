@@ -51,6 +51,8 @@ bool kdstest::RunUnderMemoryCap(int CapMegabytes, const std::function<void()>& B
                                .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
+    // The child's exit tells whether the case passed, never a skip under CTest.
+    environment.remove(QStringLiteral("KDS_SKIP_EXIT_CODE"));
     QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
     asan += QStringLiteral(":max_allocation_size_mb=%1:allocator_may_return_null=0").arg(CapMegabytes);
     environment.insert(QStringLiteral("ASAN_OPTIONS"), asan);

@@ -16,11 +16,13 @@ public:
     std::unique_ptr<MUnvBase> CreateNew() const override { return std::make_unique<MUnvSample>(); }
     std::unique_ptr<MUnvBase> Clone() const override { return CloneOf(*this); }
     bool Equals(const MUnvBase& Other) const override {
-        return SameKind(Other) && static_cast<const MUnvSample&>(Other).Value == Value;
+        const auto* other = dynamic_cast<const MUnvSample*>(&Other);
+        return other && SameKind(Other) && other->Value == Value;
     }
     void Assign(const MUnvBase& Source) override {
-        MUnvBase::Assign(Source);
-        Value = static_cast<const MUnvSample&>(Source).Value;
+        MUnvBase::Assign(Source); // refuses a module of another kind
+        if (const auto* source = dynamic_cast<const MUnvSample*>(&Source))
+            Value = source->Value;
     }
     void Validate() const override {
         MUnvBase::Validate();

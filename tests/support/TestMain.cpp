@@ -1,4 +1,5 @@
 // Main of the tests that need no windows: a QCoreApplication and isolated settings.
+#include "tests/support/TestChild.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
     QCoreApplication::setApplicationName(QStringLiteral("JXW777-tests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    if (const int child = kdstest::RunChildIfAsked(); child >= 0)
+        return child;
+    return kdstest::ExitCode(RUN_ALL_TESTS());
 }

@@ -2,6 +2,7 @@
 // it. Without them the program fails, naming what is missing: what these tests guard (the frames the
 // window manager gives, real clicks) is never passed over silently.
 
+#include "tests/support/TestChild.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/DockX11Support.h"
 #include "ui/UApplication.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         TApplication app(argc, argv);
-        rc = RUN_ALL_TESTS();
+        rc = kdstest::ExitCode(RUN_ALL_TESTS());
     }
     dockx11::Stop();
     return rc;

@@ -47,7 +47,12 @@ void Prepare(B* b, std::string& Log, const std::function<QString()>& Caption) {
     b->M_CaptionList().SetCaptionList({QStringLiteral("L"), QStringLiteral("R")});
     b->M_CaptionList().SetMaxIndex(1);
     b->OnIndexChange = [&Log, b, Caption](QObject* s) {
-        Log += s == b ? "I" + Caption().toStdString() : "?";
+        if (s != b) {
+            Log += '?';
+            return;
+        }
+        Log += 'I';
+        Log += Caption().toStdString();
     };
 }
 
@@ -107,10 +112,14 @@ TEST(CaptionButtons, EveryKindStepsBeforeItsClickEvent) {
     Prepare(speed, log, [speed] { return speed->Caption(); });
     Prepare(hemi, log, [hemi] { return hemi->Caption(); });
     Prepare(hemic, log, [hemic] { return hemic->Caption(); });
-    flat->OnClick = [&](QObject*) { log += "C" + flat->Caption().toStdString(); };
-    QObject::connect(bit, &QAbstractButton::clicked, [&] { log += "C" + bit->Caption().toStdString(); });
-    QObject::connect(speed, &QAbstractButton::clicked, [&] { log += "C" + speed->Caption().toStdString(); });
-    hemi->OnClick = [&](QObject*) { log += "C" + hemi->Caption().toStdString(); };
+    const auto clicked = [&log](const QString& Caption) {
+        log += 'C';
+        log += Caption.toStdString();
+    };
+    flat->OnClick = [&](QObject*) { clicked(flat->Caption()); };
+    QObject::connect(bit, &QAbstractButton::clicked, [&] { clicked(bit->Caption()); });
+    QObject::connect(speed, &QAbstractButton::clicked, [&] { clicked(speed->Caption()); });
+    hemi->OnClick = [&](QObject*) { clicked(hemi->Caption()); };
     hemic->OnClick = [&](QObject*) { log += "C"; };
     ShowActive(form);
     EXPECT_EQ(flat->Caption(), QStringLiteral("L"));

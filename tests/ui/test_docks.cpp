@@ -190,7 +190,8 @@ TEST(DockPlacement, ParentChangeRaisesItsEventsInOrder) {
     };
     bar->OnRecreating = [&](TCustomDockWindow*) { events.push_back("Recreating"); };
     bar->OnDockChangingHidden = [&](TCustomDockWindow* W, TDockArea*) {
-        events.push_back(W->isHidden() ? "ChangingHidden(hidden)" : "ChangingHidden(shown)");
+        events.emplace_back("ChangingHidden(");
+        events.back() += W->isHidden() ? "hidden)" : "shown)";
     };
     bar->OnMove = [&](TCustomDockWindow*) { events.push_back("Move"); };
     bar->OnRecreated = [&](TCustomDockWindow*) { events.push_back("Recreated"); };

@@ -46,14 +46,23 @@ public:
     int SendBusMessage(int Group, int Command, int Param, int Param2) override {
         if (Group == 1 && Command == 59 && Param == 60)
             Stored = Work;
-        std::string line = std::to_string(Group) + "," + std::to_string(Command);
+        // "group,command[,param][,param2][ left,top-right,bottom]"
+        std::string line = std::to_string(Group);
+        const auto add = [&line](char Before, int Value) {
+            line += Before;
+            line += std::to_string(Value);
+        };
+        add(',', Command);
         if (Command == 57 || Command == 59 || Command == 72)
-            line += "," + std::to_string(Param);
+            add(',', Param);
         if (Param2)
-            line += "," + std::to_string(Param2);
-        if (Command == 59)
-            line += " " + std::to_string(Stored.left()) + "," + std::to_string(Stored.top()) + "-" +
-                    std::to_string(Stored.right()) + "," + std::to_string(Stored.bottom());
+            add(',', Param2);
+        if (Command == 59) {
+            add(' ', Stored.left());
+            add(',', Stored.top());
+            add('-', Stored.right());
+            add(',', Stored.bottom());
+        }
         Log.push_back(line);
         return 0;
     }

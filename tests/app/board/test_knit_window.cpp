@@ -912,6 +912,86 @@ TEST(KnitPictureWork, AShapeLetGoDuringTheWorkIsNotDrawn) {
     EXPECT_EQ(CellsOf(*d), before);
 }
 
+// A gesture of the board begun before a picture operation and let go while its work reads the picture
+// ends there and changes nothing. A pan leaves the view where it stood. Lifted cells being moved stay
+// where they stood as the work began, selected: no later move of the mouse drags them, and a click
+// beside them drops them there, so the picture is the one the same move let go there before the work
+// gives.
+TEST(KnitPictureWork, AGestureOfTheBoardLetGoDuringTheWorkEndsThere) {
+    // Runs the operation with Release sent while its work is held at its start.
+    const auto letGoDuring = [](KnitStation& Fx, TknitWindow& D, const std::function<void()>& Release) {
+        HeldPictureWork hold(Fx);
+        const WhileWorking meanwhile(hold, [&] {
+            if (!hold.Reached())
+                return false;
+            Release();
+            return true;
+        });
+        D.GrayScale();
+        EXPECT_TRUE(meanwhile.Done);
+    };
+    {
+        SCOPED_TRACE("a pan");
+        KnitStation fx;
+        TknitWindow* d = fx.NewDrawing(true);
+        d->SetRaster(Gradient(200, 150));
+        d->SetPAmpFac(6);
+        ASSERT_GT(d->ScrollBarH->maximum(), 10);
+        ASSERT_GT(d->ScrollBarV->maximum(), 10);
+        d->ScrollBarH->setValue(d->ScrollBarH->maximum() / 2);
+        d->ScrollBarV->setValue(d->ScrollBarV->maximum() / 2);
+        const int h = d->ScrollBarH->value(), v = d->ScrollBarV->value();
+        const TBoardRect seen = d->VisibleCells();
+        QTest::keyPress(d, Qt::Key_Control, Qt::ControlModifier);
+        QTest::mousePress(d, Qt::LeftButton, Qt::ControlModifier, At(*d, seen.Left + 6, seen.Top + 5));
+        ASSERT_TRUE(d->Panning);
+        letGoDuring(fx, *d, [&] {
+            QTest::mouseRelease(d, Qt::LeftButton, Qt::ControlModifier, At(*d, seen.Left + 2, seen.Top + 2));
+        });
+        QTest::keyRelease(d, Qt::Key_Control, {});
+        EXPECT_FALSE(d->Panning);
+        EXPECT_EQ(d->ScrollBarH->value(), h);
+        EXPECT_EQ(d->ScrollBarV->value(), v);
+    }
+    {
+        SCOPED_TRACE("lifted cells");
+        KnitStation fx;
+        TknitWindow* d = fx.NewDrawing(true);
+        d->SetRaster(Gradient(40, 30));
+        fx.Main().SendCommand(bus::GroupTool, bus::FamilySingle, bus::ToolSelect);
+        ASSERT_EQ(d->SelectMode, 1);
+        InlineKnitWindow ref(nullptr);
+        ref.SetOwnedByMain(d->ReservedColor() != 0);
+        ref.Tools = d->Tools;
+        ref.SetTool(bus::ToolSelect);
+        ref.resize(d->size());
+        ref.SetPAmpFac(d->PAmpFac());
+        ref.SetRaster(Gradient(40, 30));
+        const auto lift = [](TknitWindow& W) {
+            W.SetSelectionCells({4, 4, 11, 9});
+            QTest::mousePress(&W, Qt::LeftButton, {}, At(W, 6, 6));
+            QTest::mouseMove(&W, At(W, 8, 7));
+        };
+        lift(*d);
+        lift(ref);
+        ASSERT_TRUE(d->Moving && d->PasteBuffer.Floating);
+        ASSERT_EQ(d->PasteBuffer.PosX, 8);
+        letGoDuring(fx, *d, [&] { QTest::mouseRelease(d, Qt::LeftButton, {}, At(*d, 20, 15)); });
+        ref.GrayScale();
+        QTest::mouseRelease(&ref, Qt::LeftButton, {}, At(ref, 8, 7));
+        EXPECT_FALSE(d->Moving);
+        EXPECT_TRUE(OutcomeOf(*d) == OutcomeOf(ref));
+        EXPECT_EQ(d->PasteBuffer.PosX, 8);
+        EXPECT_EQ(d->PasteBuffer.PosY, 7);
+        for (TknitWindow* w : {d, static_cast<TknitWindow*>(&ref)}) {
+            QTest::mouseMove(w, At(*w, 25, 20));
+            QTest::mouseClick(w, Qt::LeftButton, {}, At(*w, 30, 25));
+        }
+        EXPECT_FALSE(d->PasteBuffer.Floating);
+        EXPECT_EQ(CellsOf(*d), CellsOf(ref));
+    }
+}
+
 // A message shown before the progress window comes stays answerable from the keyboard, as it is
 // with no operation running, and the operation then ends.
 TEST(KnitPictureWork, AMessageShownBeforeTheProgressCanStillBeAnswered) {

@@ -1,6 +1,7 @@
 // The lock a station holds beside an open project or its desktop folder, against real processes: a
 // lock is held while a process holds its file, whatever program has the process number it names.
 #include "app/files/UProjectLock.h"
+#include "tests/support/TestChild.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -23,10 +24,9 @@
 
 // A station of the test below, run as a process of its own: it takes the lock KDS_HOLD_LOCK names,
 // says so, and keeps it until it is killed.
-TEST(StationLockHolder, Helper) {
+KDS_TEST_CHILD(StationLockHolder) {
     const QString file = qEnvironmentVariable("KDS_HOLD_LOCK");
-    if (file.isEmpty())
-        GTEST_SKIP() << "run by StationLock.ALockOfThisHostIsHeldOnlyWhileAProcessHoldsItsFile";
+    ASSERT_FALSE(file.isEmpty());
     QLockFile lock(file);
     lock.setStaleLockTime(0);
     ASSERT_TRUE(lock.tryLock(0));
@@ -43,14 +43,11 @@ public:
     explicit THolder(const QString& File) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KDS_HOLD_LOCK"), File);
-        FProcess.setProcessEnvironment(env);
-        FProcess.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_filter=StationLockHolder.Helper")});
+        kdstest::StartChild(FProcess, "StationLockHolder", env);
         QByteArray out;
-        while (!out.contains("\nheld ") && FProcess.waitForReadyRead(60000))
+        while (!out.contains("held ") && FProcess.waitForReadyRead(60000))
             out += FProcess.readAllStandardOutput();
-        EXPECT_TRUE(out.contains("\nheld "))
-            << out.constData() << FProcess.readAllStandardError().constData();
+        EXPECT_TRUE(out.contains("held ")) << out.constData() << FProcess.readAllStandardError().constData();
     }
     ~THolder() { Kill(); }
     qint64 Pid() const { return FProcess.processId(); }

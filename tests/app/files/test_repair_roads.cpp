@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -499,6 +500,40 @@ TEST(RepairRoads, TheMessageOfASetThatCannotBeMadeWhole) {
         EXPECT_FALSE(args[2].contains(folder)) << "the hidden files by their names, beside the project";
         EXPECT_FALSE(args[2].contains(QLatin1String("by hand"))) << args[2].toStdString();
     }
+}
+
+// The desktop's copy of a project is written over its last copy, leaving out the files that hold their
+// bytes already; an earlier save of the copy a crash cut, which can be made whole neither way, is told
+// as a save that wrote nothing (6830), naming the copy, and the folder stays as it stands.
+TEST(RepairRoads, ACopysSaveOverACutSavePastRepairIsToldAsASave) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copy = In(dir, QStringLiteral("DT1"));
+    SaveProject(copy, 8);
+    const MProjectNames names = ProjectNamesOf(copy + QStringLiteral(".LST"));
+    std::vector<MFileWrite> cut;
+    for (const QString& f : {names.MachineFile, names.PictureFile, names.HeaderFile})
+        cut.push_back({f, kdstest::ReadFile(f) + "more"});
+    ASSERT_TRUE(kdstest::CutAtFirstPut([&] { WriteFileSet(cut); }));
+    kdstest::WriteFile(names.MachineFile, "changed by hand");
+    const auto folder = [&] {
+        std::map<QString, QByteArray> all;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            all[name] = Bytes(In(dir, name));
+        return all;
+    };
+    const auto before = folder();
+    auto files = NewProjectFiles(740, 7, 9, 6);
+    try {
+        SaveProjectCopy(copy + QStringLiteral(".LST"), *files->Lists, files->Palette, files->Header,
+                        files->Picture);
+        ADD_FAILURE() << "saved";
+    } catch (const EProjectFile& e) {
+        EXPECT_EQ(e.Code, prjmsg::Code);
+        EXPECT_EQ(e.SubCode, prjmsg::SetCutSave);
+        EXPECT_EQ(e.Args.section(QLatin1Char(';'), 0, 0), copy);
+    }
+    EXPECT_EQ(folder(), before);
 }
 
 // What a repair did is told once: the sets finished in one message, those taken back in another, each

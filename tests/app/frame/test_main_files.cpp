@@ -7,6 +7,7 @@
 #include "model/Ucommon.h"
 #include "platform/FileSet.h"
 #include "tests/support/FileSetCut.h"
+#include "tests/support/TestChild.h"
 
 #include "app/desktop/UDeskTopList.h"
 #include "ui/DockToolBar_m.h"
@@ -469,10 +470,9 @@ TEST(MainDeskTop, AFailingPassSaysSoOnceAndKeepsThePreviousCopies) {
 // The second station of the test below, run as a process of its own on the first one's folder: it
 // shows, says how many projects it restored and what its status bar says, then (mode "second") makes
 // a changed project, runs a pass and exits normally, or (mode "hold") waits to be killed.
-TEST(MainDeskTopStation, Helper) {
+KDS_TEST_CHILD(MainDeskTopStation) {
     const QString app = qEnvironmentVariable("KDS_DESKTOP_APP");
-    if (app.isEmpty())
-        GTEST_SKIP() << "run by MainDeskTop.ASecondStationLeavesTheFirstOnesFolderAlone";
+    ASSERT_FALSE(app.isEmpty());
     const QString oldApp = AppFolder();
     kdstest::MScriptedMessages messages;
     FakeFactory factory;
@@ -534,8 +534,7 @@ TEST(MainDeskTop, ASecondStationLeavesTheFirstOnesFolderAlone) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KDS_DESKTOP_APP", fx.AppPath());
         env.insert("KDS_DESKTOP_MODE", Mode);
-        P.setProcessEnvironment(env);
-        P.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MainDeskTopStation.Helper"});
+        kdstest::StartChild(P, "MainDeskTopStation", env);
     };
 
     QProcess second;
@@ -577,8 +576,7 @@ TEST(MainDeskTop, TheTakeoverOfAStationThatHasGoneSaysSo) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KDS_DESKTOP_APP", fx.AppPath());
     env.insert("KDS_DESKTOP_MODE", "hold");
-    held.setProcessEnvironment(env);
-    held.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MainDeskTopStation.Helper"});
+    kdstest::StartChild(held, "MainDeskTopStation", env);
     QByteArray heldOut;
     while (!heldOut.contains("note") && held.waitForReadyRead(120000))
         heldOut += held.readAllStandardOutput();

@@ -15,6 +15,7 @@
 #include "imaging/ImageIO.h"
 #include "model/UrunFiles.h"
 #include "tests/app/BoardSupport.h"
+#include "tests/support/TestChild.h"
 #include "tests/transfer/TransferFiles.h"
 #include "transfer/TransferProtocol.h"
 #include "ui/LanguagePack.h"
@@ -428,10 +429,9 @@ TEST(PrjStation, AProjectWhoseFolderTakesNoLockOpensWithoutOne) {
 
 // The other station of the test below, run as a process of its own: a station of its own opens the
 // project named by KDS_LOCK_PROJECT, says so, and keeps it open until it is killed.
-TEST(PrjStationOther, Helper) {
+KDS_TEST_CHILD(PrjStationOther) {
     const QString project = qEnvironmentVariable("KDS_LOCK_PROJECT");
-    if (project.isEmpty())
-        GTEST_SKIP() << "run by PrjStation.AProjectAnotherStationHoldsIsAskedAboutUntilThatStationHasGone";
+    ASSERT_FALSE(project.isEmpty());
     ProjectFixture fx;
     TPrjContainer* p = fx.Open(project);
     ASSERT_NE(p, nullptr);
@@ -445,10 +445,9 @@ TEST(PrjStationOther, Helper) {
 // by KDS_READ_ONLY_PROJECT read-only (a bind mount of it over itself remounted read-only, in a mount
 // namespace of its own): a station of its own opens the project and says what it was asked and whether
 // the project opened.
-TEST(PrjStationReadOnly, Helper) {
+KDS_TEST_CHILD(PrjStationReadOnly) {
     const QString project = qEnvironmentVariable("KDS_READ_ONLY_PROJECT");
-    if (project.isEmpty())
-        GTEST_SKIP() << "run by PrjStation.ALockAStationLeftOnADiskMadeReadOnlyAsksNothing";
+    ASSERT_FALSE(project.isEmpty());
     const QByteArray folder = QFile::encodeName(QFileInfo(project).absolutePath());
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0 ||
@@ -481,9 +480,7 @@ TEST(PrjStation, ALockAStationLeftOnADiskMadeReadOnlyAsksNothing) {
     {
         QProcess crashed;
         env.insert(QStringLiteral("KDS_LOCK_PROJECT"), jxw);
-        crashed.setProcessEnvironment(env);
-        crashed.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=PrjStationOther.Helper")});
+        kdstest::StartChild(crashed, "PrjStationOther", env);
         QByteArray said;
         while (!said.contains("\nopen ") && crashed.waitForReadyRead(120000))
             said += crashed.readAllStandardOutput();
@@ -497,9 +494,7 @@ TEST(PrjStation, ALockAStationLeftOnADiskMadeReadOnlyAsksNothing) {
     env.remove(QStringLiteral("KDS_LOCK_PROJECT"));
     env.insert(QStringLiteral("KDS_READ_ONLY_PROJECT"), jxw);
     QProcess next;
-    next.setProcessEnvironment(env);
-    next.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=PrjStationReadOnly.Helper")});
+    kdstest::StartChild(next, "PrjStationReadOnly", env);
     ASSERT_TRUE(next.waitForFinished(180000));
     const QByteArray out = next.readAllStandardOutput();
     if (out.contains("\nno mount\n"))
@@ -524,15 +519,13 @@ TEST(PrjStation, AProjectAnotherStationHoldsIsAskedAboutUntilThatStationHasGone)
     QProcess other;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KDS_LOCK_PROJECT"), fx.Dir.filePath(QStringLiteral("link/held_740e7.LST")));
-    other.setProcessEnvironment(env);
-    other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PrjStationOther.Helper")});
+    kdstest::StartChild(other, "PrjStationOther", env);
     QByteArray out;
-    while (!out.contains("\nopen ") && other.waitForReadyRead(120000))
+    while (!out.contains("open ") && other.waitForReadyRead(120000))
         out += other.readAllStandardOutput();
     while (!out.endsWith('\n') && other.waitForReadyRead(120000))
         out += other.readAllStandardOutput();
-    ASSERT_TRUE(out.endsWith("\nopen " + lock.toUtf8() + '\n'))
+    ASSERT_TRUE(out.endsWith("open " + lock.toUtf8() + '\n'))
         << out.constData() << other.readAllStandardError().constData();
     const QString station =
         QSysInfo::machineHostName() + QLatin1Char(';') + QString::number(other.processId());
@@ -593,14 +586,11 @@ TEST(PrjStation, AProjectAnotherStationHoldsIsAskedAboutUntilThatStationHasGone)
     {
         QProcess crashed;
         env.insert(QStringLiteral("KDS_LOCK_PROJECT"), left);
-        crashed.setProcessEnvironment(env);
-        crashed.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=PrjStationOther.Helper")});
+        kdstest::StartChild(crashed, "PrjStationOther", env);
         QByteArray said;
-        while (!said.contains("\nopen ") && crashed.waitForReadyRead(120000))
+        while (!said.contains("open ") && crashed.waitForReadyRead(120000))
             said += crashed.readAllStandardOutput();
-        ASSERT_TRUE(said.contains("\nopen "))
-            << said.constData() << crashed.readAllStandardError().constData();
+        ASSERT_TRUE(said.contains("open ")) << said.constData() << crashed.readAllStandardError().constData();
         crashed.kill();
         crashed.waitForFinished();
     }
@@ -645,15 +635,13 @@ TEST(PrjStation, ARestoredProjectAnotherStationHoldsIsAskedAbout) {
     QProcess other;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KDS_LOCK_PROJECT"), name);
-    other.setProcessEnvironment(env);
-    other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PrjStationOther.Helper")});
+    kdstest::StartChild(other, "PrjStationOther", env);
     QByteArray out;
-    while (!out.contains("\nopen ") && other.waitForReadyRead(120000))
+    while (!out.contains("open ") && other.waitForReadyRead(120000))
         out += other.readAllStandardOutput();
     while (!out.endsWith('\n') && other.waitForReadyRead(120000))
         out += other.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("\nopen ")) << out.constData() << other.readAllStandardError().constData();
+    ASSERT_TRUE(out.contains("open ")) << out.constData() << other.readAllStandardError().constData();
     const QString process = QString::number(other.processId());
     const QString station = QSysInfo::machineHostName() + QLatin1Char(';') + process;
     const QString question = ProjectNamesOf(name).Base() + QLatin1Char(';') + station;
