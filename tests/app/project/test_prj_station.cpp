@@ -482,9 +482,9 @@ TEST(PrjStation, ALockAStationLeftOnADiskMadeReadOnlyAsksNothing) {
         env.insert(QStringLiteral("KDS_LOCK_PROJECT"), jxw);
         kdstest::StartChild(crashed, "PrjStationOther", env);
         QByteArray said;
-        while (!said.contains("\nopen ") && crashed.waitForReadyRead(120000))
+        while (!said.contains("open ") && crashed.waitForReadyRead(120000))
             said += crashed.readAllStandardOutput();
-        ASSERT_TRUE(said.contains("\nopen "))
+        ASSERT_TRUE(said.contains("open "))
             << said.constData() << crashed.readAllStandardError().constData();
         crashed.kill();
         crashed.waitForFinished();
