@@ -17,7 +17,9 @@
 // Whatever the record says, the repair only moves and removes: no file holds bytes that no file held
 // before; it never touches a file of a kind no set is written of (the notes and their hidden
 // temporary), and in the other folder nothing but the file the link leads to and its hidden files.
-// A record it cannot make whole is named (EUnrepairedSet); nothing else leaves it. For example
+// No file of the designer's (none hidden) goes, but one a save made where none stood, when that save
+// is taken back. A record it cannot make whole is named (EUnrepairedSet); nothing else leaves it.
+// For example
 //   TMPDIR=/dev/shm build/fuzz/fuzz/fuzz_file_set -timeout=10 CORPUS fuzz/seeds/fileset
 // Every run makes new files, and the repair notes each record it leaves where it is once for the
 // file as it stands: the process grows by about half a kilobyte a run, and several under the address
@@ -155,7 +157,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     for (const auto& [name, bytes] : before)
         held.insert(bytes);
     Repair(Data[0] & 2, Data[0] & 4);
-    (void)TakeRepairedSets();
+    // The files a repair took back to before a save: one that save made where none stood goes.
+    QSet<QString> takenBack;
+    for (const MRepairedSet& s : TakeRepairedSets()) {
+        if (s.Way != MRepairedSet::TakenBack)
+            continue;
+        for (const QString& f : s.Files) {
+            const QString name = QDir(root).relativeFilePath(f);
+            takenBack.insert(name);
+            // A link's file is the file it leads to.
+            if (const auto link = before.find(name); link != before.end() && link->second.startsWith("-> "))
+                takenBack.insert(QDir(root).relativeFilePath(QFile::decodeName(link->second.mid(3))));
+        }
+    }
     const std::map<QString, QByteArray> after = Tree();
     for (const auto& [name, bytes] : after)
         if (!held.contains(bytes))
@@ -170,5 +184,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     for (const auto& [name, bytes] : after)
         if (!MayChange(name) && !before.count(name))
             std::abort();
+    // A designer's file (no hidden one) stays, with its bytes or a hidden file's, unless a save it
+    // was made by is taken back.
+    for (const auto& [name, bytes] : before)
+        if (!QFileInfo(name).fileName().startsWith(QLatin1Char('.')) && !after.count(name) &&
+            !takenBack.contains(name))
+            std::abort(); // a file of the designer's gone
     return 0;
 }

@@ -1045,6 +1045,12 @@ int MFileSetSteps::CanWrite(const QString& Folder) {
     return ::access(native.constData(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
+bool FolderCannotBeWritten(const QString& Folder, MFileSetSteps* Steps) {
+    MFileSetSteps plain;
+    const int error = (Steps ? Steps : &plain)->CanWrite(Folder);
+    return error == EROFS || error == EACCES || error == EPERM;
+}
+
 int MFileSetSteps::Flush(int Fd, const QString&) {
     struct stat st {};
     if (::fstat(Fd, &st) != 0)

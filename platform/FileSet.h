@@ -187,6 +187,11 @@ public:
     virtual int CanWrite(const QString& Folder);
 };
 
+// Whether the station cannot write into Folder (a read-only disk, or no right to change it), as
+// Steps (the plain steps when null) tell it: where a message would ask the designer to move or
+// remove a file there, it says what can be done instead.
+bool FolderCannotBeWritten(const QString& Folder, MFileSetSteps* Steps = nullptr);
+
 // One file moved by MoveFiles: its name and its new name, in the file system's encoding.
 struct MFileMove {
     QByteArray From;

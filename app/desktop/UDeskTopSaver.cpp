@@ -401,8 +401,9 @@ std::optional<TDeskTopSaver::MReason> PutList(const QString& ListFile, const std
     try {
         WriteFileSet({{ListFile, bytes}}, Steps);
     } catch (const EFileSetError& e) {
-        const EWriteError reason(QStringLiteral("Cannot write %1: %2").arg(e.File, FileSetReasonText(e)));
-        return ErrorReason(&reason);
+        return TDeskTopSaver::MReason{
+            11, deskmsg::ListNotWritten,
+            CatalogueArg(e.File) + QLatin1Char(';') + CatalogueArg(FileSetReasonText(e)), QString()};
     }
     return std::nullopt;
 }

@@ -49,6 +49,8 @@ constexpr int ListDamaged = 5305;
 constexpr int CopyElsewhere = 5306;
 // (project): the list cannot name the project, whose name holds a line break (status bar).
 constexpr int NotListed = 6002;
+// (list file; reason): the reason a pass failed: the list of the copies could not be written.
+constexpr int ListNotWritten = 7906;
 // (files): the files of the desktop folder the exit could not remove.
 constexpr int NotRemoved = 6003;
 // The reasons a pair is not reopened: its project is open here already (its copy is kept); the

@@ -476,7 +476,7 @@ void TellRepairedSets() {
     const std::vector<MRepairedSet> sets = TakeRepairedSets();
     if (sets.empty() || !MessageBox)
         return;
-    QStringList finished, back, backNone, left, foreign, readOnly;
+    QStringList finished, back, backNone, left, foreign, foreignHere, readOnly;
     for (const MRepairedSet& s : sets) {
         if (!UntoldFolder().isEmpty() && QFileInfo(s.Record).absolutePath() == UntoldFolder())
             continue;
@@ -496,7 +496,8 @@ void TellRepairedSets() {
             left << withHidden;
             break;
         case MRepairedSet::Foreign:
-            foreign << withHidden;
+            // Where the folder cannot be written, the record cannot be moved out of it either.
+            (FolderCannotBeWritten(QFileInfo(s.Record).absolutePath()) ? foreignHere : foreign) << withHidden;
             break;
         case MRepairedSet::ReadOnly:
             readOnly << RepairedSetName(s.Files, s.Record);
@@ -512,6 +513,7 @@ void TellRepairedSets() {
     tell(prjmsg::SetsTakenBackNone, backNone);
     tell(prjmsg::SetsLeftover, left);
     tell(prjmsg::SetsForeign, foreign);
+    tell(prjmsg::SetsForeignReadOnly, foreignHere);
     tell(prjmsg::SetsReadOnly, readOnly);
 }
 

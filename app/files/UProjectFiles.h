@@ -70,6 +70,8 @@ constexpr int ChangedWhileRead = 6840;
 // cut save whose files all stand whole in a folder that cannot be written, read as they stand.
 constexpr int SetsForeign = 7301;
 constexpr int SetsReadOnly = 7302;
+// The same as SetsForeign in a folder that cannot be written, where the record cannot be moved.
+constexpr int SetsForeignReadOnly = 7904;
 // A reason of SetCut, and what the designer can do then: a cut save whose files are not whole, in a
 // folder that cannot be written.
 constexpr int SetReadOnly = 7303;

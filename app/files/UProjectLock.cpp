@@ -1,6 +1,7 @@
 #include "app/files/UProjectLock.h"
 
 #include "app/files/UProjectFiles.h"
+#include "platform/FileSet.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -65,11 +66,13 @@ bool TakeStationLock(QLockFile& Lock, bool OwnProcessHasGone, qint64* Process, Q
     const bool ownHeld = named && !OwnProcessHasGone && process == QCoreApplication::applicationPid();
     if (here && !ownHeld && Lock.removeStaleLockFile() && Lock.tryLock(0))
         return true;
-    // A lock file of this host that no process holds, which could not be taken over: its folder
-    // cannot be written (a read-only disk), so the file of a station that has gone stays. Nobody
-    // holds it, and it names no station that has the project.
+    // A lock file of this host that no process holds, which could not be taken over because its
+    // folder cannot be written (a read-only disk): the file of a station that has gone stays. Nobody
+    // holds it, and it names no station that has the project. Where the folder can be written, a
+    // file that stands after the removal is another station's, made between the removal and the
+    // lock, whose own lock may come a moment after the probe: it is named as that station's.
     if (here && !ownHeld && !Lock.isLocked() && QFileInfo(Lock.fileName()).isFile() &&
-        !FileLockHeld(Lock.fileName())) {
+        !FileLockHeld(Lock.fileName()) && FolderCannotBeWritten(QFileInfo(Lock.fileName()).absolutePath())) {
         if (Ended)
             *Ended = true;
         return false;

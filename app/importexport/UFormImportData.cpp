@@ -6,6 +6,7 @@
 #include "editors/FormParts.h"
 #include "editors/NumEdit_m.h"
 #include "model/Ucommon.h"
+#include "platform/FileSet.h"
 #include "ui/Image_m.h"
 #include "ui/UApplication.h"
 #include "ui/button_m.h"
@@ -217,7 +218,7 @@ bool TFormImportData::Execute() {
     // the list is shown.
     if (!FLeftOut.isEmpty() && MessageBox)
         MessageBox->ShowCodeMessage(
-            11, LeftOutMessage,
+            11, FolderCannotBeWritten(FFolder) ? LeftOutReadOnlyMessage : LeftOutMessage,
             SetLines(FLeftOut) + QLatin1Char(';') + CatalogueArg(QDir::toNativeSeparators(FFolder)), mbOK);
     ShowModal();
     return FAccepted && !SelectedName().isEmpty();

@@ -73,6 +73,8 @@ public:
     bool Execute();
     // (entries with their reasons, one a line; folder): the entries left out of the list.
     static constexpr int LeftOutMessage = 6842;
+    // The same for a library folder that cannot be written, where no record can be moved.
+    static constexpr int LeftOutReadOnlyMessage = 7905;
     QStringList LeftOut() const { return FLeftOut; }
     bool Accepted() const { return FAccepted; }
     // The selected entry's base name, and the folder followed by it (empty without a selection).

@@ -4,6 +4,7 @@
 #include "platform/FileSet.h"
 #include "platform/PlainFile.h"
 #include "tests/support/FileSetCut.h"
+#include "tests/support/ReadOnlyMount.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -1119,32 +1120,6 @@ struct TReadOnly : MFileSetSteps {
 };
 } // namespace
 
-namespace {
-// Runs Open in a child process that sees Folder read-only: a bind mount of it remounted read-only, in
-// a mount namespace of the child's own (it goes with the child). Gives Open's answer, or -1 where
-// no such mount can be made here (no right to make mounts).
-int InReadOnlyMount(const QString& Folder, const std::function<int(const QString& Seen)>& Open) {
-    const QString seen = Folder + QStringLiteral(".seen");
-    if (!QDir().mkpath(seen))
-        return -1;
-    const QByteArray folder = QFile::encodeName(Folder), at = QFile::encodeName(seen);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(folder.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0 ||
-            ::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-            ::_exit(100);
-        ::_exit(Open(seen));
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) == 100)
-        return -1;
-    return WEXITSTATUS(status);
-}
-} // namespace
-
 // A save cut at any step, found on a disk the station cannot write (a write-protected stick, a disk
 // the system remounted read-only): where every file of the set stands whole by its record, all old or
 // all new, the open reads them as they stand, touches nothing and tells it once; where they do not,
@@ -1215,7 +1190,7 @@ TEST(FileSetCrash, ACutSaveOnADiskTheStationCannotWrite) {
             EXPECT_EQ(open(orig, &readOnly), expected);
             EXPECT_EQ(Tree(orig), before);
             if (const int real =
-                    InReadOnlyMount(orig, [&](const QString& Seen) { return open(Seen, nullptr); });
+                    kdstest::InReadOnlyMount(orig, [&](const QString& Seen) { return open(Seen, nullptr); });
                 real >= 0) {
                 ++mounted;
                 EXPECT_EQ(real, expected) << "on a read-only mount";

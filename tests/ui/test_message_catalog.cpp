@@ -418,6 +418,11 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     // refused so names the picture and that reason.
     expected[{11, 7901}] = 1;
     expected[{11, 7902}] = 2;
+    // On a disk the station cannot write: a record no save left, with its projects; the library
+    // entries left out, and their folder. The desktop list that cannot be written, and why.
+    expected[{11, 7904}] = 1;
+    expected[{11, 7905}] = 2;
+    expected[{11, 7906}] = 2;
     expected[{11, 6402}] = 0;
     expected[{11, 6403}] = 0;
     expected[{11, 6404}] = 1;

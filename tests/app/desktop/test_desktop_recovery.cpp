@@ -9,6 +9,9 @@
 #include "app/board/UknitWindow.h"
 #include "app/frame/UStation.h"
 #include "platform/FileSet.h"
+#include "ui/LanguagePack.h"
+#include "ui/ULPackDM.h"
+#include "ui/Umessage.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -453,25 +456,30 @@ TEST(DeskTopRecovery, AnExitThatCannotReplaceTheListKeepsTheCopiesItNames) {
     EXPECT_EQ(FolderFiles(fx.Main().DeskTopFolder()), before);
 }
 
+namespace {
+// Steps under which the desktop list can be neither replaced nor removed, as on a read-only disk,
+// while every other file of the folder can.
+struct ListStays : MFileSetSteps {
+    QString List;
+    int Exchange(const QByteArray& From, const QByteArray& To) override {
+        return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::Exchange(From, To);
+    }
+    int Rename(const QByteArray& From, const QByteArray& To) override {
+        return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::Rename(From, To);
+    }
+    int RenameNoReplace(const QByteArray& From, const QByteArray& To) override {
+        return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::RenameNoReplace(From, To);
+    }
+    QString RemoveFile(const QString& Path) override {
+        return Path == List ? QStringLiteral("read-only file system") : MFileSetSteps::RemoveFile(Path);
+    }
+};
+} // namespace
+
 // The exit writes the list of what stays before it removes a copy: where the list can be neither
 // written nor removed while the copies could go, every copy it names stays, and the next start
 // brings its work back.
 TEST(DeskTopRecovery, AnExitReplacesTheListBeforeItRemovesACopy) {
-    struct ListStays : MFileSetSteps {
-        QString List;
-        int Exchange(const QByteArray& From, const QByteArray& To) override {
-            return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::Exchange(From, To);
-        }
-        int Rename(const QByteArray& From, const QByteArray& To) override {
-            return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::Rename(From, To);
-        }
-        int RenameNoReplace(const QByteArray& From, const QByteArray& To) override {
-            return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::RenameNoReplace(From, To);
-        }
-        QString RemoveFile(const QString& Path) override {
-            return Path == List ? QStringLiteral("read-only file system") : MFileSetSteps::RemoveFile(Path);
-        }
-    };
     ProjectFixture fx;
     const QString name = fx.MakeProject(QStringLiteral("road_740e7"));
     Edit(*fx.Open(name), 5);
@@ -495,6 +503,35 @@ TEST(DeskTopRecovery, AnExitReplacesTheListBeforeItRemovesACopy) {
     EXPECT_EQ(back->Program().Machine.HeaderWord, 5);
     fx.Messages.Answers.assign(2, No);
     fx.Main().FormClose();
+}
+
+// A pass that cannot write the list says so in the status bar in the language shown: the list and
+// the system's reason named, in the catalogue's words of that language only.
+TEST(DeskTopRecovery, AListAPassCannotWriteIsNamedInTheLanguageShown) {
+    ProjectFixture fx;
+    Edit(*fx.Open(fx.MakeProject(QStringLiteral("road_740e7"))), 5);
+    ListStays steps;
+    steps.List = fx.Main().DeskTopListFile();
+    fx.Main().DeskTop().SetSteps(&steps);
+    fx.Main().SaveDeskTop();
+    // The note read through the shipped catalogue, in each language.
+    TMessageBox shipped(kdstest::SourcePath(QStringLiteral("resources/Dta/sysmsg.dta")), nullptr,
+                        fx.Station->DMLanguagePack->OLanguagePack);
+    MMessageService* const scripted = MessageBox;
+    MessageBox = &shipped;
+    for (const int language : {LanguageEnglish, LanguageArabic}) {
+        SCOPED_TRACE(language);
+        fx.Station->DMLanguagePack->OLanguagePack->SetLanguageNumber(language);
+        const QString note = fx.Main().DeskTop().NoteText();
+        EXPECT_TRUE(note.contains(steps.List)) << note.toStdString();
+        EXPECT_TRUE(note.contains(QLatin1String("Read-only file system"))) << note.toStdString();
+        // The English words are the English line's alone.
+        EXPECT_EQ(note.contains(QLatin1String("cannot be written")), language == LanguageEnglish)
+            << note.toStdString();
+        EXPECT_FALSE(note.contains(QLatin1String("Cannot write"))) << note.toStdString();
+    }
+    MessageBox = scripted;
+    fx.Main().DeskTop().SetSteps(nullptr);
 }
 
 // Modules edited to 5 and the drawing changed, a pass copies both; then Save Image on the project's

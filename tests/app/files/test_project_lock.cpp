@@ -1,6 +1,7 @@
 // The lock a station holds beside an open project or its desktop folder, against real processes: a
 // lock is held while a process holds its file, whatever program has the process number it names.
 #include "app/files/UProjectLock.h"
+#include "tests/support/ReadOnlyMount.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestSupport.h"
 
@@ -62,30 +63,6 @@ public:
 private:
     QProcess FProcess;
 };
-
-// Runs Take in a child process that sees Folder read-only: a bind mount of it remounted read-only, in a
-// mount namespace of the child's own (it goes with the child), given the folder as the child sees it.
-// Gives Take's answer (0..99), or -1 where no such mount can be made here (no right to make mounts).
-int InReadOnlyMount(const QString& Folder, const std::function<int(const QString& Seen)>& Take) {
-    const QString seen = Folder + QStringLiteral(".seen");
-    if (!QDir().mkpath(seen))
-        return -1;
-    const QByteArray folder = QFile::encodeName(Folder), at = QFile::encodeName(seen);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(folder.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0 ||
-            ::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-            ::_exit(100);
-        ::_exit(Take(seen));
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) == 100)
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 // The lock file File with its process number replaced by Process (the rest as it was written).
 void NameProcess(const QString& File, qint64 Process) {
@@ -235,7 +212,7 @@ TEST(StationLock, ALockLeftOnADiskMadeReadOnlyNamesNoStation) {
         const qint64 named = !c.NamesHolder ? 0 : holder ? holder->Pid() : running.Pid();
         const QByteArray before = kdstest::ReadFile(lock);
         ASSERT_FALSE(before.isEmpty());
-        const int answer = InReadOnlyMount(dir.path(), [&](const QString& Seen) {
+        const int answer = kdstest::InReadOnlyMount(dir.path(), [&](const QString& Seen) {
             TProjectLock seen(Seen + QLatin1Char('/') + project);
             const TProjectLock::TState state = seen.Take();
             // The state, and whether the station named is the one expected.

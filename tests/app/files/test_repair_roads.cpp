@@ -7,6 +7,7 @@
 #include "model/UModHeader.h"
 #include "model/Ucommon.h"
 #include "tests/support/FileSetCut.h"
+#include "tests/support/ReadOnlyMount.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestSupport.h"
 #include "ui/UmessageCatalog.h"
@@ -427,6 +428,32 @@ TEST(RepairRoads, AProjectBesideARecordNoSaveOfItLeftOpensAndSaves) {
     EXPECT_EQ(OpenProjectFiles(name + QStringLiteral(".LST"))->Picture.Width(), 11);
     EXPECT_TRUE(TakeRepairedSets().empty());
     EXPECT_TRUE(QFileInfo::exists(record));
+    // Where the disk cannot be written, the record cannot be moved out of the folder: the box says
+    // that the files open as they stand, and asks no move.
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        const auto open = [&](const QString& Folder) {
+            kdstest::MScriptedMessages box;
+            (void)TakeRepairedSets();
+            (void)OpenProjectFiles(Folder + QStringLiteral("/found_740e7.LST"));
+            TellRepairedSets();
+            // 1 for the box of a record no save left, 2 for the same on a disk that cannot be written.
+            if (box.Coded.size() != 1)
+                return 0;
+            return box.Coded[0].SubCode == prjmsg::SetsForeign           ? 1
+                   : box.Coded[0].SubCode == prjmsg::SetsForeignReadOnly ? 2
+                                                                         : 3;
+        };
+        // A folder of its own each time: the record is told once in a process for the name it stands under.
+        QTemporaryDir copy;
+        ASSERT_TRUE(copy.isValid());
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::copy(dir.filePath(f), copy.filePath(f)));
+        const int told = readOnly ? kdstest::InReadOnlyMount(copy.path(), open) : open(copy.path());
+        if (told < 0)
+            continue; // no read-only mount can be made here
+        EXPECT_EQ(told, readOnly ? 2 : 1);
+    }
 }
 
 // The message of a set that cannot be made whole: an open, a save and an export differ; a record
