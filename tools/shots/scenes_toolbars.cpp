@@ -550,10 +550,11 @@ KDS_SHOT_SCENE("status-bar", "The status bar with its two 50-pixel panels, the r
 
 KDS_SHOT_SCENE("status-bar-notes",
                "The main window's status bar naming a settings file it cannot write, and "
-               "an autosave that cannot write its copies with the reason naming the file") {
+               "an autosave that cannot write its copies with the reason naming the file, and one that "
+               "cannot write the list of its copies") {
     auto form = std::make_unique<QWidget>();
     form->setLayoutDirection(ctx.Language == 0 ? Qt::RightToLeft : Qt::LeftToRight);
-    ctx.Size = QSize(1200, 46);
+    ctx.Size = QSize(1200, 68);
     const QString reason = CatalogueLine(
         11, 3603,
         QStringLiteral("/home/designer/.local/share/JXW777/DeskTop/DT1.LST;No space left on device"),
@@ -565,8 +566,16 @@ KDS_SHOT_SCENE("status-bar-notes",
         CatalogueLine(
             11, 4921, reason,
             "The autosave cannot write the desktop copies (%1): the copies written before are kept."),
+        CatalogueLine(
+            11, 4921,
+            CatalogueLine(
+                11, 7906,
+                QStringLiteral("/home/designer/.local/share/JXW777/DeskTop/DeskTop.dsk;Read-only file "
+                               "system"),
+                "%1"),
+            "The autosave cannot write the desktop copies (%1): the copies written before are kept."),
     };
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         auto* bar = new TFriendlyStatusBar(form.get());
         bar->setGeometry(0, 2 + 22 * i, 1200, 20);
         bar->AddPanel({QString(), 50, pbLowered, taLeftJustify});

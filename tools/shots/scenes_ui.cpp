@@ -142,6 +142,18 @@ KDS_SHOT_SCENE("message-box-sets-foreign",
         1);
 }
 
+KDS_SHOT_SCENE("message-box-sets-foreign-read-only",
+               "The numbered message box after an open from a read-only disk that found a hidden record no "
+               "save of the project left: the files open as they stand, and no move of the record is asked") {
+    return shots::CatalogueBoxOf(
+        11, 7904,
+        [] {
+            return NamedLine(QStringLiteral("/media/stick/winter 2026/abc_740e7"), QString(),
+                             QStringLiteral(".abc_740e7.LST.5e1f0a2b.set"));
+        },
+        1);
+}
+
 KDS_SHOT_SCENE("message-box-sets-read-only",
                "The numbered message box after an open from a read-only disk of a project whose cut save "
                "left every file whole: read as they stand, the hidden files left for a writable open") {
@@ -242,6 +254,19 @@ KDS_SHOT_SCENE("message-box-library-left-out",
             return NamedLine(QStringLiteral("cable left"), QStringLiteral(".cable left.mod.3fa9c01d.set"),
                              MessageBox->MessageLine(11, 6402, QString())) +
                    QStringLiteral(";/opt/station/Export/");
+        },
+        1);
+}
+
+KDS_SHOT_SCENE("message-box-library-left-out-read-only",
+               "The numbered message box of the Module Data picker on a library folder that cannot be "
+               "written, naming the entries a crash cut past repair: a copy on a writable disk lists them") {
+    return shots::CatalogueBoxOf(
+        11, 7905,
+        [] {
+            return NamedLine(QStringLiteral("cable left"), QStringLiteral(".cable left.mod.3fa9c01d.set"),
+                             MessageBox->MessageLine(11, 6402, QString())) +
+                   QStringLiteral(";/media/stick/Export/");
         },
         1);
 }
