@@ -938,7 +938,7 @@ bool TPrjContainer::SaveProjectAs() {
     std::unique_ptr<TProjectLock> lock;
     if (!SaveAsAllowed(name, lock))
         return false;
-    if (name != chosenName && !ReplaceAsked(chosenName, name))
+    if (!ReplaceAsked(chosenName, name))
         return false;
     // The new name's lock is held while its files are written; the old one comes back when the save
     // does not happen, and goes once it did.
@@ -968,8 +968,9 @@ bool TPrjContainer::SaveProjectAs() {
 }
 
 bool TPrjContainer::ReplaceAsked(const QString& Chosen, const QString& Name) {
-    // The file dialog asked before the name chosen there was replaced; the project's files under
-    // the name with its ending, which the dialog never saw, are asked about here.
+    // The file dialog asked only about the file it was given (a name typed without an extension
+    // names no file of the project); the project's files under the name, its ending added where it
+    // was typed without, which the dialog never saw, are asked about here.
     const MProjectNames names = ProjectNamesOf(Name);
     if (names.HeaderFile == FHeaderFile)
         return true;

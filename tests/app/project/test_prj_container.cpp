@@ -573,7 +573,8 @@ TEST(PrjContainer, SaveAsStartsInTheProjectsFolderElseTheLastSavedToFolderElseHo
 }
 
 // A name typed without the machine's ending is saved with it; a name that ends in it is kept. Files
-// that the added ending would replace, which the file dialog never saw, are asked about first.
+// of another project the save would replace, which the file dialog never saw (the ending added, or a
+// name typed without an extension), are asked about first.
 TEST(PrjContainer, SaveAsAddsTheMachineEndingToANameWithoutItAndAsksBeforeReplacingAnotherProject) {
     ProjectFixture fx;
     TPrjContainer* p = fx.Open(fx.MakeProject(QStringLiteral("knit")));
@@ -610,6 +611,8 @@ TEST(PrjContainer, SaveAsAddsTheMachineEndingToANameWithoutItAndAsksBeforeReplac
         {"b_740e7.LST", 0, true, "b_740e7"},
         // The project's own files.
         {"b", 0, true, "b_740e7"},
+        // A name typed with its ending but no extension: the dialog saw no file of that name.
+        {"a_740e7", mbNo, false, "b_740e7"},
         {"a", mbYes, true, "a_740e7"},
     };
     for (const Case& c : cases) {
