@@ -1,20 +1,23 @@
+// Writing a set of files all or nothing: each file's temporary beside it, the files put in place and
+// taken back, the plain steps of a set (MFileSetSteps, MoveFiles), where a file of a set goes
+// (FileSetTarget), whether a file holds given bytes (FileHoldsBytes), the station's hidden names, the
+// kinds of file written in sets, and what a file is (its identity and digest), which the record and
+// the repair share. The record a set keeps while it is put in place is written and read in
+// FileSetRecord.cpp; a set a crash cut is made whole in FileSetRepair.cpp.
+
 #include "platform/FileSet.h"
 
 #include "platform/Digest.h"
 #include "platform/FileDigests.h"
+#include "platform/FileSetInternal.h"
 #include "platform/PlainFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringList>
-#include <QThread>
-#include <QWaitCondition>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +25,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -30,23 +32,29 @@
 
 #include <csignal>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-EUnrepairedSet::EUnrepairedSet(const MUnrepairedSet& ASet)
-    : EReadError((ASet.Files.isEmpty() ? ASet.Record : ASet.Files.first()) + QStringLiteral(": ") +
-                 ASet.Reason),
-      Set(ASet) {}
+using namespace fileset;
 
 EFileSetError::EFileSetError(const QString& AFile, const QString& AReason, bool AUnsafe)
     : EWriteError(AFile.isEmpty() ? AReason : AFile + QStringLiteral(": ") + AReason), File(AFile),
       Reason(AReason), Unsafe(AUnsafe) {}
 
 namespace {
+// The buffer a file is read or copied through, a chunk at a time: left unfilled (every byte used is
+// read into it first), and small enough for the allocator's pools, so that no call maps and unmaps
+// a block of its own and takes the page faults of fresh memory.
+constexpr std::size_t ChunkBytes = std::size_t(64) << 10;
+std::unique_ptr<char[]> NewChunk() {
+    return std::unique_ptr<char[]>(new char[ChunkBytes]);
+}
+} // namespace
+
+namespace fileset {
 [[noreturn]] void SetFailed(const QString& File, const QString& Reason) {
     throw EFileSetError(File, Reason);
 }
@@ -55,77 +63,13 @@ QString SystemError(int Error) {
     return QString::fromLocal8Bit(std::strerror(Error));
 }
 
-// The buffer a file is read or copied through, a chunk at a time: left unfilled (every byte used is
-// read into it first), and small enough for the allocator's pools, so that no call maps and unmaps
-// a block of its own and takes the page faults of fresh memory.
-constexpr std::size_t ChunkBytes = std::size_t(64) << 10;
-std::unique_ptr<char[]> NewChunk() {
-    return std::unique_ptr<char[]>(new char[ChunkBytes]);
-}
-
-// The name exists as something: a file, a folder, or a link, even one that leads nowhere.
-bool NameExists(const QString& Path) {
-    const QFileInfo info(Path);
-    return info.exists() || info.isSymLink();
-}
-
 // ---- The seam of the steps.
-struct THooks {
-    TFileSetHook Hook;
-    int Count = 0;
-};
 THooks& Hooks() {
     static THooks hooks;
     return hooks;
 }
 
-// The steps of one set written or one record repaired, counted for the hook.
-struct TStepCount {
-    bool Repair = false;
-    int InSet = 0;
-    int Record = 0;
-    void operator()(const QString& What, const QString& File) {
-        THooks& h = Hooks();
-        ++InSet;
-        if (h.Hook)
-            h.Hook(MFileSetStep{++h.Count, InSet, Record, Repair, What, File});
-    }
-};
-
-// ---- What a file is: its device, inode, size and modification time. The steps of a set move
-// files by name (exchange, rename, link) and never write into one, so a file keeps these wherever
-// it goes, and a file changed by hand does not.
-struct TIdentity {
-    bool Exists = false;
-    bool Regular = false;
-    quint64 Dev = 0, Ino = 0;
-    qint64 Size = 0, Sec = 0, Nsec = 0;
-    QByteArray Text() const {
-        if (!Exists)
-            return "-";
-        return QByteArray::number(Dev) + ':' + QByteArray::number(Ino) + ':' + QByteArray::number(Size) +
-               ':' + QByteArray::number(Sec) + ':' + QByteArray::number(Nsec);
-    }
-    static TIdentity Parse(const QByteArray& Text, bool& Ok) {
-        TIdentity id;
-        if (Text == "-")
-            return id;
-        const QList<QByteArray> parts = Text.split(':');
-        Ok = Ok && parts.size() == 5;
-        if (parts.size() != 5)
-            return id;
-        bool ok[5] = {};
-        id.Dev = parts[0].toULongLong(&ok[0]);
-        id.Ino = parts[1].toULongLong(&ok[1]);
-        id.Size = parts[2].toLongLong(&ok[2]);
-        id.Sec = parts[3].toLongLong(&ok[3]);
-        id.Nsec = parts[4].toLongLong(&ok[4]);
-        Ok = Ok && std::all_of(std::begin(ok), std::end(ok), [](bool B) { return B; });
-        id.Exists = id.Regular = true;
-        return id;
-    }
-};
-
+// ---- What a file is.
 TIdentity IdentityOf(const struct stat& St) {
     TIdentity id;
     id.Exists = true;
@@ -138,7 +82,6 @@ TIdentity IdentityOf(const struct stat& St) {
     return id;
 }
 
-// The identity of what stands under Path (a link itself, not what it leads to).
 TIdentity IdentityOf(const QString& Path) {
     struct stat st {};
     if (Path.isEmpty() || ::lstat(QFile::encodeName(Path).constData(), &st) != 0)
@@ -146,18 +89,10 @@ TIdentity IdentityOf(const QString& Path) {
     return IdentityOf(st);
 }
 
-bool Same(const TIdentity& A, const TIdentity& B) {
-    return A.Exists && B.Exists && A.Regular && B.Regular && A.Dev == B.Dev && A.Ino == B.Ino &&
-           A.Size == B.Size && A.Sec == B.Sec && A.Nsec == B.Nsec;
-}
-
-// The digest a record keeps of a file's bytes: SHA-256, in hex.
 QByteArray DigestOf(const QByteArray& Bytes) {
     return Sha256Hex(Bytes);
 }
 
-// The digest of the bytes of the plain file under Path (a link is not followed); empty when it
-// cannot be read whole. A file this process read or wrote, unchanged since, is not read again.
 QByteArray DigestOfFile(const QString& Path) {
     const qint64 readFrom = FileClockNow();
     const TFd fd(::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -185,97 +120,15 @@ QByteArray DigestOfFile(const QString& Path) {
         NoteReadDigest(st, readFrom, digest);
     return digest;
 }
+} // namespace fileset
 
-// Whether the plain file under Path holds the bytes a record knows by their identity Id and their
-// Digest. The same file (device, inode, size and time) answers at once; any other file (a copy of
-// the folder, the folder on a disk seen under another device number) by its bytes. Records written
-// before digests were kept (Digest empty) know a file by its identity alone.
-// A file that is Other itself (the old file, when the new bytes are asked for; or the other way)
-// is not taken for the bytes asked for, even where both hold the same bytes: a save writes new
-// files, which take a new time.
-bool Holds(const QString& Path, const TIdentity& Id, const QByteArray& Digest,
-           const TIdentity& Other = TIdentity()) {
-    const TIdentity now = IdentityOf(Path);
-    if (!now.Regular || !Id.Exists)
-        return false;
-    if (Same(now, Id))
-        return true;
-    if (Same(now, Other))
-        return false;
-    return !Digest.isEmpty() && now.Size == Id.Size && DigestOfFile(Path) == Digest;
-}
-
-// Whether two plain files hold the same bytes.
-bool SameBytes(const QString& A, const QString& B) {
-    const TIdentity a = IdentityOf(A), b = IdentityOf(B);
-    if (!a.Regular || !b.Regular || a.Size != b.Size)
-        return false;
-    const QByteArray digest = DigestOfFile(A);
-    return !digest.isEmpty() && digest == DigestOfFile(B);
-}
-
-// One file of a set: where it goes, its bytes, and the temporary file that holds them first.
-struct TPendingFile {
-    QString Target; // the name the set uses
-    QString Real;   // the file that is replaced: the target, or what a link to a file leads to
-    QByteArray Bytes;
-    QString Temporary;
-    // Where the old file cannot be exchanged: its second name (a hard link or a copy), which holds
-    // the old bytes until the whole set is in place.
-    QString Kept;
-    // Put in place: the old file exchanged with the temporary (whose name now holds the old bytes),
-    // the new file renamed over the old one (kept), or the file made where there was none.
-    bool Exchanged = false;
-    bool Renamed = false;
-    bool Created = false;
-    // Whether an old file stood when the record was written, and the identities of the old file
-    // and of the new bytes then.
-    bool Existed = false;
-    TIdentity Old, New;
-    // The digests of the new bytes and of the old file (empty where none stood).
-    QByteArray NewDigest, OldDigest;
-    // The old file as the caller read it, where it did.
-    std::optional<MReadFile> Read;
-    // The name of its temporary, chosen free and named in the record before it is made.
-    QString Planned;
-    // The kept name is chosen for the record before it is made: made tells whether it was.
-    bool KeptMade = false;
-    // Held on the new temporary while the set is written: no repair takes it then.
-    TFd Lock;
-    // Held on the old file (and on its copy where it is kept as one) from before it is put aside:
-    // under the temporary's or the kept name it holds the only old bytes, which no repair of the
-    // folder may take for a temporary nobody needs while the set is written.
-    TFd OldLock, KeptLock;
-};
-
+namespace {
 // Holds a shared lock on the file Path in Lock; none where the file cannot be opened or locked (the
 // lock only keeps repairs off: a file system without locks goes without).
 void HoldSharedLock(TFd& Lock, const QByteArray& Path) {
     Lock.Reset(::open(Path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (Lock.Valid() && ::flock(Lock.Get(), LOCK_SH | LOCK_NB) != 0)
         Lock.Reset(-1);
-}
-
-// A free hidden name beside File's real file, ending in Ending, passed to Make until it does not
-// answer EEXIST; gives Make's last answer, and the name in Name when Make made it. The name is the
-// file's HiddenName with random digits, within the longest name the folder takes: it stays in the
-// file's folder, so that it can be renamed into place in one step.
-template <typename F>
-int MakeBeside(const TPendingFile& File, const QString& Ending, QString& Name, F Make) {
-    const QFileInfo info(File.Real);
-    const QString folder = info.absolutePath();
-    const qsizetype limit = NameLimit(folder);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name =
-            folder + QLatin1Char('/') +
-            HiddenName(info.fileName(), QRandomGenerator::global()->generate(), Ending, limit);
-        const int error = Make(QFile::encodeName(name));
-        if (error == 0)
-            Name = name;
-        if (error != EEXIST)
-            return error;
-    }
-    return EEXIST;
 }
 
 // Creates a new hidden file beside the file the set replaces; returns its descriptor. The file's
@@ -373,10 +226,9 @@ void KeepOld(TPendingFile& File, MFileSetSteps& Steps) {
                             .arg(SystemError(link), SystemError(copy)),
                         true);
 }
+} // namespace
 
-// Puts a written file where no file stood, refusing (EEXIST) to replace one made under its name
-// meanwhile: in one step where the file system can, else by claiming the name with a new empty file
-// (which fails where anything stands) and renaming the written file over that claim.
+namespace fileset {
 int PlaceNew(const QByteArray& Temporary, const QByteArray& Real, MFileSetSteps& Steps) {
     const int error = Steps.RenameNoReplace(Temporary, Real);
     if (!CannotExchange(error))
@@ -390,7 +242,9 @@ int PlaceNew(const QByteArray& Temporary, const QByteArray& Real, MFileSetSteps&
         (void)::unlink(Real.constData());
     return renamed;
 }
+} // namespace fileset
 
+namespace {
 // Puts a written file in place. An old file is exchanged with the temporary, so that its bytes stay
 // under the temporary's name until the whole set is in place; where the file system cannot
 // exchange, the old file is kept under a second name and the temporary renamed over it. Gives 0 or
@@ -444,9 +298,10 @@ QString TakeBack(std::vector<TPendingFile>& Files, MFileSetSteps& Steps) {
     }
     return left;
 }
+} // namespace
 
-// Flushes the folder to the disk, through Steps where given.
-void SyncFolder(const QString& Folder, MFileSetSteps* Steps = nullptr) {
+namespace fileset {
+void SyncFolder(const QString& Folder, MFileSetSteps* Steps) {
     const TFd fd(::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Valid())
         return;
@@ -456,33 +311,13 @@ void SyncFolder(const QString& Folder, MFileSetSteps* Steps = nullptr) {
         (void)::fsync(fd.Get());
 }
 
-void SyncFolders(const QStringList& Folders, MFileSetSteps* Steps = nullptr) {
+void SyncFolders(const QStringList& Folders, MFileSetSteps* Steps) {
     for (const QString& folder : Folders)
         SyncFolder(folder, Steps);
 }
+} // namespace fileset
 
-// ---- The record of a set being put in place.
-//
-// It is made and locked before the set's first temporary, and ended in a new file put in its place
-// once every new file is whole and flushed (no step writes into a file already made but the record
-// it starts, which only grows):
-//   "kds-file-set 2"
-//   for each temporary, named before it is made: "tmp", the file's name, the temporary's name, the
-//     size and the digest of the bytes it is to hold
-//   in the started record only, for each temporary once it is made and before any of its bytes is
-//     written: "made", the temporary's name, its device and inode ("dev:ino")
-//   in the ended record, for each file: whether an old file stood, the
-//     identities of the new bytes and of the old file, their digests, the name the set uses, the
-//     file it replaces, its temporary and the name its old file would be kept under
-//   "end" and the digest of every line before it.
-// Fields are parted by tabs. A record without its end line was cut before any file was put in
-// place. The ended record begins with the started one's lines but its "made" lines, so that it
-// reads as stations before those lines read it. Records of the first form ("kds-file-set 1", no
-// temporary lines, no digests) are read too.
-
-const QByteArray RecordHead = "kds-file-set 1";
-const QByteArray RecordHead2 = "kds-file-set 2";
-
+namespace {
 // The folders the steps of a set touch, each once.
 QStringList FoldersOf(const std::vector<TPendingFile>& Files, const QString& RecordFolder) {
     QStringList folders{RecordFolder};
@@ -492,342 +327,6 @@ QStringList FoldersOf(const std::vector<TPendingFile>& Files, const QString& Rec
                 !name.isEmpty() && !folders.contains(folder))
                 folders << folder;
     return folders;
-}
-
-// A name in a record: the file name alone in the record's folder, else the whole path; in the file
-// system's encoding, percent-encoded so that no tab or line break of a name splits the record.
-QByteArray RecordName(const QString& Path, const QString& Folder) {
-    if (Path.isEmpty())
-        return "-";
-    const QFileInfo info(Path);
-    const QString name = info.absolutePath() == Folder ? info.fileName() : info.absoluteFilePath();
-    return QFile::encodeName(name).toPercentEncoding();
-}
-
-// The path a record's name stands for, in Path; false for a name no record of the station holds: a
-// plain name that is "." or "..", or a path that is not whole (relative, or through "." or "..").
-bool PathOfRecordName(const QByteArray& Name, const QString& Folder, QString& Path) {
-    Path.clear();
-    if (Name == "-")
-        return true;
-    const QString name = QFile::decodeName(QByteArray::fromPercentEncoding(Name));
-    if (name.isEmpty() || name.contains(QChar(0)))
-        return false;
-    if (!name.contains(QLatin1Char('/'))) {
-        if (name == QLatin1String(".") || name == QLatin1String(".."))
-            return false;
-        Path = Folder + QLatin1Char('/') + name;
-        return true;
-    }
-    if (!name.startsWith(QLatin1Char('/')) || QDir::cleanPath(name) != name)
-        return false;
-    Path = name;
-    return true;
-}
-
-// One file as its record names it.
-struct TRecordEntry {
-    bool Existed = false;
-    TIdentity New, Old;
-    QByteArray NewDigest, OldDigest; // empty in records of the first form
-    QString Target, Real, Temporary, Kept;
-};
-
-// A temporary as the record names it when it is made: the file it is for, and the size and digest
-// of the bytes it is to hold.
-struct TRecordTemporary {
-    QString Target, Temporary;
-    qint64 Size = 0;
-    QByteArray Digest;
-    // Named again once it was made, by its device and inode: the file that is this save's own.
-    bool Made = false;
-    quint64 Dev = 0, Ino = 0;
-};
-
-// A record as read: whole (its end line checks), cut while it was written (no end line: no file of
-// the set was touched yet, since the record is flushed before the first is put in place), damaged,
-// or no record of the station's at all (a whole first line that is not its head).
-struct TRecord {
-    enum { Whole, Cut, Damaged, Foreign } State = Damaged;
-    bool Digests = false; // of the second form: the files' digests are kept
-    std::vector<TRecordEntry> Entries;
-    std::vector<TRecordTemporary> Made;
-};
-
-bool IsDigest(const QByteArray& Field) {
-    return Field.size() == 64 && std::all_of(Field.begin(), Field.end(), [](char C) {
-               return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f');
-           });
-}
-
-TRecord ParseRecord(const QByteArray& Bytes, const QString& Folder) {
-    TRecord record;
-    record.State = TRecord::Cut;
-    qsizetype at = 0;
-    bool head = false;
-    while (at < Bytes.size()) {
-        const qsizetype end = Bytes.indexOf('\n', at);
-        if (end < 0)
-            break; // a line cut while written
-        const QByteArray line = Bytes.mid(at, end - at);
-        const QList<QByteArray> fields = line.split('\t');
-        if (!head) {
-            if (line != RecordHead && line != RecordHead2) {
-                TRecord foreign;
-                foreign.State = TRecord::Foreign;
-                return foreign;
-            }
-            record.Digests = line == RecordHead2;
-            head = true;
-        } else if (line.startsWith("end\t")) {
-            if (line.mid(4) != DigestOf(Bytes.left(at)) || end + 1 != Bytes.size())
-                return TRecord();
-            record.State = TRecord::Whole;
-            return record;
-        } else if (record.Digests && fields.size() == 5 && fields[0] == "tmp") {
-            TRecordTemporary t;
-            bool ok = false;
-            t.Size = fields[3].toLongLong(&ok);
-            t.Digest = fields[4];
-            if (!ok || t.Size < 0 || !IsDigest(t.Digest) || !PathOfRecordName(fields[1], Folder, t.Target) ||
-                !PathOfRecordName(fields[2], Folder, t.Temporary) || t.Target.isEmpty() ||
-                t.Temporary.isEmpty())
-                return TRecord();
-            record.Made.push_back(t);
-        } else if (record.Digests && fields.size() == 3 && fields[0] == "made") {
-            // A temporary named before it was made, named again once made (only a record without its
-            // end holds these: the ended one begins with the record's other lines).
-            QString temporary;
-            const QList<QByteArray> id = fields[2].split(':');
-            bool okDev = false, okIno = false;
-            const auto t =
-                std::find_if(record.Made.begin(), record.Made.end(), [&](const TRecordTemporary& T) {
-                    return PathOfRecordName(fields[1], Folder, temporary) && T.Temporary == temporary;
-                });
-            if (t == record.Made.end() || id.size() != 2)
-                return TRecord();
-            t->Dev = id[0].toULongLong(&okDev);
-            t->Ino = id[1].toULongLong(&okIno);
-            if (!okDev || !okIno)
-                return TRecord();
-            t->Made = true;
-        } else {
-            const int n = record.Digests ? 9 : 7;
-            bool ok = fields.size() == n && (fields[0] == "0" || fields[0] == "1");
-            if (!ok)
-                return TRecord();
-            TRecordEntry e;
-            e.Existed = fields[0] == "1";
-            e.New = TIdentity::Parse(fields[1], ok);
-            e.Old = TIdentity::Parse(fields[2], ok);
-            if (record.Digests) {
-                e.NewDigest = fields[3];
-                e.OldDigest = fields[4] == "-" ? QByteArray() : fields[4];
-                ok = ok && IsDigest(e.NewDigest) && (e.OldDigest.isEmpty() || IsDigest(e.OldDigest)) &&
-                     e.OldDigest.isEmpty() == !e.Old.Exists;
-            }
-            const qsizetype names = n - 4;
-            ok = ok && PathOfRecordName(fields[names], Folder, e.Target) &&
-                 PathOfRecordName(fields[names + 1], Folder, e.Real) &&
-                 PathOfRecordName(fields[names + 2], Folder, e.Temporary) &&
-                 PathOfRecordName(fields[names + 3], Folder, e.Kept);
-            if (!ok || !e.New.Exists || e.Target.isEmpty() || e.Real.isEmpty() || e.Temporary.isEmpty())
-                return TRecord();
-            record.Entries.push_back(e);
-        }
-        at = end + 1;
-    }
-    return record;
-}
-
-// The file a set's name leads to: the name itself, or the file a link under it leads to.
-QString RealOf(const QString& Target) {
-    const QFileInfo info(Target);
-    return info.isSymLink() ? info.canonicalFilePath() : Target;
-}
-
-// A path with its repeated slashes made one and no slash at its end ("/p//a.LST" is "/p/a.LST", "/p/"
-// is "/p"), for comparing the folders
-// of names; a path through "." or ".." is no plain path and compares equal to nothing.
-QString PlainPath(const QString& Path) {
-    static const QRegularExpression dotted(QStringLiteral("(^|/)\\.\\.?(/|$)"));
-    static const QRegularExpression slashes(QStringLiteral("/{2,}"));
-    if (Path.contains(dotted))
-        return QStringLiteral("\n"); // no path holds a line break: equal to nothing plain
-    QString plain = QString(Path).replace(slashes, QStringLiteral("/"));
-    if (plain.size() > 1 && plain.endsWith(QLatin1Char('/')))
-        plain.chop(1);
-    return plain;
-}
-
-bool SameFolder(const QString& A, const QString& B) {
-    const QString a = PlainPath(A);
-    return a != QLatin1String("\n") && a == PlainPath(B);
-}
-
-// Whether Hidden is a hidden name of the station's form ending in Ending beside the file Real.
-bool HiddenBeside(const QString& Hidden, const QString& Real, const QLatin1String& Ending) {
-    const QFileInfo hidden(Hidden), real(Real);
-    if (!SameFolder(hidden.absolutePath(), real.absolutePath()))
-        return false;
-    const std::optional<MHiddenName> name = ParseHiddenName(hidden.fileName());
-    return name && name->Ending == Ending && HiddenNameOf(*name, real.fileName());
-}
-
-// Whether Path is a file a reception gathered in its own folder (".receiving-" and a few letters,
-// in the record's folder), which a set of received files is put in place from.
-bool Received(const QString& Path, const QString& Folder) {
-    const QFileInfo file(Path);
-    const QFileInfo folder(file.absolutePath());
-    return SameFolder(folder.absolutePath(), Folder) &&
-           folder.fileName().startsWith(QLatin1String(".receiving-")) && folder.fileName().size() > 11 &&
-           !folder.isSymLink();
-}
-
-// Whether a record may touch the files it names: every name the set uses is a file of the record's
-// folder (not itself a hidden name of the station's), the file it replaces is that file or what a
-// link under that name leads to, and every temporary and kept file is of the station's hidden form
-// beside the file it belongs to (or, for a received set, in its reception's folder). A record that
-// names anything else was not written by a set of the station: it is damaged, and nothing it
-// names is moved or removed.
-bool RecordMayTouch(const TRecord& Record, const QString& Folder) {
-    const auto ownTarget = [&](const QString& Target) {
-        const QFileInfo info(Target);
-        return SameFolder(info.absolutePath(), Folder) && !ParseHiddenName(info.fileName());
-    };
-    for (const TRecordEntry& e : Record.Entries) {
-        if (!ownTarget(e.Target) || !SameFolder(e.Real, RealOf(e.Target)))
-            return false;
-        // A file put where none stood is never reached through a link: a link leads to a file that
-        // stands, and the set replaces it. So a take-back never removes a file outside the folder.
-        if (!e.Existed && !SameFolder(e.Real, e.Target))
-            return false;
-        // A reception gathers its files in its own folder beside the project, never for a file
-        // elsewhere.
-        const bool received =
-            Received(e.Temporary, Folder) && SameFolder(QFileInfo(e.Real).absolutePath(), Folder);
-        if (!HiddenBeside(e.Temporary, e.Real, QLatin1String("tmp")) && !received)
-            return false;
-        if (!e.Kept.isEmpty() && !HiddenBeside(e.Kept, e.Real, QLatin1String("old")))
-            return false;
-    }
-    for (const TRecordTemporary& t : Record.Made)
-        if (!ownTarget(t.Target) || !HiddenBeside(t.Temporary, RealOf(t.Target), QLatin1String("tmp")))
-            return false;
-    return true;
-}
-
-// Whether a record names a file outside its folder (the file a link of the folder leads to, its
-// hidden files beside it); a reception's folder inside it is the folder's.
-// Whether the record reaches out of Folder for a file Own does not take: each file it names outside
-// the folder must be of a name Own takes (the opened project's own link), whatever else it names.
-bool ReachesOut(const TRecord& Record, const QString& Folder,
-                const std::function<bool(const QString&)>& Own) {
-    const auto outside = [&](const QString& Path) {
-        return !Path.isEmpty() && !SameFolder(QFileInfo(Path).absolutePath(), Folder) &&
-               !Received(Path, Folder);
-    };
-    for (const TRecordEntry& e : Record.Entries)
-        if ((outside(e.Real) || outside(e.Temporary) || outside(e.Kept)) && !Own(e.Target))
-            return true;
-    return std::any_of(Record.Made.begin(), Record.Made.end(),
-                       [&](const TRecordTemporary& T) { return outside(T.Temporary) && !Own(T.Target); });
-}
-
-// The record of a set being put in place, held locked while the set is written.
-struct TSetRecord {
-    QString Path;
-    QString Folder;
-    TFd Fd;
-    // Its head and the lines naming its temporaries before they are made: the ended record begins
-    // with them. The lines naming each temporary once made follow them in the record's file only.
-    QByteArray Bytes;
-    bool Unwritable = false; // a line could not be written: no more are added
-    // Removed once the set is whole (in place, or taken back whole).
-    bool Remove = false;
-    TSetRecord() = default;
-    TSetRecord(const TSetRecord&) = delete;
-    TSetRecord& operator=(const TSetRecord&) = delete;
-    // A set refused before its first file was put in place.
-    ~TSetRecord() {
-        if (Remove && !Path.isEmpty())
-            (void)::unlink(QFile::encodeName(Path).constData());
-    }
-};
-
-// Makes a new hidden record file beside First, locked (flock); gives its name in Path. Raises
-// EFileSetError (File: the set's first file) when none can be made.
-TFd MakeRecordFile(const QString& Folder, const QString& First, const QString& File, QString& Path) {
-    const qsizetype limit = NameLimit(Folder);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = Folder + QLatin1Char('/') +
-                             HiddenName(QFileInfo(First).fileName(), QRandomGenerator::global()->generate(),
-                                        QStringLiteral("set"), limit);
-        const QByteArray native = QFile::encodeName(name);
-        TFd fd(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (!fd.Valid()) {
-            if (errno == EEXIST)
-                continue;
-            SetFailed(
-                File,
-                QStringLiteral("no file can be made in the folder %1 (%2)").arg(Folder, SystemError(errno)));
-        }
-        struct stat st {};
-        if (::flock(fd.Get(), LOCK_EX) != 0 || ::fstat(fd.Get(), &st) != 0) {
-            const int error = errno;
-            (void)::unlink(native.constData());
-            SetFailed(File, SystemError(error));
-        }
-        if (st.st_nlink == 0) // taken by a repair that found it empty before the lock
-            continue;
-        Path = name;
-        return fd;
-    }
-    SetFailed(File, QStringLiteral("no free name for the record in %1").arg(Folder));
-}
-
-// Writes Bytes whole to Fd; 0 or the system's error.
-int WriteWhole(int Fd, const QByteArray& Bytes) {
-    for (qsizetype done = 0; done < Bytes.size();) {
-        const ssize_t n = ::write(Fd, Bytes.constData() + done, std::size_t(Bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        done += n;
-    }
-    return 0;
-}
-
-// The line naming File's temporary before it is made, with the size and digest of its new bytes.
-QByteArray TemporaryLine(const TPendingFile& File, const QString& Folder) {
-    return "tmp\t" + RecordName(File.Target, Folder) + '\t' + RecordName(File.Planned, Folder) + '\t' +
-           QByteArray::number(File.New.Size) + '\t' + File.NewDigest + '\n';
-}
-
-// Makes and locks the record of Files beside the set's first name before its first temporary,
-// naming every temporary (its name chosen free now) with the size and digest of its new bytes: a
-// set cut before its record is whole takes away only what its record names. The record is written
-// once: no step of the set writes into it after (it is ended in a new file put in its place).
-// Raises EFileSetError when it cannot be made: nothing of the set is written yet.
-void OpenRecord(TSetRecord& Record, std::vector<TPendingFile>& Files) {
-    const QString first = Files.front().Target;
-    Record.Folder = QFileInfo(first).absolutePath();
-    for (TPendingFile& f : Files)
-        (void)MakeBeside(f, QStringLiteral("tmp"), f.Planned, [](const QByteArray& Name) {
-            return NameExists(QFile::decodeName(Name)) ? EEXIST : 0;
-        });
-    TFd fd = MakeRecordFile(Record.Folder, first, first, Record.Path);
-    Record.Fd.Reset(::dup(fd.Get())); // the lock goes with the open file, shared by both
-    // From here on the record is the set's: it goes with the temporaries whatever happens.
-    Record.Remove = true;
-    Record.Bytes = RecordHead2 + '\n';
-    for (const TPendingFile& f : Files)
-        Record.Bytes += TemporaryLine(f, Record.Folder);
-    if (const int error = WriteWhole(Record.Fd.Get(), Record.Bytes); error != 0)
-        SetFailed(
-            first,
-            QStringLiteral("its record %1 cannot be written (%2)").arg(Record.Path, SystemError(error)));
 }
 
 // The size and digest of a file's new bytes, before its record is made: of its bytes (made by the
@@ -846,19 +345,6 @@ void KnowNewBytes(TPendingFile& File, bool FromSource, const QByteArray& Digest)
     File.NewDigest = DigestOfFile(File.Temporary);
     if (File.NewDigest.isEmpty())
         SetFailed(File.Target, QStringLiteral("its bytes cannot be read from %1").arg(File.Temporary));
-}
-
-// Names File's temporary in its record once it is made and locked, by its device and inode, before
-// any of its bytes is written: a record cut before its end knows that file, whole or not, for its
-// own, on every file system; a file that stood under the name before is not it.
-void NoteMade(TSetRecord& Record, const TPendingFile& File) {
-    struct stat st {};
-    if (Record.Unwritable || ::fstat(File.Lock.Get(), &st) != 0)
-        return;
-    const QByteArray line = "made\t" + RecordName(File.Temporary, Record.Folder) + '\t' +
-                            QByteArray::number(quint64(st.st_dev)) + ':' +
-                            QByteArray::number(quint64(st.st_ino)) + '\n';
-    Record.Unwritable = WriteWhole(Record.Fd.Get(), line) != 0;
 }
 
 // Writes a file's bytes to its new temporary, under the name the record gave it.
@@ -903,66 +389,6 @@ void MoveSource(TPendingFile& File) {
         SetFailed(File.Target, QStringLiteral("its bytes cannot be moved beside it from %1 (%2)")
                                    .arg(File.Temporary, SystemError(error)));
     File.Temporary = File.Planned;
-}
-
-// Ends the record of Files (the old files as they stand, and the names they would be kept under):
-// the whole record is written to a new file, flushed, and put in the place of the first one, then
-// the folders the set touches are flushed. Raises EFileSetError when it cannot be written: nothing
-// of the set is in place yet.
-void FinishRecord(TSetRecord& Record, std::vector<TPendingFile>& Files, const QStringList& Folders,
-                  MFileSetSteps& Steps) {
-    for (TPendingFile& f : Files) {
-        f.Existed = NameExists(f.Real);
-        f.Old = f.Existed ? IdentityOf(f.Real) : TIdentity();
-        if (f.Old.Regular && f.Read && f.Read->Identity == f.Old.Text() && !f.Read->Digest.isEmpty())
-            f.OldDigest = f.Read->Digest; // read by the caller, and the same file still
-        else
-            f.OldDigest = f.Old.Regular ? DigestOfFile(f.Real) : QByteArray();
-        if (f.Old.Regular && f.OldDigest.isEmpty())
-            SetFailed(f.Target, QStringLiteral("the file it replaces cannot be read"));
-        if (f.Existed) {
-            // The name the old file is kept under where the folder cannot exchange, chosen now.
-            (void)MakeBeside(f, QStringLiteral("old"), f.Kept, [](const QByteArray& Name) {
-                return NameExists(QFile::decodeName(Name)) ? EEXIST : 0;
-            });
-        }
-    }
-    QByteArray bytes = Record.Bytes;
-    for (const TPendingFile& f : Files)
-        bytes += QByteArray(f.Existed ? "1" : "0") + '\t' + f.New.Text() + '\t' + f.Old.Text() + '\t' +
-                 f.NewDigest + '\t' + (f.OldDigest.isEmpty() ? QByteArray("-") : f.OldDigest) + '\t' +
-                 RecordName(f.Target, Record.Folder) + '\t' + RecordName(f.Real, Record.Folder) + '\t' +
-                 RecordName(f.Temporary, Record.Folder) + '\t' + RecordName(f.Kept, Record.Folder) + '\n';
-    bytes += "end\t" + DigestOf(bytes) + '\n';
-    const QString first = Files.front().Target;
-    QString path;
-    TFd fd = MakeRecordFile(Record.Folder, first, first, path);
-    const QByteArray native = QFile::encodeName(path);
-    int error = WriteWhole(fd.Get(), bytes);
-    if (error == 0)
-        error = Steps.Flush(fd.Get(), Record.Path); // the record that goes in its place
-    if (error == 0 && ::rename(native.constData(), QFile::encodeName(Record.Path).constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        (void)::unlink(native.constData());
-        SetFailed(Record.Path, SystemError(error));
-    }
-    Record.Fd.Reset(::dup(fd.Get()));
-    Record.Bytes = bytes;
-    SyncFolders(Folders, &Steps);
-}
-
-// Removes the record of a set that is whole, the folders flushed first so that no step of the set
-// comes after its record's end on the disk.
-void RemoveRecord(TSetRecord& Record, const QStringList& Folders, TStepCount& Count) {
-    if (!Record.Remove || Record.Path.isEmpty())
-        return;
-    SyncFolders(Folders);
-    if (::unlink(QFile::encodeName(Record.Path).constData()) == 0) {
-        SyncFolder(Record.Folder);
-        Count(QStringLiteral("done"), Record.Path);
-    }
-    Record.Remove = false;
 }
 } // namespace
 
@@ -1180,18 +606,6 @@ void RepairBeforeWrite(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps)
     }
 }
 } // namespace
-
-void RepairSetsOf(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
-    QStringList done;
-    for (const MFileWrite& f : Set) {
-        const QFileInfo info(f.Target);
-        const QString base = info.absolutePath() + QLatin1Char('/') + info.completeBaseName().toCaseFolded();
-        if (done.contains(base))
-            continue;
-        done << base;
-        RepairSetOf(f.Target, Steps);
-    }
-}
 
 void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
     if (Set.empty())
@@ -1447,866 +861,6 @@ bool OfOneSetKind(const QString& A, const QString& B) {
     const QMutexLocker hold(&k.Lock);
     return std::any_of(k.Kinds.begin(), k.Kinds.end(),
                        [&](const QString& Kind) { return KindTakes(Kind, a) && KindTakes(Kind, b); });
-}
-
-// ---- Sets cut by a crash.
-
-namespace {
-// ---- What stands under a name of a cut set: the one rule that says whether a file holds the cut
-// save's new bytes, the old bytes of the file it replaces, or neither. The repair chooses its way
-// by it (forward where every file not in place has its new bytes whole, back where every file in
-// place has its old bytes kept), removes only what it calls known, and the message of a set left as
-// it is names the hidden files by it.
-struct TStanding {
-    bool Stands = false; // something stands under the name (a file, a folder, a link)
-    bool New = false;    // the cut save's new bytes, whole
-    bool Old = false;    // the bytes of the file the save replaces, as they were
-    bool Empty = false;  // an empty plain file: bytes of nobody's
-    bool Own = false;    // a temporary the save itself made, whole or not (a record without its end)
-};
-
-// A file named by an ended record (the file in place, its temporary or its kept name). The file
-// that held the old bytes is never taken for the new ones, nor the other way, even where both hold
-// the same bytes: a save writes new files, which take a new time. An old file kept as a copy has an
-// identity of its own: a record without digests knows it by its size.
-TStanding Standing(const QString& Path, const TRecordEntry& E) {
-    TStanding s;
-    const TIdentity now = IdentityOf(Path);
-    s.Stands = now.Exists;
-    if (!now.Regular)
-        return s;
-    s.Empty = now.Size == 0;
-    s.New = Holds(Path, E.New, E.NewDigest, E.Old);
-    s.Old = E.Existed && (Holds(Path, E.Old, E.OldDigest, E.New) ||
-                          (Path == E.Kept && E.OldDigest.isEmpty() && now.Size == E.Old.Size));
-    return s;
-}
-
-// A temporary a record named before it was made (a record without its end): its new bytes whole,
-// empty, or the file this save made under the name, which the record named again by its device and
-// inode once made (cut while it was written, it holds a start of the bytes). A hidden file with bytes
-// that stood before the record (an older save's only copy of them) is none of these, whatever size
-// the record claims for it.
-TStanding Standing(const QString& Path, const TRecordTemporary& T) {
-    TStanding s;
-    const TIdentity now = IdentityOf(Path);
-    s.Stands = now.Exists;
-    if (!now.Regular || now.Size > T.Size)
-        return s;
-    s.Empty = now.Size == 0;
-    s.New = now.Size == T.Size && DigestOfFile(Path) == T.Digest;
-    s.Own = T.Made && now.Dev == T.Dev && now.Ino == T.Ino;
-    return s;
-}
-
-// A hidden temporary of the station's form that no record names, beside File: its bytes are File's
-// own (New), or the only copy of an old or a new file of a save cut by a station that kept no
-// records.
-TStanding Standing(const QString& Path, const QString& File) {
-    TStanding s;
-    const TIdentity now = IdentityOf(Path);
-    s.Stands = now.Exists;
-    s.Empty = now.Regular && now.Size == 0;
-    s.New = SameBytes(Path, File);
-    return s;
-}
-
-// The name up to its last dot, and the whole name: a file belongs to the base of a name given
-// when either equals that name's base or whole name, letter case aside.
-bool OfBase(const QString& File, const QString& Path) {
-    const QFileInfo file(File), path(Path);
-    const QString base = file.completeBaseName(), name = file.fileName();
-    for (const QString& wanted : {path.completeBaseName(), path.fileName()})
-        if (!wanted.isEmpty() && (base.compare(wanted, Qt::CaseInsensitive) == 0 ||
-                                  name.compare(wanted, Qt::CaseInsensitive) == 0))
-            return true;
-    return false;
-}
-
-// The names in Folder of what a listing of its files takes (QDir::Files | QDir::Hidden |
-// QDir::System: everything but folders and links to folders) that Wanted takes, given each name as
-// the system spells it and whether it is a link, in no order. A folder of many files is read once,
-// and only the names Wanted takes are made into strings and looked at further.
-template <typename F>
-QStringList FilesIn(const QString& Folder, F Wanted) {
-    QStringList names;
-    DIR* dir = ::opendir(QFile::encodeName(Folder).constData());
-    if (!dir)
-        return names;
-    const int fd = ::dirfd(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        const char* name = e->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        unsigned char type = e->d_type;
-        struct stat st {};
-        if (type == DT_UNKNOWN) {
-            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
-        }
-        if (type == DT_DIR || !Wanted(name, type == DT_LNK))
-            continue;
-        if (type == DT_LNK && ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode))
-            continue;
-        names << QFile::decodeName(name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
-// Whether the name Name (as the system spells it) ends in a dot and one of Endings.
-bool EndsIn(const char* Name, const QStringList& Endings) {
-    const std::size_t length = std::strlen(Name);
-    for (const QString& ending : Endings) {
-        const QByteArray e = '.' + ending.toLatin1();
-        if (length > std::size_t(e.size()) &&
-            std::memcmp(Name + length - e.size(), e.constData(), e.size()) == 0)
-            return true;
-    }
-    return false;
-}
-
-// The hidden files of Folder of the station's form whose ending is one of Endings, with their
-// names read back, in the order of their names.
-std::vector<std::pair<QString, MHiddenName>> HiddenIn(const QString& Folder, const QStringList& Endings) {
-    std::vector<std::pair<QString, MHiddenName>> found;
-    QStringList names =
-        FilesIn(Folder, [&](const char* Name, bool) { return Name[0] == '.' && EndsIn(Name, Endings); });
-    std::sort(names.begin(), names.end());
-    for (const QString& name : names)
-        if (const std::optional<MHiddenName> h = ParseHiddenName(name); h && Endings.contains(h->Ending))
-            found.emplace_back(Folder + QLatin1Char('/') + name, *h);
-    return found;
-}
-
-// The sets repaired since TakeRepairedSets was last called, and the leftovers noted in this process
-// (each once: the same file is not noted at every open).
-struct TRepairedLog {
-    QMutex Lock;
-    std::vector<MRepairedSet> Sets;
-    QSet<QString> Leftovers;
-};
-TRepairedLog& RepairedLog() {
-    static TRepairedLog log;
-    return log;
-}
-
-void NoteRepaired(const QString& Record, const QStringList& Files, MRepairedSet::TWay Way) {
-    TRepairedLog& log = RepairedLog();
-    const QMutexLocker hold(&log.Lock);
-    log.Sets.push_back({Record, Files, Way});
-}
-
-// Notes a hidden file left where it is (a leftover temporary, a record no save left, a whole set in
-// a folder the station cannot write) once for the file under its identity.
-void NoteLeft(const QString& Hidden, const QStringList& Files, MRepairedSet::TWay Way) {
-    TRepairedLog& log = RepairedLog();
-    const QMutexLocker hold(&log.Lock);
-    const QString key = Hidden + QLatin1Char('\n') + QString::fromLatin1(IdentityOf(Hidden).Text()) +
-                        QLatin1Char('\n') + QString::number(int(Way));
-    if (log.Leftovers.contains(key))
-        return;
-    log.Leftovers.insert(key);
-    log.Sets.push_back({Hidden, Files, Way});
-}
-
-// The records a thread of this process holds while it repairs them (by device and inode), so that
-// another thread waits for that repair rather than take its record for another program's.
-using TRepairingKey = std::pair<quint64, quint64>;
-struct TRepairing {
-    QMutex Lock;
-    QWaitCondition Ended;
-    std::set<TRepairingKey> Held;
-};
-TRepairing& Repairing() {
-    static TRepairing repairing;
-    return repairing;
-}
-
-// Lets go of a record a repair locked when it ends: the lock goes with the descriptor, then the
-// threads waiting for it are told.
-class TRepairHeld {
-public:
-    TRepairHeld(TFd& Fd, TRepairingKey Key, bool Locked) : FFd(Fd), FKey(Key), FLocked(Locked) {}
-    TRepairHeld(const TRepairHeld&) = delete;
-    TRepairHeld& operator=(const TRepairHeld&) = delete;
-    ~TRepairHeld() {
-        if (!FLocked)
-            return;
-        TRepairing& repairing = Repairing();
-        const QMutexLocker hold(&repairing.Lock);
-        FFd.Close();
-        repairing.Held.erase(FKey);
-        repairing.Ended.wakeAll();
-    }
-
-private:
-    TFd& FFd;
-    TRepairingKey FKey;
-    bool FLocked;
-};
-
-// Repairs one record's set.
-class TRepair {
-public:
-    TRepair(const QString& Record, const QString& Folder, MFileSetSteps& Steps)
-        : FRecord(Record), FFolder(Folder), FSteps(Steps) {
-        FCount.Repair = true;
-    }
-    // The files the record names (empty when it cannot be read).
-    QStringList Files;
-    // Nothing when the set is whole now (or was finished by its writer meanwhile), or left as it
-    // stands (a record no save of its files left; a whole set in a folder the station cannot write;
-    // a record naming files outside its folder where ReachOut is false). A record held by another
-    // process is waited for (Wait) or not. ReachOut: an open of a project whose file is a link into
-    // another folder; no other repair touches what a record names outside its folder.
-    std::optional<MUnrepairedSet> Run(bool Wait, const std::function<bool(const QString&)>& Own);
-
-private:
-    MUnrepairedSet Failed(const QString& Reason, MUnrepairedSet::TWhy Why) const {
-        // A damaged record is not believed: of the files it names, only those of its own folder
-        // count as its set's.
-        QStringList files = Files;
-        if (Why == MUnrepairedSet::Damaged)
-            files.removeIf([this](const QString& F) {
-                const QFileInfo f(F);
-                return !SameFolder(f.absolutePath(), FFolder) || ParseHiddenName(f.fileName());
-            });
-        MUnrepairedSet failed{FRecord, files, Reason, Why, {}, {}, {}, {}};
-        Describe(failed);
-        return failed;
-    }
-    // The system refused a step on File, in its words.
-    MUnrepairedSet Refused(const QString& File, const QString& Words) const {
-        MUnrepairedSet failed{FRecord,
-                              Files,
-                              QStringLiteral("the system refused to change (%1) (%2)").arg(File, Words),
-                              MUnrepairedSet::Refused,
-                              File,
-                              Words,
-                              {},
-                              {}};
-        Describe(failed);
-        return failed;
-    }
-    // Names the hidden files that hold the cut save's bytes and the old files' (a record read whole).
-    void Describe(MUnrepairedSet& Set) const {
-        for (const TRecordEntry& e : FEntries)
-            for (const QString& name : {e.Temporary, e.Kept}) {
-                if (name.isEmpty() || !ParseHiddenName(QFileInfo(name).fileName()))
-                    continue;
-                const TStanding s = Standing(name, e);
-                if (s.New)
-                    Set.NewBytes << name;
-                else if (s.Old)
-                    Set.OldBytes << name;
-            }
-    }
-    // A record without its end: the set was cut before any file was put in place; only the new
-    // bytes it names go.
-    std::optional<MUnrepairedSet> TakeCut(const TRecord& Record, const QString& Damaged);
-    // Whether every file of the set stands whole by its record: all new, or all as before the save
-    // (a record without its end: nothing was put in place).
-    bool StandsWhole(const TRecord& Record) const;
-    // An ended record: the set goes forward or back, or stays as it is, named. Finished tells which
-    // way it went.
-    std::optional<MUnrepairedSet> Finish(const TRecord& Record, const QString& Damaged, bool& Finished);
-    bool Rename(const QString& From, const QString& To, bool Replace, QString& Reason);
-    bool Remove(const QString& Path, QString& Reason);
-    void Step(const QString& What, const QString& File) { FCount(QStringLiteral("repair ") + What, File); }
-
-    QString FRecord, FFolder;
-    QString FRefused; // the file of the step Rename or Remove could not make
-    MFileSetSteps& FSteps;
-    TStepCount FCount;
-    std::vector<TRecordEntry> FEntries; // of a record read whole
-    QStringList FFolders;               // the folders its steps touch
-    // A record left where it is, with the files it names as they stand: one no save of these files
-    // left (Foreign), or a set that stands whole in a folder the station cannot write (ReadOnly).
-    std::optional<MRepairedSet::TWay> FLeft;
-};
-
-bool TRepair::Rename(const QString& From, const QString& To, bool Replace, QString& Reason) {
-    const QByteArray from = QFile::encodeName(From), to = QFile::encodeName(To);
-    const int error = Replace ? FSteps.Rename(from, to) : PlaceNew(from, to, FSteps);
-    if (error != 0) {
-        FRefused = To;
-        Reason = SystemError(error);
-        return false;
-    }
-    Step(QStringLiteral("put"), To);
-    return true;
-}
-
-bool TRepair::Remove(const QString& Path, QString& Reason) {
-    const TIdentity id = IdentityOf(Path);
-    if (!id.Exists)
-        return true;
-    FRefused = Path;
-    if (!id.Regular) {
-        Reason = SystemError(EISDIR);
-        return false;
-    }
-    if (const QString why = FSteps.RemoveFile(Path); !why.isEmpty()) {
-        Reason = why;
-        return false;
-    }
-    Step(QStringLiteral("removed"), Path);
-    return true;
-}
-
-std::optional<MUnrepairedSet> TRepair::Run(bool Wait, const std::function<bool(const QString&)>& Own) {
-    const QByteArray native = QFile::encodeName(FRecord);
-    // A link, a pipe or anything else that is no plain file under a record's name is no record of a
-    // save: it is left where it is, and the files open as they stand.
-    if (struct stat st{}; ::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        NoteLeft(FRecord, Files, MRepairedSet::Foreign);
-        return std::nullopt;
-    }
-    TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (!fd.Valid())
-        return errno == ENOENT ? std::nullopt : std::optional(Refused(FRecord, SystemError(errno)));
-    // A locked record is a set being written now: its writer ends it within moments. One another
-    // thread of this process repairs (the start's repair of the folders it knows) is waited for until
-    // that repair ends: it is no other program's.
-    struct stat opened {};
-    if (::fstat(fd.Get(), &opened) != 0)
-        return Refused(FRecord, SystemError(errno));
-    const TRepairingKey key{quint64(opened.st_dev), quint64(opened.st_ino)};
-    TRepairing& repairing = Repairing();
-    bool locked = false;
-    for (int attempt = 0; attempt < (Wait ? 150 : 1) && !locked;) {
-        QMutexLocker hold(&repairing.Lock);
-        locked = ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
-        if (locked) {
-            repairing.Held.insert(key);
-            break;
-        }
-        if (Wait && repairing.Held.contains(key)) {
-            repairing.Ended.wait(&repairing.Lock);
-            continue;
-        }
-        hold.unlock();
-        if (++attempt < (Wait ? 150 : 1))
-            QThread::msleep(20);
-    }
-    // Let go when the repair ends, with the threads waiting for it told.
-    const TRepairHeld held(fd, key, locked);
-    if (!locked)
-        return Failed(QStringLiteral("another program is writing these files now (it holds their record %1)")
-                          .arg(FRecord),
-                      MUnrepairedSet::Busy);
-    struct stat named {};
-    if (::lstat(native.constData(), &named) != 0 || opened.st_ino != named.st_ino ||
-        opened.st_dev != named.st_dev)
-        return std::nullopt; // ended by its writer or another repair meanwhile
-    const QString damaged =
-        QStringLiteral("the hidden record %1 of a cut save is damaged or was not written by a save of this "
-                       "station; nothing it names was touched")
-            .arg(FRecord);
-    if (!S_ISREG(opened.st_mode) || opened.st_size > (1 << 20))
-        return Failed(damaged, MUnrepairedSet::Damaged);
-    QByteArray bytes(qsizetype(opened.st_size), '\0');
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::read(fd.Get(), bytes.data() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            bytes.truncate(done);
-            break;
-        }
-        done += n;
-    }
-    const TRecord record = ParseRecord(bytes, FFolder);
-    if (record.State == TRecord::Foreign) {
-        NoteLeft(FRecord, Files, MRepairedSet::Foreign);
-        return std::nullopt;
-    }
-    for (const TRecordEntry& e : record.Entries)
-        Files << e.Target;
-    // A record cut before its entries were written knows its files by the temporaries it named.
-    for (const TRecordTemporary& t : record.Made)
-        if (!Files.contains(t.Target))
-            Files << t.Target;
-    if (record.State == TRecord::Damaged || !RecordMayTouch(record, FFolder))
-        return Failed(damaged, MUnrepairedSet::Damaged);
-    // A set written through a link into another folder is made whole by an open of that link's own
-    // project alone: no open of another project, listing or sweep reaches out of the folder.
-    if (ReachesOut(record, FFolder, Own))
-        return std::nullopt;
-    FEntries = record.Entries;
-
-    FFolders = QStringList{FFolder};
-    for (const TRecordEntry& e : record.Entries)
-        for (const QString& name : {e.Real, e.Temporary})
-            if (const QString folder = QFileInfo(name).absolutePath(); !FFolders.contains(folder))
-                FFolders << folder;
-    for (const TRecordTemporary& t : record.Made)
-        if (const QString folder = QFileInfo(t.Temporary).absolutePath(); !FFolders.contains(folder))
-            FFolders << folder;
-    bool finished = false;
-    std::optional<MUnrepairedSet> failed =
-        record.State == TRecord::Cut ? TakeCut(record, damaged) : Finish(record, damaged, finished);
-    if (!failed && FLeft) {
-        NoteLeft(FRecord, Files, *FLeft);
-        return std::nullopt;
-    }
-    if (!failed) {
-        SyncFolders(FFolders);
-        if (const QString why = FSteps.RemoveFile(FRecord); !why.isEmpty())
-            failed = Refused(FRecord, why);
-    }
-    // A step the system refused in a folder the station cannot write (a read-only disk): a set that
-    // stands whole, old or new, is read as it stands and its hidden files are left for an open that
-    // can remove them; any other is named as one a copy of the folder on a disk the station can
-    // write is made whole in.
-    if (failed && failed->Why == MUnrepairedSet::Refused) {
-        const QString folder = QFileInfo(failed->File).absolutePath();
-        if (const int error = FSteps.CanWrite(folder); error == EROFS || error == EACCES || error == EPERM) {
-            if (StandsWhole(record)) {
-                NoteLeft(FRecord, Files, MRepairedSet::ReadOnly);
-                return std::nullopt;
-            }
-            failed->Why = MUnrepairedSet::ReadOnly;
-            failed->Reason = QStringLiteral("the folder %1 cannot be written (%2): the files are as they "
-                                            "stand; a copy of the folder on a disk the station can write "
-                                            "is made whole there")
-                                 .arg(folder, SystemError(error));
-        }
-    }
-    if (failed)
-        return failed;
-    SyncFolder(FFolder);
-    Step(QStringLiteral("done"), FRecord);
-    NoteRepaired(FRecord, Files, finished ? MRepairedSet::Finished : MRepairedSet::TakenBack);
-    return std::nullopt;
-}
-
-bool TRepair::StandsWhole(const TRecord& Record) const {
-    if (Record.State == TRecord::Cut)
-        return true;
-    bool allNew = true, allOld = true;
-    for (const TRecordEntry& e : Record.Entries) {
-        const TStanding real = Standing(e.Real, e);
-        // A file the save left as it was (its old and new bytes the same) counts as either: the old
-        // file not yet put in place holds the new bytes too.
-        const bool either =
-            e.Existed && !e.NewDigest.isEmpty() && e.NewDigest == e.OldDigest && (real.New || real.Old);
-        allNew = allNew && (real.New || either);
-        allOld = allOld && (e.Existed ? real.Old || either : !real.New);
-    }
-    return allNew || allOld;
-}
-
-std::optional<MUnrepairedSet> TRepair::TakeCut(const TRecord& Record, const QString& Damaged) {
-    // What the record names as its own: the new bytes whole, an empty temporary, one it made. A
-    // record none of whose hidden files is its own while one of them holds other bytes was left by no
-    // save of these files (an archive's, a stray one): it is left where it is, with what it names.
-    std::vector<std::pair<QString, TStanding>> named;
-    for (const TRecordEntry& e : Record.Entries)
-        named.emplace_back(e.Temporary, Standing(e.Temporary, e));
-    for (const TRecordTemporary& t : Record.Made)
-        named.emplace_back(t.Temporary, Standing(t.Temporary, t));
-    const auto own = [](const TStanding& S) { return S.New || S.Empty || S.Own; };
-    const bool anyOwn = std::any_of(named.begin(), named.end(), [&](const auto& N) { return own(N.second); });
-    const bool anyOther = std::any_of(named.begin(), named.end(),
-                                      [&](const auto& N) { return N.second.Stands && !own(N.second); });
-    if (anyOther && !anyOwn) {
-        FLeft = MRepairedSet::Foreign;
-        return std::nullopt;
-    }
-    // As for an ended record: one that names a file of a kind no set is written of (a designer's
-    // notes, with a hidden file of the station's form beside them) was not written by a save of the
-    // station, and nothing it names is removed.
-    const auto ofKind = [](const QString& Target, const QString& Real) {
-        return IsSetKind(QFileInfo(Target).fileName()) && IsSetKind(QFileInfo(Real).fileName());
-    };
-    if (!std::all_of(Record.Entries.begin(), Record.Entries.end(),
-                     [&](const TRecordEntry& E) { return ofKind(E.Target, E.Real); }) ||
-        !std::all_of(Record.Made.begin(), Record.Made.end(),
-                     [&](const TRecordTemporary& T) { return ofKind(T.Target, RealOf(T.Target)); })) {
-        FEntries.clear();
-        return Failed(Damaged, MUnrepairedSet::Damaged);
-    }
-    QString reason;
-    for (const auto& n : named)
-        if (own(n.second) && !Remove(n.first, reason))
-            return Refused(FRefused, reason);
-    return std::nullopt;
-}
-
-std::optional<MUnrepairedSet> TRepair::Finish(const TRecord& Record, const QString& Damaged, bool& Finished) {
-    const std::vector<TRecordEntry>& entries = Record.Entries;
-    struct TFile {
-        TStanding Real, Temporary, Kept;
-    };
-    std::vector<TFile> files;
-    for (const TRecordEntry& e : entries)
-        files.push_back({Standing(e.Real, e), Standing(e.Temporary, e), Standing(e.Kept, e)});
-    // A record vouches for a folder only where the set's own files hold its new bytes or its old
-    // ones: otherwise no save of these files left it (an archive's unpacked beside a project of the
-    // same name, with the hidden files of its own folder's save; a stray one; one whose every file was
-    // replaced since). The files are read as they stand and the record is left where it is. The
-    // set's own files are the files it names and, of its hidden files, those that are the very files
-    // its save made or put aside (the same device, inode and time): a copy of their bytes (an
-    // archive's) is no file of this folder's save. A file the save left as it was (the same bytes new
-    // and old) tells nothing: any project's file may hold those bytes; a record whose save changed
-    // no file vouches only where every file of the set holds them. Where no file of the set stands
-    // (a Save As under new names cut before its first file went in; an empty file where none stood is
-    // the claim of a name such a save leaves), its hidden files are all there is of it: their bytes
-    // count.
-    const auto changed = [](const TRecordEntry& E) {
-        return E.NewDigest.isEmpty() || E.NewDigest != E.OldDigest;
-    };
-    const bool anyChanged = std::any_of(entries.begin(), entries.end(), changed);
-    bool anyStands = false;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        anyStands = anyStands || (files[i].Real.Stands && (entries[i].Existed || !files[i].Real.Empty));
-    const auto holds = [](const TStanding& S) { return S.New || S.Old; };
-    const auto itself = [](const QString& Path, const TRecordEntry& E) {
-        const TIdentity now = IdentityOf(Path);
-        return Same(now, E.New) || (E.Existed && Same(now, E.Old));
-    };
-    bool known = false;
-    if (!anyStands) {
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (changed(entries[i]) || !anyChanged)
-                for (const TStanding* s : {&files[i].Real, &files[i].Temporary, &files[i].Kept})
-                    known = known || holds(*s);
-    } else if (anyChanged) {
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const TRecordEntry& e = entries[i];
-            if (changed(e))
-                known = known || holds(files[i].Real) ||
-                        (holds(files[i].Temporary) && itself(e.Temporary, e)) ||
-                        (holds(files[i].Kept) && itself(e.Kept, e));
-        }
-    } else {
-        known = std::all_of(files.begin(), files.end(), [&](const TFile& F) { return holds(F.Real); });
-    }
-    // A record of the first form knows its files by their identity alone, which a copy of the folder
-    // or a disk seen under another device number changes: it is never taken for one no save left.
-    if (Record.Digests && !entries.empty() && !known) {
-        FLeft = MRepairedSet::Foreign;
-        return std::nullopt;
-    }
-    // Forward: every file not in place still has its new bytes, and stands where the set found it
-    // (the old file, or nothing: or the empty claim a file system that can refuse no name in one
-    // step leaves).
-    bool forward = true, back = true;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const TFile& f = files[i];
-        if (f.Real.New)
-            continue;
-        const bool free = !f.Real.Stands || f.Real.Old || (!entries[i].Existed && f.Real.Empty);
-        if (!f.Temporary.New || !free)
-            forward = false;
-    }
-    // Back: every file in place has its old bytes under the temporary's or the kept name; every file
-    // not in place is its old file (or none stood, or one made since stands).
-    for (std::size_t i = 0; i < entries.size() && !forward; ++i) {
-        const TFile& f = files[i];
-        if (f.Real.New && entries[i].Existed)
-            back = back && (f.Temporary.Old || f.Kept.Old);
-        else if (!f.Real.New && entries[i].Existed)
-            back = back && f.Real.Old;
-    }
-    if (!forward && !back)
-        return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
-                      MUnrepairedSet::Mixed);
-    // A record names only files of the kinds the station writes in sets: one that names any other
-    // file (a designer's notes, whose bytes its writer knew) was not written by a save of the
-    // station, and nothing it names is touched.
-    // The kind is that of the name the set uses and of the file a link under it leads to.
-    for (const TRecordEntry& e : entries)
-        if (!IsSetKind(QFileInfo(e.Target).fileName()) || !IsSetKind(QFileInfo(e.Real).fileName())) {
-            FEntries.clear();
-            return Failed(Damaged, MUnrepairedSet::Damaged);
-        }
-    // A save whose new files were whole when its record ended goes forward unless a hand changed
-    // them since: a take-back then never removes a file the save put where none stood (its bytes may
-    // be the only ones of that work): the set stays as it is, named.
-    for (std::size_t i = 0; i < entries.size() && !forward; ++i)
-        if (files[i].Real.New && !entries[i].Existed)
-            return Failed(QStringLiteral("neither the new files nor the old ones are all there"),
-                          MUnrepairedSet::Mixed);
-    Finished = forward;
-    QString reason;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const TRecordEntry& e = entries[i];
-        const TFile& f = files[i];
-        bool done = true;
-        if (forward && !f.Real.New)
-            done = Rename(e.Temporary, e.Real, e.Existed || f.Real.Stands, reason);
-        else if (!forward && f.Real.New)
-            done = Rename(f.Temporary.Old ? e.Temporary : e.Kept, e.Real, true, reason);
-        if (!done)
-            return Refused(FRefused, reason);
-    }
-    SyncFolders(FFolders);
-    // What stays under the set's temporary and kept names is no longer needed: the new bytes or the
-    // old ones, each known. Anything else stays, for the sweep to name.
-    for (const TRecordEntry& e : entries)
-        for (const QString& name : {e.Temporary, e.Kept}) {
-            if (name.isEmpty())
-                continue;
-            const TStanding s = Standing(name, e);
-            if (s.Stands && (s.New || s.Old) && !Remove(name, reason))
-                return Refused(FRefused, reason);
-        }
-    return std::nullopt;
-}
-
-// The files a record names (read before its lock; empty where it cannot be read), whether it was
-// read as damaged, and the temporaries and kept files it names.
-struct TRecordNames {
-    QStringList Files, Hidden;
-    bool Damaged = false;
-};
-TRecordNames NamesOf(const QString& Record, const QString& Folder) {
-    TRecordNames names;
-    // A link or a pipe under a record's name, and a file that is no record of the station's, name
-    // nothing.
-    if (struct stat st{}; ::lstat(QFile::encodeName(Record).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        return names;
-    try {
-        const TRecord r = ParseRecord(ReadPlainFile(Record, 1 << 20), Folder);
-        if (r.State == TRecord::Foreign)
-            return names;
-        names.Damaged = r.State == TRecord::Damaged || !RecordMayTouch(r, Folder);
-        for (const TRecordEntry& e : r.Entries) {
-            names.Files << e.Target;
-            names.Hidden << e.Temporary << e.Kept;
-        }
-        for (const TRecordTemporary& t : r.Made)
-            names.Hidden << t.Temporary;
-    } catch (const std::exception&) {
-        names.Damaged = true;
-    }
-    return names;
-}
-
-// The files a record stands for: those it names (Files), and the one its own name begins with.
-QStringList FilesOf(const QString& Record, QStringList Files) {
-    const QFileInfo record(Record);
-    const std::optional<MHiddenName> name = ParseHiddenName(record.fileName());
-    const QString first =
-        record.absolutePath() + QLatin1Char('/') + (name ? name->Target : record.fileName());
-    if (!Files.contains(first))
-        Files << first;
-    return Files;
-}
-
-// The plain file under Path, opened and locked (flock) without waiting while it is still under that
-// name; an invalid handle where a process holds it, it is gone or it is no plain file.
-TFd HeldByNoOther(const QString& Path) {
-    const QByteArray native = QFile::encodeName(Path);
-    TFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat held {
-    }, now{};
-    if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.Get(), &held) != 0 ||
-        !S_ISREG(held.st_mode) || ::lstat(native.constData(), &now) != 0 || now.st_ino != held.st_ino ||
-        now.st_dev != held.st_dev)
-        return TFd(-1);
-    return fd;
-}
-
-// A started record's bytes without the lines naming its temporaries once made: the ended record
-// begins with the rest.
-QByteArray WithoutMadeLines(const QByteArray& Bytes) {
-    QByteArray kept;
-    for (qsizetype at = 0; at < Bytes.size();) {
-        const qsizetype newline = Bytes.indexOf('\n', at);
-        const qsizetype end = newline < 0 ? Bytes.size() : newline + 1;
-        const QByteArray line = Bytes.mid(at, end - at);
-        if (!line.startsWith("made\t"))
-            kept += line;
-        at = end;
-    }
-    return kept;
-}
-
-// A set cut as its ended record was put in place of the record it started leaves both: the ended
-// one begins with every byte of the started one. The started one is then no set of its own (its
-// temporaries are the ended one's): the records of Records it is so for.
-QStringList StartedRecordsEnded(const std::vector<std::pair<QString, MHiddenName>>& Records,
-                                const QString& Folder) {
-    std::vector<std::pair<QString, QByteArray>> started, ended;
-    for (const auto& [record, hidden] : Records) {
-        try {
-            QByteArray bytes = ReadPlainFile(record, 1 << 20);
-            const auto state = ParseRecord(bytes, Folder).State;
-            if (state == TRecord::Cut)
-                started.emplace_back(record, WithoutMadeLines(bytes));
-            else if (state == TRecord::Whole)
-                ended.emplace_back(record, std::move(bytes));
-        } catch (const std::exception&) {
-        }
-    }
-    QStringList superseded;
-    for (const auto& S : started)
-        if (std::any_of(ended.begin(), ended.end(), [&](const auto& E) {
-                return E.second.size() > S.second.size() && E.second.startsWith(S.second);
-            }))
-            superseded << S.first;
-    return superseded;
-}
-
-// Removes a started record its ended one stands beside, unless a process holds it (its writer, about
-// to put the ended one in its place).
-void RemoveStartedRecord(const QString& Record, MFileSetSteps& Steps) {
-    if (!HeldByNoOther(Record).Valid())
-        return;
-    if (Steps.RemoveFile(Record).isEmpty())
-        SyncFolder(QFileInfo(Record).absolutePath());
-}
-
-// Which records of a folder a repair takes, and how.
-struct TRepairScope {
-    // A record another process holds is waited for only where Wanted takes one of its files (a set
-    // another station writes now in the same folder is left to it).
-    std::function<bool(const QString&)> Wanted;
-    // A record naming files outside its folder (a set written through a link) is repaired only where
-    // Own takes one of its files: an open of that link's own project.
-    std::function<bool(const QString&)> Own = [](const QString&) { return false; };
-    // Only the records Own takes, and no sweep (a folder reached through a link).
-    bool OwnOnly = false;
-};
-
-// Repairs the records of Folder as Scope says, then the temporaries of the station's form that no
-// record names and no process holds: each goes when its bytes are those of the file it stands for,
-// and is noted as a leftover otherwise. Gives the sets not made whole.
-std::vector<MUnrepairedSet> RepairIn(const QString& Folder, MFileSetSteps* Steps, const TRepairScope& Scope) {
-    MFileSetSteps plain;
-    MFileSetSteps& steps = Steps ? *Steps : plain;
-    const QString folder = QFileInfo(Folder).absoluteFilePath();
-    std::vector<MUnrepairedSet> failed;
-    bool recordLeft = false;
-    QStringList named;
-    const auto records = HiddenIn(folder, {QStringLiteral("set")});
-    const QStringList superseded = StartedRecordsEnded(records, folder);
-    for (const auto& [record, hidden] : records) {
-        if (superseded.contains(record)) {
-            RemoveStartedRecord(record, steps);
-            continue;
-        }
-        // A record that cannot be read may name any temporary of the folder: they all stay.
-        const TRecordNames names = NamesOf(record, folder);
-        recordLeft = recordLeft || names.Damaged;
-        named << names.Hidden;
-        const QStringList files = FilesOf(record, names.Files);
-        if (Scope.OwnOnly && std::none_of(files.begin(), files.end(), Scope.Own))
-            continue;
-        TRepair repair(record, folder, steps);
-        if (std::optional<MUnrepairedSet> f =
-                repair.Run(std::any_of(files.begin(), files.end(), Scope.Wanted), Scope.Own))
-            failed.push_back(*f);
-    }
-    if (recordLeft || Scope.OwnOnly)
-        return failed;
-    bool removed = false;
-    for (const auto& [temporary, hidden] : HiddenIn(folder, {QStringLiteral("tmp"), QStringLiteral("old")})) {
-        if (named.contains(temporary) || !IsSetKind(hidden.Target))
-            continue;
-        // Held by a process writing it, or no plain file: it stays.
-        const TFd held = HeldByNoOther(temporary);
-        if (!held.Valid())
-            continue;
-        // Bytes of a save cut by a station that kept no records: the only copy of its old or new
-        // bytes, unless they are the file's own.
-        const QString file = folder + QLatin1Char('/') + hidden.Target;
-        if (!Standing(temporary, file).New) {
-            NoteLeft(temporary, {file}, MRepairedSet::Leftover);
-            continue;
-        }
-        if (steps.RemoveFile(temporary).isEmpty())
-            removed = true;
-    }
-    if (removed)
-        SyncFolder(folder);
-    return failed;
-}
-
-// The first of Failed that names a file Wanted takes.
-template <typename F>
-const MUnrepairedSet* FirstWanted(const std::vector<MUnrepairedSet>& Failed, F Wanted) {
-    for (const MUnrepairedSet& f : Failed) {
-        const QStringList files = FilesOf(f.Record, f.Files);
-        if (std::any_of(files.begin(), files.end(), Wanted))
-            return &f;
-    }
-    return nullptr;
-}
-} // namespace
-
-std::vector<MUnrepairedSet> RepairFileSets(const QString& Folder, MFileSetSteps* Steps, MBusySets Busy) {
-    std::vector<MUnrepairedSet> failed =
-        RepairIn(Folder, Steps, {[Busy](const QString&) { return Busy == MBusySets::Wait; }});
-    if (Busy == MBusySets::Pass)
-        std::erase_if(failed, [](const MUnrepairedSet& F) { return F.Why == MUnrepairedSet::Busy; });
-    return failed;
-}
-
-void RepairSetOf(const QString& Path, MFileSetSteps* Steps) {
-    const QFileInfo info(Path);
-    const auto wanted = [&Path](const QString& File) { return OfBase(File, Path); };
-    const std::vector<MUnrepairedSet> failed = RepairIn(info.absolutePath(), Steps, {wanted, wanted});
-    if (const MUnrepairedSet* f = FirstWanted(failed, wanted))
-        throw EUnrepairedSet(*f);
-    // A file of the set that is a link has its temporaries beside the file it leads to: the sets
-    // of that folder are repaired too, and one naming the file the link leads to that cannot be
-    // made whole is this file's as well.
-    QStringList names = FilesIn(info.absolutePath(), [](const char*, bool Link) { return Link; });
-    std::sort(names.begin(), names.end(), [](const QString& A, const QString& B) {
-        const int c = A.compare(B, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : A < B;
-    });
-    for (const QString& name : names) {
-        if (!OfBase(name, Path))
-            continue;
-        const QFileInfo link(info.absolutePath() + QLatin1Char('/') + name);
-        const QFileInfo real(link.canonicalFilePath());
-        if (real.fileName().isEmpty() ||
-            real.absolutePath() == QFileInfo(info.absolutePath()).canonicalFilePath())
-            continue;
-        const auto leadsTo = [&real](const QString& File) {
-            return QFileInfo(File).fileName() == real.fileName();
-        };
-        // Only the sets of the file the link leads to: the other projects of that folder are its own.
-        const std::vector<MUnrepairedSet> there =
-            RepairIn(real.absolutePath(), Steps, {leadsTo, leadsTo, true});
-        if (const MUnrepairedSet* f = FirstWanted(there, leadsTo))
-            throw EUnrepairedSet(*f);
-    }
-}
-
-QStringList SetRecordsIn(const QString& Folder) {
-    QStringList records;
-    for (const auto& [record, hidden] :
-         HiddenIn(QFileInfo(Folder).absoluteFilePath(), {QStringLiteral("set")}))
-        records << record;
-    return records;
-}
-
-bool SetBeingWritten(const QString& Path) {
-    const QFileInfo info(Path);
-    for (const auto& [record, hidden] : HiddenIn(info.absolutePath(), {QStringLiteral("set")})) {
-        if (!HiddenNameOf(hidden, info.fileName()) &&
-            hidden.Target.compare(info.fileName(), Qt::CaseInsensitive) != 0)
-            continue;
-        const TFd fd(
-            ::open(QFile::encodeName(record).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        if (fd.Valid() && ::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-            return true;
-    }
-    return false;
-}
-
-std::vector<MRepairedSet> TakeRepairedSets() {
-    TRepairedLog& log = RepairedLog();
-    const QMutexLocker hold(&log.Lock);
-    return std::exchange(log.Sets, {});
 }
 
 void SetFileSetHook(TFileSetHook Hook) {
