@@ -81,6 +81,10 @@ QString FileReasonText(const Exception& E) {
 }
 
 QString FileSetReasonText(const EFileSetError& E) {
+    if (E.Refusal != EFileSetError::NoRefusal)
+        return ReasonLine(E.Refusal == EFileSetError::RecordRefused ? reasonmsg::RecordRefused
+                                                                    : reasonmsg::FolderRefused,
+                          Joined({E.Named, E.System}), E.Reason);
     if (E.LinkTarget.isEmpty())
         return E.Reason;
     return ReasonLine(reasonmsg::LinkToOtherKind, ArgumentOf(E.LinkTarget), E.Reason);

@@ -67,6 +67,10 @@ constexpr int FileTooLarge = 6168; // (most bytes)
 // A file written in a set that is a link to a file of another kind (the file it leads to): nothing is
 // written through it.
 constexpr int LinkToOtherKind = 7901;
+// A set's file that cannot be written: (folder;system's words) no file can be made in the folder;
+// (record;system's words) the set's record cannot be written.
+constexpr int FolderRefused = 7907;
+constexpr int RecordRefused = 7908;
 } // namespace reasonmsg
 
 // One of those reasons: a numbered message whose own text (Message) is its English line, for the
@@ -90,8 +94,10 @@ QString ReasonLine(int SubCode, const QString& Args, const QString& English);
 // error's own text. One line, without ";" (the catalogue's argument separator).
 QString FileReasonText(const Exception& E);
 
-// The reason a set of files could not be written, for a message that names the file: a link to a
-// file of another kind in the language shown (LinkToOtherKind, naming the file it leads to; one
-// line, without ";"), the set's own reason otherwise.
+// The reason a set of files could not be written, for a message that names the file, in the language
+// shown where the station knows it: a link to a file of another kind (LinkToOtherKind, naming the
+// file it leads to), a folder where no file can be made or a record that cannot be written
+// (FolderRefused, RecordRefused, with the system's words); the set's own reason otherwise. One line,
+// without ";".
 class EFileSetError;
 QString FileSetReasonText(const EFileSetError& E);

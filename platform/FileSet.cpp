@@ -59,6 +59,19 @@ namespace fileset {
     throw EFileSetError(File, Reason);
 }
 
+[[noreturn]] void SetRefused(const QString& File, EFileSetError::TRefusal Refusal, const QString& Named,
+                             int Error) {
+    const QString system = SystemError(Error);
+    EFileSetError e(File, (Refusal == EFileSetError::RecordRefused
+                               ? QStringLiteral("its record %1 cannot be written (%2)")
+                               : QStringLiteral("no file can be made in the folder %1 (%2)"))
+                              .arg(Named, system));
+    e.Refusal = Refusal;
+    e.Named = Named;
+    e.System = system;
+    throw e;
+}
+
 QString SystemError(int Error) {
     return QString::fromLocal8Bit(std::strerror(Error));
 }
@@ -164,9 +177,7 @@ int CreateTemporary(TPendingFile& File) {
     if (error == EEXIST)
         SetFailed(File.Target, QStringLiteral("no free temporary name in the folder %1").arg(folder));
     if (error != 0)
-        SetFailed(
-            File.Target,
-            QStringLiteral("no file can be made in the folder %1 (%2)").arg(folder, SystemError(error)));
+        SetRefused(File.Target, EFileSetError::FolderRefused, folder, error);
     return fd;
 }
 
@@ -663,7 +674,14 @@ void WriteFileSet(const std::vector<MFileWrite>& Set, MFileSetSteps* Steps) {
                 // A set not taken back whole keeps its record: the next open makes it whole.
                 record.Remove = left.isEmpty();
                 finish();
-                throw EFileSetError(e.File, e.Reason + left, e.Unsafe);
+                EFileSetError again(e.File, e.Reason + left, e.Unsafe);
+                // Worded in the language shown only where nothing was left behind.
+                if (left.isEmpty()) {
+                    again.Refusal = e.Refusal;
+                    again.Named = e.Named;
+                    again.System = e.System;
+                }
+                throw again;
             }
             if (error != 0) {
                 const QString left = TakeBack(files, steps);

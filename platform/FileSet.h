@@ -145,6 +145,11 @@ public:
     bool Taken = false;
     std::optional<MUnrepairedSet> Unrepaired;
     QString LinkTarget;
+    // What the system refused, for a reason worded in the language shown: no file could be made in
+    // the folder Named, or the record Named could not be written; System holds the system's words.
+    enum TRefusal { NoRefusal, FolderRefused, RecordRefused };
+    TRefusal Refusal = NoRefusal;
+    QString Named, System;
 };
 
 // Whether an error of MFileSetSteps::Exchange means only that the file system cannot exchange

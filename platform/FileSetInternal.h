@@ -23,6 +23,10 @@
 namespace fileset {
 
 [[noreturn]] void SetFailed(const QString& File, const QString& Reason);
+// The same for what the system refused with Error: a file made in the folder, or the record written
+// (EFileSetError::Refusal), Named by its path.
+[[noreturn]] void SetRefused(const QString& File, EFileSetError::TRefusal Refusal, const QString& Named,
+                             int Error);
 
 QString SystemError(int Error);
 

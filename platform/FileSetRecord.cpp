@@ -205,9 +205,7 @@ TFd MakeRecordFile(const QString& Folder, const QString& First, const QString& F
         if (!fd.Valid()) {
             if (errno == EEXIST)
                 continue;
-            SetFailed(
-                File,
-                QStringLiteral("no file can be made in the folder %1 (%2)").arg(Folder, SystemError(errno)));
+            SetRefused(File, EFileSetError::FolderRefused, Folder, errno);
         }
         struct stat st {};
         if (::flock(fd.Get(), LOCK_EX) != 0 || ::fstat(fd.Get(), &st) != 0) {
@@ -259,9 +257,7 @@ void OpenRecord(TSetRecord& Record, std::vector<TPendingFile>& Files) {
     for (const TPendingFile& f : Files)
         Record.Bytes += TemporaryLine(f, Record.Folder);
     if (const int error = WriteWhole(Record.Fd.Get(), Record.Bytes); error != 0)
-        SetFailed(
-            first,
-            QStringLiteral("its record %1 cannot be written (%2)").arg(Record.Path, SystemError(error)));
+        SetRefused(first, EFileSetError::RecordRefused, Record.Path, error);
 }
 
 void NoteMade(TSetRecord& Record, const TPendingFile& File) {

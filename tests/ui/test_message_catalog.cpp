@@ -423,6 +423,9 @@ TEST(MessageCatalog, ShippedCatalogueHoldsEveryMessageInBothLanguages) {
     expected[{11, 7904}] = 1;
     expected[{11, 7905}] = 2;
     expected[{11, 7906}] = 2;
+    // A set's file that cannot be written: the folder or the record, and the system's words.
+    expected[{11, 7907}] = 2;
+    expected[{11, 7908}] = 2;
     expected[{11, 6402}] = 0;
     expected[{11, 6403}] = 0;
     expected[{11, 6404}] = 1;

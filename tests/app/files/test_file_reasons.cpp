@@ -12,6 +12,7 @@
 #include "platform/FileSet.h"
 #include "platform/PlainFile.h"
 #include "tests/support/FileSetCut.h"
+#include "tests/support/ReadOnlyMount.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VisualOrder.h"
 #include "tests/ui/LangTestSupport.h"
@@ -375,5 +376,37 @@ TEST(FileReasons, ALineNamingAFileAndWhatIsSaidOfItReadsInTheLanguageShown) {
         const QString reasonDrawn = reason == system ? QStringLiteral("Read-onlyfilesystem")
                                                      : kdstest::VisualOrder(reason, Qt::RightToLeft);
         EXPECT_TRUE(drawn.startsWith(reasonDrawn + QStringLiteral(":)"))) << drawn.toStdString();
+    }
+}
+
+// A save into a folder the system refuses to make a file in (a read-only disk) names the folder and
+// the system's words in a line of the language shown: no English of the station's around them.
+TEST(FileReasons, AFolderTheSystemRefusesIsNamedInTheLanguageShown) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    BoxFixture fx;
+    for (const int language : {LanguageArabic, LanguageEnglish}) {
+        SCOPED_TRACE(language);
+        fx.Pack.Pack().SetLanguageNumber(language);
+        const QString expected =
+            fx.Box->MessageLine(reasonmsg::Code, reasonmsg::FolderRefused,
+                                dir.path() + QStringLiteral(".seen;Read-only file system"));
+        ASSERT_FALSE(expected.isEmpty());
+        // 1: the save refused with the catalogue's line; 2: refused otherwise; 3: saved.
+        const int answer = kdstest::InReadOnlyMount(dir.path(), [&](const QString& Seen) {
+            auto files = NewProjectFiles(740, 7, 8, 6);
+            try {
+                SaveProjectFiles(Seen + QStringLiteral("/r_740e7.LST"), *files);
+            } catch (const EProjectFile& e) {
+                if (e.Args.contains(expected))
+                    return 1;
+                std::fprintf(stderr, "%s\n", e.Args.toUtf8().constData());
+                return 2;
+            }
+            return 3;
+        });
+        if (answer < 0)
+            GTEST_SKIP() << "no read-only mount can be made here";
+        EXPECT_EQ(answer, 1);
     }
 }
