@@ -438,10 +438,11 @@ void TDeskTopSaver::WriteList(std::optional<MReason>& Failure) {
 
 void TDeskTopSaver::Report(const std::optional<MReason>& Failure, bool Pass) {
     if (Failure) {
-        // Said once, until a pass goes through or another failure comes.
+        // Said once, until a pass goes through or another failure comes: a failure for another
+        // reason (the disk full now, or the reason worded in the language shown since) replaces it.
         const int note = Failure->Code == 0 && Failure->SubCode == deskmsg::NotListed ? deskmsg::NotListed
                                                                                       : deskmsg::CannotWrite;
-        if (!FFailing || FNote != note)
+        if (!FFailing || FNote != note || !(FNoteArg == *Failure))
             SetNote(note, *Failure);
         FFailing = true;
     } else if (Pass && FFailing) {

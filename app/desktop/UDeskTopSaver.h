@@ -99,6 +99,7 @@ public:
         int SubCode = 0;
         QString Args;
         QString Text;
+        bool operator==(const MReason&) const = default;
     };
     explicit TDeskTopSaver(MDeskTopHost& Host);
     ~TDeskTopSaver();

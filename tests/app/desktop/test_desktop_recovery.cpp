@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -461,14 +462,15 @@ namespace {
 // while every other file of the folder can.
 struct ListStays : MFileSetSteps {
     QString List;
+    int Error = EROFS; // what the system says of the list
     int Exchange(const QByteArray& From, const QByteArray& To) override {
-        return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::Exchange(From, To);
+        return To == QFile::encodeName(List) ? Error : MFileSetSteps::Exchange(From, To);
     }
     int Rename(const QByteArray& From, const QByteArray& To) override {
-        return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::Rename(From, To);
+        return To == QFile::encodeName(List) ? Error : MFileSetSteps::Rename(From, To);
     }
     int RenameNoReplace(const QByteArray& From, const QByteArray& To) override {
-        return To == QFile::encodeName(List) ? EROFS : MFileSetSteps::RenameNoReplace(From, To);
+        return To == QFile::encodeName(List) ? Error : MFileSetSteps::RenameNoReplace(From, To);
     }
     QString RemoveFile(const QString& Path) override {
         return Path == List ? QStringLiteral("read-only file system") : MFileSetSteps::RemoveFile(Path);
@@ -506,10 +508,12 @@ TEST(DeskTopRecovery, AnExitReplacesTheListBeforeItRemovesACopy) {
 }
 
 // A pass that cannot write the list says so in the status bar in the language shown: the list and
-// the system's reason named, in the catalogue's words of that language only.
+// the system's reason named, in the catalogue's words of that language only. A later pass that fails
+// for another reason says that one.
 TEST(DeskTopRecovery, AListAPassCannotWriteIsNamedInTheLanguageShown) {
     ProjectFixture fx;
-    Edit(*fx.Open(fx.MakeProject(QStringLiteral("road_740e7"))), 5);
+    TPrjContainer* p = fx.Open(fx.MakeProject(QStringLiteral("road_740e7")));
+    Edit(*p, 5);
     ListStays steps;
     steps.List = fx.Main().DeskTopListFile();
     fx.Main().DeskTop().SetSteps(&steps);
@@ -530,6 +534,11 @@ TEST(DeskTopRecovery, AListAPassCannotWriteIsNamedInTheLanguageShown) {
             << note.toStdString();
         EXPECT_FALSE(note.contains(QLatin1String("Cannot write"))) << note.toStdString();
     }
+    steps.Error = EACCES;
+    Edit(*p, 6);
+    fx.Main().SaveDeskTop();
+    EXPECT_TRUE(fx.Main().DeskTop().NoteText().contains(QString::fromLocal8Bit(std::strerror(EACCES))))
+        << fx.Main().DeskTop().NoteText().toStdString();
     MessageBox = scripted;
     fx.Main().DeskTop().SetSteps(nullptr);
 }
