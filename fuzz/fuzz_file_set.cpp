@@ -17,9 +17,9 @@
 // Whatever the record says, the repair only moves and removes: no file holds bytes that no file held
 // before; it never touches a file of a kind no set is written of (the notes and their hidden
 // temporary), and in the other folder nothing but the file the link leads to and its hidden files.
-// No file of the designer's (none hidden) goes, but one a save made where none stood, when that save
-// is taken back. A record it cannot make whole is named (EUnrepairedSet); nothing else leaves it.
-// For example
+// No file of the designer's (none hidden) goes, but one the record says its save made where none
+// stood, when that save is taken back. A record it cannot make whole is named (EUnrepairedSet); nothing else
+// leaves it. For example
 //   TMPDIR=/dev/shm build/fuzz/fuzz/fuzz_file_set -timeout=10 CORPUS fuzz/seeds/fileset
 // Every run makes new files, and the repair notes each record it leaves where it is once for the
 // file as it stands: the process grows by about half a kilobyte a run, and several under the address
@@ -156,6 +156,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     QSet<QByteArray> held;
     for (const auto& [name, bytes] : before)
         held.insert(bytes);
+    // The files the record says its save made where none stood (an entry line whose first field is
+    // 0), by their names relative to the root: a take-back removes those.
+    QSet<QString> madeWhereNone;
+    for (const QByteArray& line : record.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if ((fields.size() != 7 && fields.size() != 9) || fields[0] != "0")
+            continue;
+        for (qsizetype i = fields.size() - 4; i < fields.size() - 2; ++i) {
+            const QString name = QFile::decodeName(QByteArray::fromPercentEncoding(fields[i]));
+            madeWhereNone.insert(QDir(root).relativeFilePath(
+                name.startsWith(QLatin1Char('/')) ? name : root + QStringLiteral("/p/") + name));
+        }
+    }
     Repair(Data[0] & 2, Data[0] & 4);
     // The files a repair took back to before a save: one that save made where none stood goes.
     QSet<QString> takenBack;
@@ -164,10 +177,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             continue;
         for (const QString& f : s.Files) {
             const QString name = QDir(root).relativeFilePath(f);
-            takenBack.insert(name);
+            if (madeWhereNone.contains(name))
+                takenBack.insert(name);
             // A link's file is the file it leads to.
-            if (const auto link = before.find(name); link != before.end() && link->second.startsWith("-> "))
-                takenBack.insert(QDir(root).relativeFilePath(QFile::decodeName(link->second.mid(3))));
+            if (const auto link = before.find(name); link != before.end() && link->second.startsWith("-> ")) {
+                const QString real = QDir(root).relativeFilePath(QFile::decodeName(link->second.mid(3)));
+                if (madeWhereNone.contains(name) || madeWhereNone.contains(real))
+                    takenBack.insert(real);
+            }
         }
     }
     const std::map<QString, QByteArray> after = Tree();
@@ -184,8 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     for (const auto& [name, bytes] : after)
         if (!MayChange(name) && !before.count(name))
             std::abort();
-    // A designer's file (no hidden one) stays, with its bytes or a hidden file's, unless a save it
-    // was made by is taken back.
+    // A designer's file (no hidden one) stays, with its bytes or a hidden file's, unless the save that
+    // made it where none stood is taken back.
     for (const auto& [name, bytes] : before)
         if (!QFileInfo(name).fileName().startsWith(QLatin1Char('.')) && !after.count(name) &&
             !takenBack.contains(name))

@@ -67,12 +67,15 @@ bool TakeStationLock(QLockFile& Lock, bool OwnProcessHasGone, qint64* Process, Q
     if (here && !ownHeld && Lock.removeStaleLockFile() && Lock.tryLock(0))
         return true;
     // A lock file of this host that no process holds, which could not be taken over because its
-    // folder cannot be written (a read-only disk): the file of a station that has gone stays. Nobody
-    // holds it, and it names no station that has the project. Where the folder can be written, a
-    // file that stands after the removal is another station's, made between the removal and the
-    // lock, whose own lock may come a moment after the probe: it is named as that station's.
+    // folder cannot be written (a read-only disk), or because it is another user's that this one may
+    // not write: the file of a station that has gone stays. Nobody holds it, and it names no station
+    // that has the project. Where both can be written, a file that stands after the removal is
+    // another station's, made between the removal and the lock, whose own lock may come a moment
+    // after the probe: it is named as that station's.
     if (here && !ownHeld && !Lock.isLocked() && QFileInfo(Lock.fileName()).isFile() &&
-        !FileLockHeld(Lock.fileName()) && FolderCannotBeWritten(QFileInfo(Lock.fileName()).absolutePath())) {
+        !FileLockHeld(Lock.fileName()) &&
+        (FolderCannotBeWritten(QFileInfo(Lock.fileName()).absolutePath()) ||
+         ::access(QFile::encodeName(Lock.fileName()).constData(), W_OK) != 0)) {
         if (Ended)
             *Ended = true;
         return false;

@@ -971,13 +971,16 @@ bool TPrjContainer::ReplaceAsked(const QString& Chosen, const QString& Name) {
     // The file dialog asked only about the file it was given (a name typed without an extension
     // names no file of the project); the project's files under the name, its ending added where it
     // was typed without, which the dialog never saw, are asked about here.
+    // Its own files, by any name that leads to them.
     const MProjectNames names = ProjectNamesOf(Name);
-    if (names.HeaderFile == FHeaderFile)
+    if (names.HeaderFile == FHeaderFile ||
+        (FProjectName != NoName && CanonicalProjectFile(Name) == CanonicalProjectFile(FProjectName)))
         return true;
     const QString given = QFileInfo(Chosen).absoluteFilePath();
     bool present = false;
     for (const QString& file : {names.MachineFile, names.PictureFile, names.HeaderFile}) {
-        if (file == given)
+        // The dialog asked only about a file that stood under the name it was given.
+        if (file == given && (QFileInfo(file).exists() || QFileInfo(file).isSymLink()))
             return true;
         present = present || QFileInfo(file).exists() || QFileInfo(file).isSymLink();
     }

@@ -228,3 +228,37 @@ TEST(StationLock, ALockLeftOnADiskMadeReadOnlyNamesNoStation) {
     if (mounted == 0)
         GTEST_SKIP() << "no read-only mount can be made here";
 }
+
+// A lock left by a killed station of another user of this computer, in a project folder both users
+// may write: the file is not this user's to take over, and no process holds it, so it names no
+// station (before, the open named the gone station as one that has the project). Left as it is.
+TEST(StationLock, ALockAnotherUserLeftNamesNoStation) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second user is made only by the superuser";
+    // In the system's temporary folder, which every user may pass through.
+    QTemporaryDir dir(QStringLiteral("/tmp/kds-lock-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    const QString project = dir.filePath(QStringLiteral("knit_740e7"));
+    const QString lock = TProjectLock::LockFileOf(project);
+    {
+        THolder crashed(lock);
+        crashed.Kill();
+    }
+    const QByteArray before = kdstest::ReadFile(lock);
+    ASSERT_FALSE(before.isEmpty());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        TProjectLock seen(project);
+        ::_exit(int(seen.Take()) * 2 + (seen.HolderProcess() == 0 ? 1 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "no second user";
+    EXPECT_EQ(WEXITSTATUS(status) / 2, int(TProjectLock::Ended));
+    EXPECT_EQ(WEXITSTATUS(status) % 2, 1) << "no station named";
+    EXPECT_EQ(kdstest::ReadFile(lock), before);
+}

@@ -598,6 +598,7 @@ TEST(PrjContainer, SaveAsAddsTheMachineEndingToANameWithoutItAndAsksBeforeReplac
         SaveProjectFiles(out + QString::fromLatin1(other), *files);
     }
     const QByteArray picture = kdstest::ReadFile(out + QStringLiteral("a_740e7.BMP"));
+    kdstest::WriteFile(out + QStringLiteral("c_740e7.BMP"), picture);
     struct Case {
         const char* Typed;
         int Answer; // 0: no question
@@ -613,6 +614,8 @@ TEST(PrjContainer, SaveAsAddsTheMachineEndingToANameWithoutItAndAsksBeforeReplac
         {"b", 0, true, "b_740e7"},
         // A name typed with its ending but no extension: the dialog saw no file of that name.
         {"a_740e7", mbNo, false, "b_740e7"},
+        // A machine file's name where only a picture of that name stands: the dialog asked nothing.
+        {"c_740e7.LST", mbNo, false, "b_740e7"},
         {"a", mbYes, true, "a_740e7"},
     };
     for (const Case& c : cases) {
@@ -627,12 +630,17 @@ TEST(PrjContainer, SaveAsAddsTheMachineEndingToANameWithoutItAndAsksBeforeReplac
         } else {
             ASSERT_EQ(fx.Messages.Coded.size(), 1u);
             EXPECT_EQ(fx.Messages.Coded[0].SubCode, containermsg::ReplaceProject);
-            EXPECT_EQ(fx.Messages.Coded[0].Args, out + QStringLiteral("a_740e7"));
+            // The project replaced, by the name typed with its ending.
+            QString asked = out + QString::fromLatin1(c.Typed).section(QLatin1Char('.'), 0, 0);
+            if (!asked.endsWith(QLatin1String("_740e7")))
+                asked += QStringLiteral("_740e7");
+            EXPECT_EQ(fx.Messages.Coded[0].Args, asked);
             EXPECT_EQ(fx.Messages.Coded[0].Buttons, mbYes | mbNo);
         }
         // The other project's files change only when its replacing was agreed.
         EXPECT_EQ(kdstest::ReadFile(out + QStringLiteral("a_740e7.BMP")) == picture,
                   std::string(c.Name) != "a_740e7");
+        EXPECT_EQ(kdstest::ReadFile(out + QStringLiteral("c_740e7.BMP")), picture);
     }
 }
 
