@@ -1072,8 +1072,9 @@ TEST(FileSetRecord, ARecordUnpackedBesideAProjectOfTheSameNameLeavesItAsItStands
             const std::vector<MRepairedSet> told = TakeRepairedSets();
             for (int i = 0; i < 3; ++i) {
                 EXPECT_EQ(QFileInfo::exists(in(here, i)), c.Designer[i] != nullptr) << names[i];
-                if (c.Designer[i])
+                if (c.Designer[i]) {
                     EXPECT_EQ(kdstest::ReadFile(in(here, i)), c.Designer[i]) << names[i];
+                }
             }
             if (cut.IsNew) {
                 // An ended record: left where it is with all it names, told once.
@@ -1094,8 +1095,9 @@ TEST(FileSetRecord, ARecordUnpackedBesideAProjectOfTheSameNameLeavesItAsItStands
             for (int i = 0; i < 3; ++i) {
                 const char* expected = cut.IsNew ? c.New[i] : c.Old[i];
                 EXPECT_EQ(QFileInfo::exists(in(there, i)), expected != nullptr) << names[i];
-                if (expected)
+                if (expected) {
                     EXPECT_EQ(kdstest::ReadFile(in(there, i)), expected) << names[i];
+                }
             }
             EXPECT_TRUE(HiddenIn(there).isEmpty()) << HiddenIn(there).join(' ').toStdString();
         }

@@ -350,8 +350,9 @@ TEST(DeskTopBackground, WhatTakesTheDrawingBackIsCopiedAgain) {
         }
         ASSERT_EQ(DrawingValue(*p), 9);
         EXPECT_TRUE(p->NeedsAutosave());
-        if (road == UndoAfterSave)
+        if (road == UndoAfterSave) {
             EXPECT_TRUE(p->IsModified()) << "the Undo would be lost at the close";
+        }
         fx.Main().SaveDeskTop();
         EXPECT_EQ(ListedCopy(fx, name).second, 9);
     }

@@ -658,8 +658,9 @@ TEST(RepairRoads, EachBoxOfWhatARepairDidIsTitledAndWordedByWhatBecameOfTheFiles
             catalogue.LookupMessage(language, prjmsg::Code, c.SubCode, box.Coded[0].Args, text, caption);
             catalogue.LookupMessage(language, prjmsg::Code, c.TitledAs, QString(), other, titled);
             EXPECT_EQ(caption.toStdString(), titled.toStdString()) << language;
-            if (language == 1)
+            if (language == 1) {
                 EXPECT_EQ(text.contains(QLatin1String("is not there")), c.SaysMissing) << text.toStdString();
+            }
         }
     }
 }
