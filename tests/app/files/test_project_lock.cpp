@@ -257,7 +257,8 @@ TEST(StationLock, ALockAnotherUserLeftNamesNoStation) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 100) << "no second user";
+    if (WEXITSTATUS(status) == 100)
+        GTEST_SKIP() << "no second user can be taken here";
     EXPECT_EQ(WEXITSTATUS(status) / 2, int(TProjectLock::Ended));
     EXPECT_EQ(WEXITSTATUS(status) % 2, 1) << "no station named";
     EXPECT_EQ(kdstest::ReadFile(lock), before);
