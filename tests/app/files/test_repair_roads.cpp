@@ -231,6 +231,35 @@ TEST(RepairRoads, EveryShellCommandRepairsBeforeItReads) {
     }
 }
 
+namespace {
+// Saves made again and again on a thread of their own, Save(0), Save(1) ..., until this goes out of
+// scope, however the test's loop beside them ends. A save refused meanwhile (an open held a file, a
+// repair its record) is tried again.
+class TSavesBeside {
+public:
+    explicit TSavesBeside(std::function<void(int)> Save)
+        : FThread([this, Save = std::move(Save)] {
+              for (int k = 0; !FStop; ++k) {
+                  try {
+                      Save(k);
+                      ++FSaves;
+                  } catch (const std::exception&) {
+                  }
+              }
+          }) {}
+    ~TSavesBeside() {
+        FStop = true;
+        FThread.join();
+    }
+    int Saves() const { return FSaves; }
+
+private:
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FSaves{0};
+    std::thread FThread; // last: it starts once the counters stand
+};
+} // namespace
+
 // An open beside another process's saves of the same project never reads one save's program with
 // the other's picture: each save pairs a program of N modules with a picture N cells wide.
 TEST(RepairRoads, AnOpenBesideASaveNeverMixesTwoSaves) {
@@ -239,25 +268,7 @@ TEST(RepairRoads, AnOpenBesideASaveNeverMixesTwoSaves) {
     const QString name = In(dir, QStringLiteral("twice_740e7"));
     const auto save = [&](int Width) { SavePairedProject(name, Width); };
     save(8);
-    std::atomic<bool> stop{false};
-    std::thread writer([&] {
-        for (int k = 0; !stop; ++k) {
-            try {
-                save(k % 2 ? 9 : 8);
-            } catch (const std::exception&) {
-                // A save refused while the reader held a file is tried again.
-            }
-        }
-    });
-    // The writer ends however the reader's loop ends.
-    struct TJoin {
-        std::atomic<bool>& Stop;
-        std::thread& Writer;
-        ~TJoin() {
-            Stop = true;
-            Writer.join();
-        }
-    } join{stop, writer};
+    const TSavesBeside writer([&](int K) { save(K % 2 ? 9 : 8); });
     int read = 0;
     for (int k = 0; k < 60; ++k) {
         try {
@@ -363,26 +374,7 @@ TEST(RepairRoads, NoOpenIsRefusedWhileAnotherProjectOfItsFolderIsSaved) {
                   other = In(dir, QStringLiteral("other_740e7"));
     SaveProject(mine, 8);
     SaveProject(other, 8);
-    std::atomic<bool> stop{false};
-    std::atomic<int> saves{0};
-    std::thread writer([&] {
-        for (int k = 0; !stop; ++k) {
-            try {
-                SaveProject(other, 8 + k % 2);
-                ++saves;
-            } catch (const std::exception&) {
-                // A save refused while a repair held its record is tried again.
-            }
-        }
-    });
-    struct TJoin {
-        std::atomic<bool>& Stop;
-        std::thread& Writer;
-        ~TJoin() {
-            Stop = true;
-            Writer.join();
-        }
-    } join{stop, writer};
+    const TSavesBeside writer([&](int K) { SaveProject(other, 8 + K % 2); });
     int refused = 0;
     for (int k = 0; k < 150; ++k) {
         try {
@@ -392,9 +384,8 @@ TEST(RepairRoads, NoOpenIsRefusedWhileAnotherProjectOfItsFolderIsSaved) {
             ADD_FAILURE() << e.Reason.toStdString();
         }
     }
-    stop = true;
     EXPECT_EQ(refused, 0);
-    EXPECT_GT(saves.load(), 0);
+    EXPECT_GT(writer.Saves(), 0);
     (void)TakeRepairedSets();
 }
 
